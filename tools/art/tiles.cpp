@@ -1,0 +1,4 @@
+#include "art.hpp"
+namespace art {
+void addTiles(Outputs&) {}
+}
