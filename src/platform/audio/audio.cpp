@@ -1,0 +1,67 @@
+#include "platform/audio/audio.h"
+
+#include "platform/engine.h"
+#include "platform/resources/resources.h"
+
+namespace fc {
+
+std::shared_ptr<AudioClip> AudioClip::LoadAsset(Resources& res, const std::string& path) {
+  for (const char* ext : {".ogg", ".wav"}) {
+    if (res.Exists(path, ext)) {
+      auto c = std::make_shared<AudioClip>();
+      c->path = path;
+      c->file = res.FilePath(path, ext);
+      return c;
+    }
+  }
+  return nullptr;
+}
+
+void RecorderAudioDevice::Play(int source, const AudioClip& clip, float volume, bool loop) {
+  events.push_back({Event::Kind::Play, source, clip.path, volume, loop});
+}
+void RecorderAudioDevice::PlayOneShot(int source, const AudioClip& clip, float volume) {
+  events.push_back({Event::Kind::OneShot, source, clip.path, volume, false});
+}
+void RecorderAudioDevice::Stop(int source) { events.push_back({Event::Kind::Stop, source, "", 0, false}); }
+void RecorderAudioDevice::SetVolume(int source, float volume) {
+  events.push_back({Event::Kind::Volume, source, "", volume, false});
+}
+void RecorderAudioDevice::PauseAll(bool paused) {
+  events.push_back({Event::Kind::Pause, 0, "", paused ? 1.0f : 0.0f, false});
+}
+
+namespace {
+int g_nextSource = 1;
+IAudioDevice* Device() { return Engine::HasCurrent() ? Engine::Current().audio.get() : nullptr; }
+}  // namespace
+
+AudioSource::AudioSource() : id_(g_nextSource++) {}
+
+void AudioSource::setMute(bool m) {
+  mute_ = m;
+  if (auto* d = Device()) d->SetVolume(id_, Effective());
+}
+
+void AudioSource::setVolume(float v) {
+  volume_ = v < 0 ? 0 : (v > 1 ? 1 : v);
+  if (auto* d = Device()) d->SetVolume(id_, Effective());
+}
+
+void AudioSource::Play() {
+  if (!clip) return;
+  if (auto* d = Device()) d->Play(id_, *clip, Effective(), loop);
+}
+
+void AudioSource::PlayOneShot(const std::shared_ptr<const AudioClip>& c, float volumeScale) {
+  if (!c) return;
+  if (auto* d = Device()) d->PlayOneShot(id_, *c, Effective() * volumeScale);
+}
+
+void AudioSource::Stop() {
+  if (auto* d = Device()) d->Stop(id_);
+}
+
+void AudioSource::OnDestroy() { Stop(); }
+
+}  // namespace fc

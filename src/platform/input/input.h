@@ -1,0 +1,68 @@
+#pragma once
+#include <deque>
+
+#include "platform/core/math.h"
+
+namespace fc {
+
+class GameObject;
+
+// Where the 1080 x 2160 canvas sits in the window: scaled to fit, letterboxed.
+struct ScreenLayout {
+  int width = 1080, height = 2160;  // window pixels
+  static constexpr float kCanvasW = 1080, kCanvasH = 2160;
+  static constexpr float kUnitsPerCell = 128;
+  float Scale() const;
+  Vec2 Offset() const;  // pixel position of the canvas's top-left corner
+  // Canvas units: origin at the centre, y up.
+  Vec2 ScreenToCanvas(Vec2 screen) const;
+  Vec2 CanvasToScreen(Vec2 canvas) const;
+};
+
+// The main camera: world (0, 0) at the canvas centre, one world unit = 128 canvas units.
+class Camera {
+ public:
+  static Vec3 ScreenToWorldPoint(Vec3 screen);
+  static Vec2 WorldToScreenPoint(Vec3 world);
+};
+
+struct PointerEvent {
+  enum class Type { Down, Up, Move };
+  Type type;
+  Vec2 position;  // window pixels, origin top-left
+};
+
+// One pointer: the mouse or the first finger. The backend (or a test) queues events; each
+// frame's BeginFrame applies them. A press that lands on a UI widget is the UI's alone.
+class Input {
+ public:
+  static bool GetMouseButtonDown(int button);
+  static bool GetMouseButton(int button);
+  static bool GetMouseButtonUp(int button);
+  static Vec3 mousePosition();
+  static int touchCount();
+
+  void Queue(PointerEvent e) { queue_.push_back(e); }
+  // A press and release at one screen point over the next frames.
+  void QueueTap(Vec2 screen);
+  void QueueTapAtWorld(Vec2 world);
+  void QueueTapAtCanvas(Vec2 canvas);
+  bool HasQueued() const { return !queue_.empty(); }
+
+  ScreenLayout layout;
+
+  // Engine side: applies at most one press and one release per frame.
+  void BeginFrame();
+  struct FrameState {
+    bool down = false, up = false, held = false;
+    bool downForUi = false;  // the press went to a widget
+    Vec2 position;
+  } frame;
+  GameObject* pressedWidget = nullptr;  // weakly held by id below
+  uint64_t pressedWidgetId = 0;
+
+ private:
+  std::deque<PointerEvent> queue_;
+};
+
+}  // namespace fc

@@ -1,0 +1,122 @@
+#include "platform/resources/resources.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+namespace fc {
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr std::uintmax_t kMaxAssetBytes = 4u << 20;
+}
+
+Resources::Resources(fs::path root) : root_(std::move(root)) {}
+
+void Resources::SetRoot(fs::path root) {
+  root_ = std::move(root);
+  ClearCache();
+}
+
+fs::path Resources::FindAssetRoot(const fs::path& exeDir) {
+  std::error_code ec;
+  auto ok = [&](const fs::path& p) { return fs::is_regular_file(p / "MyData.json", ec); };
+  if (!exeDir.empty()) {
+    for (fs::path p : {exeDir / "assets", exeDir / ".." / "share" / "farcorner" / "assets"})
+      if (ok(p)) return p.lexically_normal();
+  }
+#ifdef FC_ASSET_INSTALL_DIR
+  if (ok(FC_ASSET_INSTALL_DIR)) return FC_ASSET_INSTALL_DIR;
+#endif
+#ifdef FC_ASSET_SOURCE_DIR
+  if (ok(FC_ASSET_SOURCE_DIR)) return FC_ASSET_SOURCE_DIR;
+#endif
+  return "assets";
+}
+
+bool Resources::IsSafePath(const std::string& path) {
+  if (path.empty() || path.front() == '/' || path.back() == '/') return false;
+  if (path.find('\\') != std::string::npos || path.find('\0') != std::string::npos) return false;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    std::string part = path.substr(start, end - start);
+    if (part.empty() || part == "." || part == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+fs::path Resources::FilePath(const std::string& path, const std::string& ext) const { return root_ / (path + ext); }
+
+bool Resources::Exists(const std::string& path, const std::string& ext) const {
+  std::error_code ec;
+  return IsSafePath(path) && fs::is_regular_file(FilePath(path, ext), ec);
+}
+
+void Resources::ReportOnce(const std::string& key, const std::string& message) {
+  if (reported_.insert(key).second) std::cerr << message << "\n";
+}
+
+std::optional<nlohmann::json> Resources::ReadJson(const std::string& path) {
+  if (!IsSafePath(path)) return std::nullopt;
+  fs::path file = FilePath(path, ".json");
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) return std::nullopt;
+  if (fs::file_size(file, ec) > kMaxAssetBytes) {
+    ReportOnce(path, "farcorner: asset " + file.string() + " is too large");
+    return std::nullopt;
+  }
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  auto j = nlohmann::json::parse(ss.str(), nullptr, false);
+  if (j.is_discarded()) {
+    ReportOnce(path, "farcorner: asset " + file.string() + " is not valid JSON");
+    return std::nullopt;
+  }
+  return j;
+}
+
+const std::vector<std::string>& Resources::ListFolder(const std::string& folder) {
+  auto it = listings_.find(folder);
+  if (it != listings_.end()) return it->second;
+  std::vector<std::string> stems;
+  std::error_code ec;
+  if (IsSafePath(folder) && fs::is_directory(root_ / folder, ec)) {
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(root_ / folder, ec))
+      if (e.is_regular_file(ec)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    for (auto& n : names) {
+      std::string stem = fs::path(n).stem().string();
+      if (!stem.empty() && stem[0] != '.' && std::find(stems.begin(), stems.end(), stem) == stems.end())
+        stems.push_back(stem);
+    }
+  }
+  return listings_[folder] = std::move(stems);
+}
+
+std::shared_ptr<Sprite> Sprite::LoadAsset(Resources& res, const std::string& path) {
+  if (!res.Exists(path, ".png")) return nullptr;
+  auto s = std::make_shared<Sprite>();
+  s->path = path;
+  s->file = res.FilePath(path, ".png");
+  std::ifstream in(s->file, std::ios::binary);
+  unsigned char hdr[24] = {};
+  in.read(reinterpret_cast<char*>(hdr), sizeof hdr);
+  static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (in.gcount() != 24 || !std::equal(sig, sig + 8, hdr)) {
+    res.ReportOnce(path, "farcorner: picture " + s->file.string() + " is not a PNG file");
+    return nullptr;
+  }
+  auto be32 = [&](int o) { return (hdr[o] << 24) | (hdr[o + 1] << 16) | (hdr[o + 2] << 8) | hdr[o + 3]; };
+  s->width = be32(16);
+  s->height = be32(20);
+  return s;
+}
+
+}  // namespace fc

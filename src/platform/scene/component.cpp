@@ -1,0 +1,126 @@
+#include "platform/scene/component.h"
+
+#include <algorithm>
+
+#include "platform/scene/game_object.h"
+#include "platform/scene/time.h"
+
+namespace fc {
+
+Component::~Component() { KillAll(); }
+
+Transform& Component::transform() const { return owner_->transform; }
+
+bool Component::HandleMessage(const std::string& name, const std::any& arg) {
+  bool handled = false;
+  // Index walk: a handler may register more handlers.
+  for (size_t i = 0; i < handlers_.size(); ++i) {
+    if (handlers_[i].name == name) {
+      auto fn = handlers_[i].fn;
+      fn(arg);
+      handled = true;
+    }
+  }
+  return handled;
+}
+
+bool Component::HandlesMessage(const std::string& name) const {
+  return std::any_of(handlers_.begin(), handlers_.end(), [&](const Handler& h) { return h.name == name; });
+}
+
+void Component::RunSlot(TaskSlot& slot) {
+  slot.running = true;
+  ++walkDepth_;
+  slot.task.Resume();
+  --walkDepth_;
+  slot.running = false;
+  if (slot.cancelled || slot.task.Done()) slot.task.Reset();
+}
+
+void Component::StartTask(Task task) {
+  if (!task.Valid()) return;
+  tasks_.push_back(std::make_unique<TaskSlot>());
+  TaskSlot* slot = tasks_.back().get();
+  slot->task = std::move(task);
+  RunSlot(*slot);
+  Compact();
+}
+
+void Component::StopAllTasks() {
+  for (auto& s : tasks_) {
+    s->cancelled = true;
+    // A running task cannot be destroyed under its own feet; RunSlot frees it when it yields.
+    if (!s->running) s->task.Reset();
+  }
+  Compact();
+}
+
+size_t Component::RunningTaskCount() const {
+  size_t n = 0;
+  for (auto& s : tasks_)
+    if (!s->cancelled && !s->task.Done()) ++n;
+  return n;
+}
+
+void Component::RunDueTasks(int64_t frame, double gameTime, double realTime) {
+  const size_t n = tasks_.size();  // tasks started during this walk wait for the next frame
+  ++walkDepth_;
+  for (size_t i = 0; i < n && i < tasks_.size(); ++i) {
+    TaskSlot* s = tasks_[i].get();
+    if (s->cancelled || s->running) continue;
+    if (s->task.Due(frame, gameTime, realTime)) RunSlot(*s);
+  }
+  --walkDepth_;
+  Compact();
+}
+
+void Component::Compact() {
+  if (walkDepth_ > 0) return;
+  std::erase_if(tasks_, [](const std::unique_ptr<TaskSlot>& s) { return !s->running && !s->task.Valid(); });
+  std::erase_if(invokes_, [](const std::unique_ptr<InvokeSlot>& s) { return s->cancelled; });
+}
+
+void Component::Invoke(const std::string& handlerName, float delaySeconds) {
+  Invoke([this, handlerName] { HandleMessage(handlerName, {}); }, delaySeconds);
+}
+
+void Component::Invoke(std::function<void()> fn, float delaySeconds) {
+  auto slot = std::make_unique<InvokeSlot>();
+  slot->fn = std::move(fn);
+  slot->due = Time::time() + delaySeconds;
+  invokes_.push_back(std::move(slot));
+}
+
+void Component::CancelInvoke() {
+  for (auto& s : invokes_) s->cancelled = true;
+  Compact();
+}
+
+bool Component::IsInvoking() const {
+  return std::any_of(invokes_.begin(), invokes_.end(), [](auto& s) { return !s->cancelled; });
+}
+
+void Component::RunDueInvokes(double gameTime) {
+  const size_t n = invokes_.size();
+  ++walkDepth_;
+  for (size_t i = 0; i < n && i < invokes_.size(); ++i) {
+    InvokeSlot* s = invokes_[i].get();
+    if (s->cancelled || gameTime + 1e-6 < s->due) continue;
+    s->cancelled = true;  // runs once
+    auto fn = s->fn;
+    fn();
+  }
+  --walkDepth_;
+  Compact();
+}
+
+void Component::KillAll() {
+  for (auto& s : tasks_) {
+    s->cancelled = true;
+    if (!s->running) s->task.Reset();
+  }
+  for (auto& s : invokes_) s->cancelled = true;
+  Compact();
+}
+
+}  // namespace fc

@@ -1,0 +1,115 @@
+#pragma once
+#include <any>
+#include <functional>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "platform/task/task.h"
+
+namespace fc {
+
+class GameObject;
+class Transform;
+class Collider2D;
+
+// Base of every behaviour on a scene object.
+// Hooks: Awake when added (for a template copy: after all its components exist); Start once
+// before its first Update; Update every frame while the object is active; OnDestroy when the
+// object goes at the end of a frame or with its scene. Hooks run on the main thread and may
+// create or destroy objects: destruction is deferred, creations join the walk next frame.
+class Component {
+ public:
+  virtual ~Component();
+  Component() = default;
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
+
+  GameObject* gameObject() const { return owner_; }
+  Transform& transform() const;
+
+  virtual void Awake() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void OnDestroy() {}
+  virtual void OnTriggerEnter2D(Collider2D*) {}
+
+  bool enabled = true;
+
+  // Messages by name, with at most one argument. A handler takes nothing or one value.
+  template <class F>
+  void OnMessage(std::string name, F f) {
+    if constexpr (std::is_invocable_v<F>) {
+      handlers_.push_back({std::move(name), [f](const std::any&) { f(); }});
+    } else {
+      handlers_.push_back({std::move(name), [f](const std::any& a) { CallWithArg(f, a); }});
+    }
+  }
+  bool HandleMessage(const std::string& name, const std::any& arg);
+  bool HandlesMessage(const std::string& name) const;
+
+  // Starts a stepwise task; its first step runs before this returns.
+  void StartTask(Task task);
+  // Ends every task of this component; a running one ends as soon as it yields.
+  void StopAllTasks();
+  size_t RunningTaskCount() const;
+
+  // Delayed calls, in game time. By name: a message handler of this component.
+  void Invoke(const std::string& handlerName, float delaySeconds);
+  void Invoke(std::function<void()> fn, float delaySeconds);
+  void CancelInvoke();
+  bool IsInvoking() const;
+
+  // Engine side.
+  void AttachTo(GameObject* owner) { owner_ = owner; }
+  bool started() const { return started_; }
+  void MarkStarted() { started_ = true; }
+  void RunDueTasks(int64_t frame, double gameTime, double realTime);
+  void RunDueInvokes(double gameTime);
+  void KillAll();
+
+ private:
+  template <class F>
+  static void CallWithArg(F& f, const std::any& a) {
+    using Arg = std::decay_t<typename ArgOf<decltype(&F::operator())>::type>;
+    if (const Arg* v = std::any_cast<Arg>(&a)) f(*v);
+  }
+  template <class M>
+  struct ArgOf;
+  template <class C, class R, class A>
+  struct ArgOf<R (C::*)(A) const> {
+    using type = A;
+  };
+  template <class C, class R, class A>
+  struct ArgOf<R (C::*)(A)> {
+    using type = A;
+  };
+
+  struct Handler {
+    std::string name;
+    std::function<void(const std::any&)> fn;
+  };
+  struct TaskSlot {
+    Task task;
+    bool running = false;
+    bool cancelled = false;
+  };
+  struct InvokeSlot {
+    std::function<void()> fn;
+    double due = 0;
+    bool cancelled = false;
+  };
+  void RunSlot(TaskSlot& slot);
+  void Compact();
+
+  GameObject* owner_ = nullptr;
+  bool started_ = false;
+  std::vector<Handler> handlers_;
+  std::vector<std::unique_ptr<TaskSlot>> tasks_;
+  std::vector<std::unique_ptr<InvokeSlot>> invokes_;
+  int walkDepth_ = 0;
+};
+
+}  // namespace fc

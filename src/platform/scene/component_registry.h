@@ -1,0 +1,31 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/scene/component.h"
+
+namespace fc {
+
+class GameObject;
+
+// Makes components by the name that object templates give them.
+class ComponentRegistry {
+ public:
+  using Factory = std::function<std::unique_ptr<Component>(GameObject&, const nlohmann::json&)>;
+  void Register(const std::string& type, Factory f) { factories_[type] = std::move(f); }
+  template <class T>
+  void Register(const std::string& type) {
+    factories_[type] = [](GameObject&, const nlohmann::json&) { return std::make_unique<T>(); };
+  }
+  bool Has(const std::string& type) const { return factories_.count(type) > 0; }
+  std::unique_ptr<Component> Make(const std::string& type, GameObject& obj, const nlohmann::json& params) const;
+
+ private:
+  std::map<std::string, Factory> factories_;
+};
+
+}  // namespace fc

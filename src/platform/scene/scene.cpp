@@ -1,0 +1,102 @@
+#include "platform/scene/scene.h"
+
+#include <algorithm>
+
+#include "platform/engine.h"
+#include "platform/physics/physics.h"
+#include "platform/scene/object_template.h"
+
+namespace fc {
+
+Scene::~Scene() { DestroyAll(); }
+
+GameObject* Scene::CreateGameObject(const std::string& name, Transform* parent) {
+  objects_.push_back(std::make_unique<GameObject>(this, name));
+  GameObject* o = objects_.back().get();
+  if (parent) o->transform.SetParent(parent);
+  return o;
+}
+
+GameObject* Scene::InstantiateRec(const GameObjectTemplate& tpl, Transform* parent, std::vector<GameObject*>& made) {
+  GameObject* o = CreateGameObject(tpl.name, parent);
+  o->tag = tpl.tag;
+  int layer = LayerMask::NameToLayer(tpl.layer);
+  o->layer = layer < 0 ? 0 : layer;
+  o->SetActive(tpl.active);
+  o->transform.localPosition = Vec3(tpl.x, tpl.y, 0);
+  o->transform.size = Vec2(tpl.w, tpl.h);
+  auto& reg = Engine::Current().registry;
+  for (const auto& cj : tpl.components) {
+    std::string type = cj.value("type", std::string());
+    if (auto c = reg.Make(type, *o, cj)) o->AddComponentPtr(std::move(c), false);
+  }
+  made.push_back(o);
+  for (const auto& ch : tpl.children) InstantiateRec(ch, &o->transform, made);
+  return o;
+}
+
+GameObject* Scene::Instantiate(const GameObjectTemplate& tpl, Vec3 position, Transform* parent) {
+  std::vector<GameObject*> made;
+  GameObject* root = InstantiateRec(tpl, parent, made);
+  root->transform.setPosition(position);
+  for (GameObject* o : made)
+    for (size_t i = 0; i < o->components().size(); ++i) o->components()[i]->Awake();
+  return root;
+}
+
+GameObject* Scene::Find(const std::string& name) const {
+  for (auto& o : objects_)
+    if (!o->destroyPending() && o->name == name && o->activeInHierarchy()) return o.get();
+  return nullptr;
+}
+
+void Scene::Destroy(GameObject* obj) {
+  if (!obj || obj->destroyPending()) return;
+  obj->MarkDestroyPending();
+  for (Transform* c : obj->transform.children()) Destroy(c->gameObject());
+}
+
+size_t Scene::FlushDestroyed() {
+  size_t count = 0;
+  // OnDestroy may mark more objects; loop until none is left marked.
+  for (;;) {
+    std::vector<GameObject*> marked;
+    for (auto& o : objects_)
+      if (o->destroyPending()) marked.push_back(o.get());
+    if (marked.empty()) break;
+    for (GameObject* o : marked)
+      for (auto& c : o->components()) {
+        c->KillAll();
+        c->OnDestroy();
+      }
+    std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->destroyPending(); });
+    count += marked.size();
+  }
+  return count;
+}
+
+void Scene::DestroyAll() {
+  for (auto& o : objects_) o->MarkDestroyPending();
+  for (auto& o : objects_)
+    for (auto& c : o->components()) {
+      c->KillAll();
+      c->OnDestroy();
+    }
+  // Children first is not needed: every transform link is cut as objects go.
+  objects_.clear();
+}
+
+std::unique_ptr<GameObject> Scene::Release(GameObject* obj) {
+  auto it = std::find_if(objects_.begin(), objects_.end(), [&](auto& p) { return p.get() == obj; });
+  if (it == objects_.end()) return nullptr;
+  std::unique_ptr<GameObject> out = std::move(*it);
+  objects_.erase(it);
+  return out;
+}
+
+void Scene::Adopt(std::unique_ptr<GameObject> obj) {
+  obj->SetScene(this);
+  objects_.push_back(std::move(obj));
+}
+
+}  // namespace fc

@@ -1,0 +1,46 @@
+#include "platform/scene/sprite_renderer.h"
+
+#include <algorithm>
+
+namespace fc {
+
+void Animator::SetInteger(const std::string& name, int value) {
+  for (auto& [n, v] : ints_)
+    if (n == name) {
+      v = value;
+      return;
+    }
+  ints_.emplace_back(name, value);
+}
+
+int Animator::GetInteger(const std::string& name, int fallback) const {
+  for (auto& [n, v] : ints_)
+    if (n == name) return v;
+  return fallback;
+}
+
+bool Animator::HasInteger(const std::string& name) const {
+  return std::any_of(ints_.begin(), ints_.end(), [&](auto& p) { return p.first == name; });
+}
+
+void Animator::SetTrigger(const std::string& name) {
+  if (name == "Hurt") flashLeft = hurtFlashFrames;
+  for (auto& [n, v] : triggers_)
+    if (n == name) {
+      ++v;
+      return;
+    }
+  triggers_.emplace_back(name, 1);
+}
+
+int Animator::TriggerCount(const std::string& name) const {
+  for (auto& [n, v] : triggers_)
+    if (n == name) return v;
+  return 0;
+}
+
+void Animator::Update() {
+  if (flashLeft > 0) --flashLeft;
+}
+
+}  // namespace fc

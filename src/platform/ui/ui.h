@@ -1,0 +1,98 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/core/math.h"
+#include "platform/scene/component.h"
+
+namespace fc {
+
+class GameObject;
+
+// Root of a widget tree. Children's positions are canvas units relative to their parent,
+// origin at the centre of the 1080 x 2160 canvas, y up; Transform::size is the rectangle.
+class Canvas : public Component {};
+
+// A picture in a rectangle. Panels are images too. "sliced" keeps the frame's border crisp.
+class Image : public Component {
+ public:
+  std::string sprite;  // resource path; empty draws a plain rectangle in `color`
+  Color color{};
+  bool sliced = false;
+  int border = 12;          // sprite pixels kept unscaled when sliced
+  bool raycastTarget = false;  // a press on it goes to the UI (modal panels)
+  bool preserveAspect = false;
+};
+
+class Text : public Component {
+ public:
+  enum class Align { Left, Center, Right };
+  std::string text;  // UTF-8
+  Color color{0.1f, 0.1f, 0.1f, 1};
+  int fontSize = 48;  // canvas units
+  Align align = Align::Center;
+  bool bold = false;
+  bool outline = false;
+};
+
+class Selectable : public Component {
+ public:
+  bool interactable = true;
+  bool pressed = false;  // a finger or the mouse is down on it
+};
+
+class Button : public Selectable {
+ public:
+  std::function<void()> onClick;
+  // A click as the UI gives it: only when active and interactable.
+  bool Click();
+  int clickFrames = 0;  // frames left of the press flash
+};
+
+class Slider : public Selectable {
+ public:
+  float minValue = 0, maxValue = 1;
+  float value() const { return value_; }
+  void SetValue(float v);  // clamps; runs onValueChanged when it changes
+  void SetValueWithoutNotify(float v);
+  std::function<void(float)> onValueChanged;
+  // Drag: canvas x of the pointer inside the slider's rectangle.
+  void DragTo(float canvasX);
+
+ private:
+  float value_ = 1;
+};
+
+class Toggle : public Selectable {
+ public:
+  bool isOn() const { return isOn_; }
+  void SetIsOn(bool on);  // runs onValueChanged when it changes
+  void SetIsOnWithoutNotify(bool on) { isOn_ = on; }
+  bool Click();
+  std::function<void(bool)> onValueChanged;
+
+ private:
+  bool isOn_ = true;
+};
+
+namespace ui {
+// Canvas-space rectangle of a widget object (centre and size).
+struct Rect {
+  Vec2 centre, size;
+  bool Contains(Vec2 p) const {
+    return p.x >= centre.x - size.x / 2 && p.x <= centre.x + size.x / 2 && p.y >= centre.y - size.y / 2 &&
+           p.y <= centre.y + size.y / 2;
+  }
+};
+Rect RectOf(const GameObject& obj);
+bool IsUiObject(const GameObject& obj);
+// Topmost active widget object under a canvas point that takes presses, or nullptr.
+GameObject* HitTest(Vec2 canvasPoint);
+// Routes this frame's pointer to the widgets (press, drag, release-click).
+void ProcessPointer();
+// Every object of the loaded scenes that is under a Canvas, in drawing order.
+std::vector<GameObject*> DrawOrder();
+}  // namespace ui
+
+}  // namespace fc
