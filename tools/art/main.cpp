@@ -1,6 +1,7 @@
 // artgen <assets-dir> [contact-sheet.png]
 // Redraws every picture of the game; the optional second file gets all of
-// them scaled up side by side for a quick look.
+// them scaled up side by side for a quick look, and <file>.demo.png a
+// made-up map built from them.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -30,6 +31,41 @@ Image contactSheet(const Outputs& all) {
   return sheet;
 }
 
+const Image* find(const Outputs& all, const std::string& path) {
+  for (const Output& o : all)
+    if (o.path == path) return &o.image;
+  return nullptr;
+}
+
+// A made-up map built from the pieces, to judge how they fit together.
+Image demoMap(const Outputs& all) {
+  const char* rows[10] = {"O####O.", ".#...#.", ".#...D.", ".D.....", ".......",
+                          ".O.#...", ".#.##D.", ".#.....", ".###...", "...D##."};
+  auto at = [&](int x, int y) { return x < 0 || y < 0 || x >= 7 || y >= 10 ? '.' : rows[y][x]; };
+  auto solid = [&](int x, int y) { return at(x, y) != '.'; };
+  Image map(7 * 32, 10 * 32);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 7; ++x) {
+      over(map, *find(all, "Sprites/Floor.png"), x * 32, y * 32);
+      int m = (solid(x, y - 1) ? 1 : 0) | (solid(x + 1, y) ? 2 : 0) | (solid(x, y + 1) ? 4 : 0) |
+              (solid(x - 1, y) ? 8 : 0);
+      const char* side = (m & 1) ? "N" : (m & 2) ? "E" : (m & 4) ? "S" : "W";
+      std::string path;
+      if (at(x, y) == '#') path = "Tiles/Wall/wall_" + std::to_string(m) + ".png";
+      if (at(x, y) == 'D') path = std::string("Tiles/Door/door_") + side + ".png";
+      if (at(x, y) == 'O') path = std::string("Tiles/Window/window_") + side + ".png";
+      if (!path.empty()) over(map, *find(all, path), x * 32, y * 32);
+    }
+  const std::pair<const char*, std::pair<int, int>> things[] = {
+      {"Player", {3, 4}}, {"Zombie", {4, 1}}, {"Wolf", {6, 5}}, {"Bread", {2, 2}}, {"Apple", {2, 7}},
+      {"Medkit", {5, 8}}, {"Exit", {6, 0}}, {"RightArrow", {6, 3}}, {"DownArrow", {2, 9}},
+      {"LeftArrow", {0, 4}}, {"UpArrow", {2, 0}}, {"PathDot", {3, 5}}, {"PathDot", {3, 6}},
+      {"TapMarker", {3, 7}}, {"Refused", {0, 7}}, {"PlayerDead", {4, 3}}};
+  for (auto& [name, pos] : things)
+    over(map, *find(all, std::string("Sprites/") + name + ".png"), pos.first * 32, pos.second * 32);
+  return scaled(map, 3);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -56,6 +92,9 @@ int main(int argc, char** argv) {
   if (argc >= 3) {
     Image sheet = contactSheet(all);
     writeFile(argv[2], encodePng(sheet.w, sheet.h, sheet.bytes()));
+    Image demo = demoMap(all);
+    std::string demoPath = std::string(argv[2]) + ".demo.png";
+    writeFile(demoPath, encodePng(demo.w, demo.h, demo.bytes()));
   }
   std::printf("artgen: wrote %zu pictures\n", all.size() - failures);
   return failures ? 1 : 0;

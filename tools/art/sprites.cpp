@@ -203,7 +203,7 @@ Image player() { return finish(drawPlayer(false), 8); }
 
 Image playerDead() {
   Image body = rotated90(drawPlayer(true), 3);
-  desaturate(body, 0.8, Color(0x70, 0x78, 0x90), 0.25);
+  desaturate(body, 0.6, Color(0x70, 0x78, 0x90), 0.2);
   Image lying(kCell, kCell);
   over(lying, body, 0, 3);
   outline(lying, ink);
@@ -416,7 +416,7 @@ Image refused() {
 
 Image arrowRight() {
   Image im(kCell, kCell);
-  const Color paint = y3.withAlpha(205);
+  const Color paint = y3.withAlpha(215);
   rect(im, 5, 12, 18, 20, paint);
   polygon(im, {{17, 5}, {29, 16}, {17, 27}}, paint);
   for (int y = 0; y < kCell; ++y)
@@ -424,7 +424,7 @@ Image arrowRight() {
       if (!im.solid(x, y)) continue;
       if (!im.solid(x, y - 1) || !im.solid(x - 1, y)) im.set(x, y, y4.withAlpha(220));
       // Worn paint lets the ground show through a little.
-      if (rnd(x, y, 77) < 0.12) im.set(x, y, y2.withAlpha(150));
+      if (rnd(x, y, 77) < 0.08) im.set(x, y, y2.withAlpha(150));
     }
   outline(im, y0.withAlpha(150));
   return im;

@@ -36,7 +36,7 @@ Mask capMask(int m) {
 
 Color capColor(int x, int y) {
   double n = rnd(x & 31, y & 31, 41);
-  Color c = n < 0.18 ? g2 : n > 0.9 ? g4 : g3;
+  Color c = n < 0.07 ? g2 : n > 0.95 ? g4 : g3;
   // Faint slab joints every 8 px along both axes.
   if ((x & 7) == 0 && (y & 3) != 1 && rnd(x / 8, y / 8, 42) < 0.5) c = mix(c, g2, 0.6);
   if ((y & 7) == 0 && (x & 3) != 2 && rnd(x / 8, y / 8, 43) < 0.5) c = mix(c, g2, 0.6);
