@@ -1,0 +1,134 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/scene/component.h"
+#include "platform/scene/object_ref.h"
+#include "platform/task/task.h"
+
+namespace fc {
+
+class Role;
+class Collider2D;
+class GameObject;
+class Text;
+class Image;
+class Slider;
+
+// Runs one game scene: the player's stats, the input switch, the turns, pick-ups, arrows,
+// winning and the in-game panels. Made anew with every load of "Main"; its static flags last.
+class GameManager : public Component {
+ public:
+  using EndTurnDelegate = std::function<void()>;
+
+  // ---- scene references, set by the scene's layout ----
+  Text* HPText = nullptr;
+  Text* foodText = nullptr;
+  Text* actionText = nullptr;
+  Text* nextMapText = nullptr;
+  Image* playerImage = nullptr;
+  GameObject* WinningPanel = nullptr;
+  GameObject* FloatingMenuPanel = nullptr;
+  GameObject* BottomMenuPanel = nullptr;
+  GameObject* GameOverPanel = nullptr;
+  GameObject* NextMapPanel = nullptr;
+  GameObject* MapPanel = nullptr;
+  GameObject* BackToMainMenuConfirmPanel = nullptr;
+  GameObject* SettingPanel = nullptr;
+  GameObject* nextMapConfirmButton = nullptr;
+  GameObject* floor = nullptr;
+  GameObject* tipText = nullptr;
+  Slider* _musicSlider = nullptr;
+  Slider* _sfxSlider = nullptr;
+
+  // ---- shared state, one value for the whole run ----
+  static bool inputValidity;
+  static bool winningTheGame;
+  static bool isLoadGame;
+
+  static GameManager* Instance();
+
+  void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
+
+  // ---- properties ----
+  int HP() const { return hp; }
+  void SetHP(int v);
+  int Food() const { return food; }
+  void SetFood(int v);
+  int Action() const { return action; }
+  void SetAction(int v);
+  bool MyTurn() const { return myTurn; }
+  void SetMyTurn(bool v);
+  bool EnemyTurn() const { return enemyTurn; }
+  void SetEnemyTurn(bool v);
+  bool GameStop() const { return gameStop; }
+  void SetGameStop(bool v);
+  bool CanPlayerMove() const { return canPlayerMove; }
+  void SetCanPlayerMove(bool v) { canPlayerMove = v; }
+  static bool WinningTheGame() { return winningTheGame; }
+  void SetWinningTheGame(bool v);
+  int SelectedEnemyIndex() const { return SelectedEnemy; }
+  int ArrowFlag() const { return arrowFlag; }
+
+  // ---- turn cycle ----
+  void EndTurnButtonDown();
+  void EndTurn();
+
+  // ---- pick-ups, arrows, next map, winning ----
+  void OnTriggerItems(Collider2D* collider);
+  void Winning();
+  void TouchArrow(int flag);
+  void NextMapPanelBackToGame();
+  void MoveToNextMap();
+  void WinningPanelBackToMainMenu();
+
+  // ---- panels and menus ----
+  void OpenFloatingMenuPanel();
+  void FloatingMenuBackToGame();
+  void FloatingMenuBackToMainMenu();
+  void FloatingMenuConfirmBackToMainMenu();
+  void FloatingMenuCancelBackToMainMenu();
+  void FloatingMenuSetting();
+  void SettingBackToFloatingMenu();
+  void ToggleMusic();
+  void ToggleSFX();
+  void MusicVolume();
+  void SFXVolume();
+  void FloatingMenuSaveGame();
+  void FloatingMenuLoadGame();
+  void FloatingMenuResetTutorial();
+  void OpenMap();
+  void CloseMap();
+  void OpenTipText(const std::string& text);
+  // The game-over panel's offers.
+  void GameOverBackToMainMenu();
+  void GameOverLoadGame();
+
+ private:
+  void EveryEnemyTurn();
+  void InitMapOnMenu();
+  Task TipTextFadeOut(std::function<void()> onComplete);
+  void RefreshGameOverPanel();
+
+  GameObject* Player = nullptr;
+  std::vector<std::shared_ptr<Role>> enemys;
+  int SelectedEnemy = 0;
+  EndTurnDelegate endTurnDelegate;
+  int hp = 0, food = 0, action = 0;
+  bool myTurn = false;
+  bool enemyTurn = false;
+  bool gameStop = false;
+  bool canPlayerMove = false;
+  int arrowFlag = 0;
+  ObjectRef playerRef;
+  uint64_t tipFadeId = 0;  // the running fade; a new tip ends the old one
+
+  static GameManager* _instance;
+  static ObjectRef _instanceObject;
+};
+
+}  // namespace fc
