@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/engine.h"
+#include "platform/resources/resources.h"
+#include "platform/storage/storage.h"
+#include "support/temp_dir.h"
+
+namespace fc {
+namespace {
+
+TEST(Storage, AtomicWriteReplacesWholeFileAndLeavesNoTemporaries) {
+  test::TempDir dir;
+  Storage s(dir.path() / "data");
+  ASSERT_TRUE(s.WriteAtomic("save", "first"));
+  ASSERT_TRUE(s.WriteAtomic("save", "second, longer"));
+  EXPECT_EQ(s.Read("save").value(), "second, longer");
+  int files = 0;
+  for (auto& e : std::filesystem::directory_iterator(dir.path() / "data")) {
+    (void)e;
+    ++files;
+  }
+  EXPECT_EQ(files, 1);
+}
+
+TEST(Storage, RefusesNamesThatAreNotPlainFileNames) {
+  test::TempDir dir;
+  Storage s(dir.path());
+  for (const char* bad : {"", ".", "..", "../save", "a/b", "/etc/passwd", "a\\b"}) {
+    EXPECT_FALSE(Storage::IsPlainFileName(bad)) << bad;
+    EXPECT_FALSE(s.WriteAtomic(bad, "x")) << bad;
+    EXPECT_FALSE(s.Read(bad).has_value()) << bad;
+  }
+  EXPECT_TRUE(Storage::IsPlainFileName("save"));
+}
+
+TEST(Storage, ReadHonoursTheSizeCapAndMissingFiles) {
+  test::TempDir dir;
+  Storage s(dir.path());
+  EXPECT_FALSE(s.Read("none").has_value());
+  ASSERT_TRUE(s.WriteAtomic("big", std::string(100, 'x')));
+  EXPECT_FALSE(s.Read("big", 99).has_value());
+  EXPECT_TRUE(s.Read("big", 100).has_value());
+  EXPECT_TRUE(s.Remove("big"));
+  EXPECT_FALSE(s.Remove("big"));
+}
+
+TEST(Storage, DataDirFollowsXdgDataHome) {
+  const char* old = std::getenv("XDG_DATA_HOME");
+  std::string saved = old ? old : "";
+  setenv("XDG_DATA_HOME", "/tmp/xdg-test", 1);
+  EXPECT_EQ(Storage::DefaultDataDir(), std::filesystem::path("/tmp/xdg-test/farcorner"));
+  setenv("XDG_DATA_HOME", "relative/path", 1);
+  EXPECT_NE(Storage::DefaultDataDir(), std::filesystem::path("relative/path/farcorner"));
+  if (old) setenv("XDG_DATA_HOME", saved.c_str(), 1);
+  else unsetenv("XDG_DATA_HOME");
+}
+
+TEST(PlayerPrefs, KeysPersistAcrossEnginesAndBrokenFilesReadAsEmpty) {
+  test::TempDir dir;
+  {
+    Engine e({FC_ASSET_SOURCE_DIR, dir.path(), 1});
+    EXPECT_FALSE(PlayerPrefs::HasKey("isCompleteTutorial"));
+    PlayerPrefs::SetString("isCompleteTutorial", "skipTutorial");
+    PlayerPrefs::SetString("isCompleteTutorial", "skipTutorial");
+  }
+  {
+    Engine e({FC_ASSET_SOURCE_DIR, dir.path(), 1});
+    EXPECT_EQ(PlayerPrefs::GetString("isCompleteTutorial"), "skipTutorial");
+    PlayerPrefs::DeleteKey("isCompleteTutorial");
+    PlayerPrefs::DeleteKey("isCompleteTutorial");
+    EXPECT_FALSE(PlayerPrefs::HasKey("isCompleteTutorial"));
+  }
+  std::ofstream(dir.path() / PlayerPrefs::kFileName) << "{not json";
+  Engine e({FC_ASSET_SOURCE_DIR, dir.path(), 1});
+  EXPECT_FALSE(PlayerPrefs::HasKey("isCompleteTutorial"));
+}
+
+TEST(Resources, PathsNeverLeaveTheAssetRoot) {
+  for (const char* bad : {"", "/abs", "../x", "a/../b", "a//b", "a/", "a\\b", "./a"})
+    EXPECT_FALSE(Resources::IsSafePath(bad)) << bad;
+  for (const char* good : {"MyData", "RolesData/Player", "Icons/icon-iHappy"}) EXPECT_TRUE(Resources::IsSafePath(good));
+}
+
+TEST(Resources, MalformedJsonGivesNothingAndListingIsSorted) {
+  test::TempDir dir;
+  std::filesystem::create_directories(dir.path() / "Folder");
+  std::ofstream(dir.path() / "Folder" / "b.json") << "{}";
+  std::ofstream(dir.path() / "Folder" / "a.json") << "{ broken";
+  std::ofstream(dir.path() / "Folder" / "c.png") << "x";
+  Resources r(dir.path());
+  EXPECT_FALSE(r.ReadJson("Folder/a").has_value());
+  EXPECT_TRUE(r.ReadJson("Folder/b").has_value());
+  EXPECT_EQ(r.ListFolder("Folder"), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_TRUE(r.ListFolder("Missing").empty());
+}
+
+}  // namespace
+}  // namespace fc
