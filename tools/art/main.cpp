@@ -19,8 +19,14 @@ Image contactSheet(const Outputs& all) {
   Image sheet(cols * cell, rows * cell, Color(0x52, 0x4e, 0x58));
   for (size_t i = 0; i < all.size(); ++i) {
     const Image& im = all[i].image;
-    int f = std::max(1, (cell - 8) / std::max(im.w, im.h));
+    int side = std::max(im.w, im.h), f = std::max(1, (cell - 8) / side);
     Image big = scaled(im, f);
+    if (side > cell - 8) {  // shrink the big ones to fit their slot
+      int d = (side + cell - 9) / (cell - 8);
+      big = Image(im.w / d, im.h / d);
+      for (int y = 0; y < big.h; ++y)
+        for (int x = 0; x < big.w; ++x) big.set(x, y, im.get(x * d, y * d));
+    }
     int ox = static_cast<int>(i % cols) * cell, oy = static_cast<int>(i / cols) * cell;
     // Checker behind so transparency is visible.
     for (int y = 0; y < cell - 4; ++y)
