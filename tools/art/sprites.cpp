@@ -26,8 +26,8 @@ Image floorTile() {
       double t = n + (bayer4(x, y) - 0.5) * 0.18;
       Color c = t < 0.36 ? e1 : t < 0.64 ? e2 : e3;
       double s = rnd(x, y, 3);
-      if (s < 0.035) c = e1;
-      else if (s > 0.982) c = e4;
+      if (s < 0.02) c = e1;
+      else if (s > 0.99) c = e4;
       im.set(x, y, c);
     }
   auto pebble = [&](int x, int y, int w) {
@@ -446,17 +446,29 @@ Image drawGate() {
     for (int x = 10; x < 22; ++x) {
       if (y < 12 && !inEllipse(x, y, 16, 12, 6, 7)) continue;
       double d = std::abs(x + 0.5 - 16) / 6.0 + std::max(0.0, (y - 20) / 14.0) + bayer4(x, y) * 0.25;
-      gate.set(x, y, d < 0.45 ? y4 : d < 0.8 ? y3 : d < 1.05 ? y2 : n3);
+      gate.set(x, y, d < 0.45 ? y4 : d < 0.8 ? y3 : d < 1.05 ? y2 : y1);
     }
-  // stone arch
+  // stone arch: dressed blocks on the pillars, wedge stones around the top
   for (int y = 0; y < kCell; ++y)
     for (int x = 0; x < kCell; ++x) {
-      bool archTop = y < 13 && inEllipse(x, y, 16, 13, 11, 11) && !inEllipse(x, y, 16, 12, 6, 7);
-      bool pillar = y >= 12 && y < 28 && ((x >= 5 && x < 10) || (x >= 22 && x < 27));
+      bool archTop = y < 13 && inEllipse(x, y, 16, 13, 12, 12) && !inEllipse(x, y, 16, 12, 6, 7);
+      bool pillar = y >= 12 && y < 28 && ((x >= 4 && x < 10) || (x >= 22 && x < 28));
       if (!archTop && !pillar) continue;
-      Color c = ((y / 3 + (x > 16 ? 1 : 0)) % 2) ? g3 : g2;
-      if (x == 5 || x == 22 || (archTop && !inEllipse(x - 1, y - 1, 16, 13, 11, 11))) c = g4;
-      if ((y % 3) == 0 && pillar) c = g1;
+      Color c;
+      if (pillar) {
+        int row = (y - 12) / 4, jointX = (x < 16 ? 4 : 22) + (row % 2 ? 2 : 4);
+        int block = row * 2 + (x >= jointX ? 1 : 0) + (x < 16 ? 0 : 17);
+        c = rnd(block, 0, 91) < 0.5 ? g2 : g3;
+        if ((y - 12) % 4 == 0 || x == jointX) c = g4;
+        if ((y - 12) % 4 == 3) c = g1;
+      } else {
+        double a = std::atan2(y + 0.5 - 13, x + 0.5 - 16);
+        double seg = (a + kPi) / (kPi / 7);
+        int k = static_cast<int>(seg);
+        c = k % 2 ? g3 : g2;
+        if (seg - k < 0.16) c = g1;
+        if (!inEllipse(x, y - 1, 16, 13, 12, 12)) c = g4;
+      }
       gate.set(x, y, c);
     }
   gate.set(16, 2, y3);  // keystone gem
