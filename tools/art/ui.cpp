@@ -376,12 +376,19 @@ Image appIcon() {
     x += bw + 1;
   }
   // the goal glowing in the top-right corner
-  glow(im, 53, 11, 16, y4, 0.8);
+  glow(im, 53, 12, 22, y4, 0.75);
   Image gate(64, 64);
-  rect(gate, 48, 6, 58, 18, g3);
-  rect(gate, 50, 8, 56, 18, y4);
-  ellipse(gate, 53, 7, 5, 4, g3);
-  ellipse(gate, 53, 8, 3, 3, y4);
+  for (int y = 2; y < 22; ++y)
+    for (int x = 44; x < 62; ++x) {
+      bool outer = y >= 10 ? (x >= 45 && x < 61) : inEllipse(x, y, 53, 10, 8, 8);
+      bool inner = y >= 10 ? (x >= 49 && x < 57) : inEllipse(x, y, 53, 10, 4, 5);
+      if (!outer) continue;
+      Color c = inner ? (std::abs(x + 0.5 - 53) < 2 ? Color(0xff, 0xff, 0xff) : y4) : ((y / 3 + x / 4) % 2 ? g3 : g2);
+      if (!inner && (x == 45 || (y < 10 && !inEllipse(x, y - 1, 53, 10, 8, 8)))) c = g4;
+      gate.set(x, y, c);
+    }
+  rect(gate, 43, 21, 63, 23, g2);
+  hline(gate, 43, 63, 21, g4);
   outline(gate, ink);
   over(im, gate, 0, 0);
   // arrow from the survivor to the corner
