@@ -202,25 +202,25 @@ namespace {
 Image player() { return finish(drawPlayer(false), 8); }
 
 Image playerDead() {
-  Image body = rotated90(drawPlayer(true), 3);
+  Image body = rotated90(drawPlayer(true), 1);
   desaturate(body, 0.6, Color(0x70, 0x78, 0x90), 0.2);
   Image lying(kCell, kCell);
-  over(lying, body, 0, 3);
+  over(lying, body, -1, 5);
   outline(lying, ink);
   Image out(kCell, kCell);
-  dropShadow(out, 16, 26, 13, 2.6);
-  over(out, lying, 0, 0);
-  // A little grave cross says "gone" at a glance.
+  dropShadow(out, 15, 28, 13, 2.6);
+  // A little grave cross behind the head says "gone" at a glance.
   Image cross(kCell, kCell);
-  rect(cross, 25, 1, 28, 14, b3);
-  rect(cross, 22, 4, 31, 7, b3);
-  vline(cross, 25, 1, 14, b4);
-  hline(cross, 22, 31, 4, b4);
-  vline(cross, 27, 7, 14, b2);
-  hline(cross, 22, 25, 6, b2);
-  hline(cross, 28, 31, 6, b2);
+  rect(cross, 25, 1, 28, 13, b3);
+  rect(cross, 22, 3, 31, 6, b3);
+  vline(cross, 25, 1, 13, b4);
+  hline(cross, 22, 31, 3, b4);
+  vline(cross, 27, 6, 13, b2);
+  hline(cross, 22, 25, 5, b2);
+  hline(cross, 28, 31, 5, b2);
   outline(cross, ink);
   over(out, cross, 0, 0);
+  over(out, lying, 0, 0);
   return out;
 }
 
