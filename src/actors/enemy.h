@@ -1,0 +1,63 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/core/math.h"
+#include "platform/physics/physics.h"
+#include "platform/scene/component.h"
+#include "platform/scene/object_ref.h"
+#include "platform/task/task.h"
+
+namespace fc {
+
+class Animator;
+class GameManager;
+class Role;
+
+// An enemy: acts when the turn cycle gives it "EnemyTurn", walks towards the player,
+// strikes once per action point left, and always hands the turn back exactly once.
+class Enemy : public Component {
+ public:
+  std::vector<Vec2> movePath;
+  int movePathIndex = 0;
+  int HP = 0;
+  int action = 0;
+  bool canMove = false;
+  int roleIndexInMainMapData = 0;
+  GameManager* gameManager = nullptr;
+  GameObject* Player() const { return player_.Get(); }
+
+  void Awake() override;
+  void Update() override;
+
+  void EnemyTurn(const std::shared_ptr<Role>& role);
+  void EnemyActions();
+  std::vector<Vec2> Pathfinding(Vec2 start, Vec2 end);
+  Task IEConstanSpeedMove(std::function<void()> onComplete, std::function<void()> onUpdate);
+  void TryAttack();
+  Task AttackPlayer(std::function<void()> onComplete);
+  void EnemyTurnEnd();
+  void Hurt();
+  void ThisDestroy();
+  // True when this enemy's record was found (the index and HP are then fresh).
+  bool GetRoleIndexInMainMapData();
+
+  bool inGrid(Vec3 v) const;
+  RaycastHit2D LinecastGetHit(BoxCollider2D* own, BoxCollider2D* player, Vec3 start, Vec3 end);
+  bool CheckCanMove(BoxCollider2D* own, BoxCollider2D* player, Vec3 start, Vec3 end);
+
+ private:
+  void AfterWalk();
+  Vec2 BodyPosition() const;
+  BoxCollider2D* PlayerCollider() const;
+
+  Animator* animator_ = nullptr;
+  Rigidbody2D* rb_ = nullptr;
+  BoxCollider2D* boxCollider_ = nullptr;
+  ObjectRef player_;
+  bool removalScheduled_ = false;
+  bool removed_ = false;
+};
+
+}  // namespace fc

@@ -1,0 +1,95 @@
+#include "app/options.h"
+
+#include <charconv>
+
+namespace fc::app {
+
+namespace {
+template <class T>
+bool ParseNumber(const std::string& s, T& out) {
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && p == s.data() + s.size();
+}
+}  // namespace
+
+Options ParseOptions(const std::vector<std::string>& args) {
+  Options o;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& dst) {
+      if (i + 1 >= args.size()) {
+        o.errors.push_back(a + " needs a value");
+        return false;
+      }
+      dst = args[++i];
+      return true;
+    };
+    auto number = [&](auto& dst, long long lo, long long hi) {
+      std::string v;
+      if (!value(v)) return;
+      long long n = 0;
+      if (!ParseNumber(v, n) || n < lo || n > hi) {
+        o.errors.push_back(a + ": not a valid number: " + v);
+        return;
+      }
+      dst = static_cast<std::remove_reference_t<decltype(dst)>>(n);
+    };
+    if (a == "--help" || a == "-h") o.help = true;
+    else if (a == "--version") o.version = true;
+    else if (a == "--headless") o.headless = true;
+    else if (a == "--autoplay") o.autoplay = true;
+    else if (a == "--continue") o.continueGame = true;
+    else if (a == "--games") number(o.games, 1, 100000);
+    else if (a == "--max-turns") number(o.maxTurns, 1, 1000000);
+    else if (a == "--seed") {
+      std::string v;
+      if (value(v)) {
+        uint64_t n = 0;
+        if (ParseNumber(v, n)) o.seed = n;
+        else o.errors.push_back("--seed: not a valid number: " + v);
+      }
+    } else if (a == "--data-dir") value(o.dataDir);
+    else if (a == "--assets") value(o.assets);
+    else if (a == "--screenshot") value(o.screenshot);
+    else if (a == "--scene") value(o.scene);
+    else if (a == "--frames") number(o.frames, 1, 100000);
+    else if (a == "--width") number(o.width, 64, 8192);
+    else if (a == "--height") number(o.height, 64, 8192);
+    else if (a == "--show") value(o.show);
+    else if (a == "--tutorial-step") number(o.tutorialStep, 0, 13);
+    else if (a == "--world") {
+      std::string v;
+      if (value(v)) {
+        auto comma = v.find(',');
+        int x = 0, y = 0;
+        if (comma == std::string::npos || !ParseNumber(v.substr(0, comma), x) || !ParseNumber(v.substr(comma + 1), y))
+          o.errors.push_back("--world: expected X,Y: " + v);
+        else {
+          o.worldX = x;
+          o.worldY = y;
+        }
+      }
+    } else o.errors.push_back("unknown argument: " + a);
+  }
+  return o;
+}
+
+const char* HelpText() {
+  return "Far Corner: a turn-based survival game.\n"
+         "\n"
+         "usage:\n"
+         "  farcorner                        play in a window\n"
+         "  farcorner --data-dir DIR         keep saves and preferences in DIR\n"
+         "  farcorner --assets DIR           read the game's assets from DIR\n"
+         "  farcorner --seed N               repeatable randomness\n"
+         "  farcorner --headless --autoplay [--games K] [--seed N] [--continue] [--max-turns T]\n"
+         "                                   a bot plays whole games through taps, no window;\n"
+         "                                   one JSON line per game on stdout\n"
+         "  farcorner --screenshot FILE [--scene NAME] [--seed N] [--frames F]\n"
+         "            [--width W] [--height H] [--world X,Y] [--tutorial-step N]\n"
+         "            [--show menu|settings|leave|map|nextmap|win|gameover|tutorial-question|overwrite-question]\n"
+         "                                   render one frame headless to a PNG\n"
+         "  farcorner --help | --version\n";
+}
+
+}  // namespace fc::app

@@ -1,0 +1,44 @@
+#pragma once
+#include <functional>
+#include <string>
+
+#include "platform/core/math.h"
+#include "platform/ui/ui.h"
+
+namespace fc {
+
+class Scene;
+class GameObject;
+class Transform;
+
+// Small builders for the scenes' widget trees. Positions and sizes are canvas units
+// relative to the parent (origin at the centre, y up).
+namespace widgets {
+
+// The palette every screen shares.
+inline constexpr Color kInk{0.96f, 0.93f, 0.86f, 1};      // light text on dark panels
+inline constexpr Color kDarkInk{0.16f, 0.12f, 0.10f, 1};  // dark text on light buttons
+inline constexpr Color kDim{0, 0, 0, 0.55f};              // modal backdrop
+inline constexpr Color kAccent{0.98f, 0.78f, 0.35f, 1};
+
+GameObject* MakeCanvas(Scene& s, const std::string& name);
+GameObject* MakeNode(Scene& s, Transform* parent, const std::string& name, Vec2 pos, Vec2 size);
+// A framed panel; `modal` makes it swallow presses so nothing behind it is tapped.
+GameObject* MakePanel(Scene& s, Transform* parent, const std::string& name, Vec2 pos, Vec2 size,
+                      bool modal = true, const std::string& sprite = "UI/Panel");
+// A full-screen dim layer that blocks the game behind a question.
+GameObject* MakeBackdrop(Scene& s, Transform* parent, const std::string& name);
+GameObject* MakePicture(Scene& s, Transform* parent, const std::string& name, const std::string& sprite, Vec2 pos,
+                        Vec2 size);
+Text* MakeLabel(Scene& s, Transform* parent, const std::string& name, const std::string& text, Vec2 pos, Vec2 size,
+                int fontSize, Color color = kInk, Text::Align align = Text::Align::Center);
+// A framed button with an optional icon on the left of its caption.
+Button* MakeButton(Scene& s, Transform* parent, const std::string& name, const std::string& caption, Vec2 pos,
+                   Vec2 size, std::function<void()> onClick, const std::string& icon = "", int fontSize = 52);
+Slider* MakeSlider(Scene& s, Transform* parent, const std::string& name, Vec2 pos, Vec2 size, float value,
+                   std::function<void(float)> onChange);
+Toggle* MakeToggle(Scene& s, Transform* parent, const std::string& name, Vec2 pos, Vec2 size, bool on,
+                   std::function<void(bool)> onChange);
+
+}  // namespace widgets
+}  // namespace fc
