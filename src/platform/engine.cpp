@@ -21,7 +21,7 @@ void RegisterBuiltins(ComponentRegistry& reg);
 
 Resources& CurrentResources() { return Engine::Current().resources; }
 
-Engine::Engine(EngineConfig cfg) : previous_(g_current) {
+Engine::Engine(EngineConfig cfg) : physics(std::make_unique<PhysicsWorld>()), previous_(g_current) {
   g_current = this;
   resources.SetRoot(cfg.assetRoot.empty() ? Resources::FindAssetRoot({}) : cfg.assetRoot);
   storage.SetDataDir(cfg.dataDir.empty() ? Storage::DefaultDataDir() : cfg.dataDir);

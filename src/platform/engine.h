@@ -18,6 +18,7 @@ namespace fc {
 
 class IAudioDevice;
 class GameObject;
+class PhysicsWorld;
 
 struct EngineConfig {
   std::filesystem::path assetRoot;  // empty: found with Resources::FindAssetRoot
@@ -44,6 +45,8 @@ class Engine {
 
   Time::State time;
   Input input;
+  // Colliders of this engine; declared before the scenes so it outlives their objects.
+  std::unique_ptr<PhysicsWorld> physics;
   SceneManager scenes;
   Resources resources;
   Storage storage;

@@ -1,9 +1,15 @@
-// Placeholder until the physics module lands.
 #include "platform/physics/physics.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/engine.h"
 #include "platform/scene/game_object.h"
+#include "platform/tilemap/tilemap.h"
 
 namespace fc {
+
 namespace LayerMask {
 int NameToLayer(const std::string& name) {
   if (name == "Default") return 0;
@@ -26,16 +32,247 @@ int GetMask(std::initializer_list<const char*> names) {
   return m;
 }
 }  // namespace LayerMask
-void Collider2D::Awake() {}
-void Collider2D::OnDestroy() {}
+
+// ---- colliders ----
+
+Collider2D::~Collider2D() {
+  if (world_) world_->Unregister(this);
+}
+
+void Collider2D::Awake() {
+  if (!world_ && Engine::HasCurrent()) Engine::Current().physics->Register(this);
+}
+
+void Collider2D::OnDestroy() {
+  if (world_) world_->Unregister(this);
+}
+
+bool Collider2D::IsLive() const {
+  const GameObject* o = gameObject();
+  return enabled && colliderEnabled && o && !o->destroyPending() && o->activeInHierarchy();
+}
+
+Box2 BoxCollider2D::WorldBox() const {
+  const Vec3 p = gameObject()->transform.position();
+  const Vec2 c(p.x + offset.x, p.y + offset.y);
+  const Vec2 h(std::fabs(size.x) * 0.5f, std::fabs(size.y) * 0.5f);
+  return {c - h, c + h};
+}
+
+const Tilemap* TilemapCollider2D::tilemap() const {
+  // Components are never removed from a living object, so the pointer stays good.
+  if (!tilemap_ && gameObject()) tilemap_ = gameObject()->GetComponent<Tilemap>();
+  return tilemap_;
+}
+
 Vec2 Rigidbody2D::position() const { return gameObject()->transform.position().xy(); }
+
 GameObject* RaycastHit2D::gameObject() const { return collider ? collider->gameObject() : nullptr; }
+
 const std::string& RaycastHit2D::tag() const {
   static const std::string none;
   return collider ? collider->gameObject()->tag : none;
 }
+
+// ---- world ----
+
+namespace {
+
+bool Finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+bool InMask(const Collider2D* c, int layerMask) {
+  const int layer = c->gameObject()->layer;
+  return layer >= 0 && layer < 32 && ((static_cast<uint32_t>(layerMask) >> layer) & 1u);
+}
+
+// Fraction at which a + t d (0 <= t <= 1) first touches the closed box, or -1.
+float EnterFraction(Vec2 a, Vec2 d, const Box2& b) {
+  float t0 = 0, t1 = 1;
+  const float starts[2] = {a.x, a.y}, dirs[2] = {d.x, d.y};
+  const float mins[2] = {b.min.x, b.min.y}, maxs[2] = {b.max.x, b.max.y};
+  for (int i = 0; i < 2; ++i) {
+    if (dirs[i] == 0) {
+      if (starts[i] < mins[i] || starts[i] > maxs[i]) return -1;
+      continue;
+    }
+    float ta = (mins[i] - starts[i]) / dirs[i], tb = (maxs[i] - starts[i]) / dirs[i];
+    if (ta > tb) std::swap(ta, tb);
+    t0 = std::max(t0, ta);
+    t1 = std::min(t1, tb);
+    if (t0 > t1) return -1;
+  }
+  return t0;
+}
+
+// The whole-number cells whose one-cell boxes reach into lo..hi on one axis; false when the
+// span is too wide or not finite to walk cell by cell.
+bool CellSpan(float lo, float hi, int& from, int& to) {
+  const float f = std::ceil(lo - 0.5f), t = std::floor(hi + 0.5f);
+  constexpr float kLimit = 1e8f;
+  if (!(f >= -kLimit && t <= kLimit)) return false;
+  from = static_cast<int>(f);
+  to = static_cast<int>(t);
+  return true;
+}
+
+Box2 CellBox(Vec2 origin, int x, int y) {
+  const Vec2 c(origin.x + static_cast<float>(x), origin.y + static_cast<float>(y));
+  return {{c.x - 0.5f, c.y - 0.5f}, {c.x + 0.5f, c.y + 0.5f}};
+}
+
+// Visits the colliding tiles (z = 0) of a tile map whose boxes may reach into `area`, in
+// cell order (x, then y). The visitor returns false to stop.
+template <class F>
+void ForEachSolidCell(const Tilemap& map, Vec2 origin, const Box2& area, F&& visit) {
+  int x0, x1, y0, y1;
+  const bool narrow = CellSpan(area.min.x - origin.x, area.max.x - origin.x, x0, x1) &&
+                      CellSpan(area.min.y - origin.y, area.max.y - origin.y, y0, y1) &&
+                      static_cast<double>(x1 - x0 + 1) * static_cast<double>(y1 - y0 + 1) <=
+                          static_cast<double>(map.cells().size());
+  if (narrow) {
+    for (int x = x0; x <= x1; ++x)
+      for (int y = y0; y <= y1; ++y) {
+        const TileData* d = map.GetCellData(Vec3Int(x, y, 0));
+        if (d && d->collider && !visit(CellBox(origin, x, y))) return;
+      }
+    return;
+  }
+  for (const auto& [cell, entry] : map.cells())
+    if (cell.z == 0 && entry.second.collider && !visit(CellBox(origin, cell.x, cell.y))) return;
+}
+
+}  // namespace
+
+PhysicsWorld::~PhysicsWorld() {
+  for (auto* c : boxes_) c->world_ = nullptr;
+  for (auto* c : tilemaps_) c->world_ = nullptr;
+}
+
+void PhysicsWorld::Register(Collider2D* c) {
+  if (!c || c->world_) return;
+  if (auto* box = dynamic_cast<BoxCollider2D*>(c)) {
+    boxes_.push_back(box);
+  } else if (auto* tm = dynamic_cast<TilemapCollider2D*>(c)) {
+    tilemaps_.push_back(tm);
+  } else {
+    return;  // a collider shape this world does not know
+  }
+  c->world_ = this;
+}
+
+void PhysicsWorld::Unregister(Collider2D* c) {
+  if (!c || c->world_ != this) return;
+  // Order is kept: it breaks ties between hits at the same fraction.
+  std::erase(boxes_, c);
+  std::erase(tilemaps_, c);
+  c->world_ = nullptr;
+}
+
+RaycastHit2D PhysicsWorld::Linecast(Vec2 a, Vec2 b, int layerMask, std::span<Collider2D* const> ignore) const {
+  RaycastHit2D best;
+  if (!Finite(a) || !Finite(b)) return best;
+  const Vec2 d = b - a;
+  const bool pointQuery = d.x == 0 && d.y == 0;
+  float bestT = std::numeric_limits<float>::infinity();
+  auto skip = [&](const Collider2D* c) {
+    return !InMask(c, layerMask) || !c->IsLive() || std::find(ignore.begin(), ignore.end(), c) != ignore.end();
+  };
+  // True when the box is the new best hit.
+  auto consider = [&](const Box2& box) {
+    float t;
+    if (box.Contains(a)) {
+      if (!pointQuery) return false;
+      t = 0;
+    } else {
+      t = EnterFraction(a, d, box);
+      if (t < 0) return false;
+    }
+    if (t >= bestT) return false;
+    bestT = t;
+    return true;
+  };
+
+  for (BoxCollider2D* c : boxes_) {
+    if (skip(c)) continue;
+    if (consider(c->WorldBox())) best.collider = c;
+  }
+  const Box2 area{{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}};
+  for (TilemapCollider2D* c : tilemaps_) {
+    if (skip(c)) continue;
+    const Tilemap* map = c->tilemap();
+    if (!map) continue;
+    const Vec2 origin = c->gameObject()->transform.position().xy();
+    ForEachSolidCell(*map, origin, area, [&](const Box2& cell) {
+      if (consider(cell)) best.collider = c;
+      return bestT > 0;  // nothing can come before a hit at the very start
+    });
+  }
+  if (best.collider) {
+    best.fraction = bestT;
+    best.point = a + d * bestT;
+  }
+  return best;
+}
+
+void PhysicsWorld::ProcessTriggerContacts() {
+  struct Event {
+    ObjectRef body, trigger;
+    Collider2D* bodyCollider;
+    Collider2D* triggerCollider;
+  };
+  std::vector<std::pair<uint64_t, uint64_t>> now;
+  std::vector<Event> events;
+  auto record = [&](BoxCollider2D* body, Collider2D* trigger) {
+    const uint64_t x = body->gameObject()->id(), y = trigger->gameObject()->id();
+    const std::pair<uint64_t, uint64_t> key(std::min(x, y), std::max(x, y));
+    if (std::find(now.begin(), now.end(), key) != now.end()) return;
+    now.push_back(key);
+    if (std::find(touching_.begin(), touching_.end(), key) == touching_.end())
+      events.push_back({body->gameObject(), trigger->gameObject(), body, trigger});
+  };
+
+  for (BoxCollider2D* body : boxes_) {
+    if (!body->IsLive() || !body->gameObject()->GetComponent<Rigidbody2D>()) continue;
+    const Box2 bb = body->WorldBox();
+    for (BoxCollider2D* t : boxes_) {
+      if (!t->isTrigger || t->gameObject() == body->gameObject() || !t->IsLive()) continue;
+      if (bb.Overlaps(t->WorldBox())) record(body, t);
+    }
+    for (TilemapCollider2D* t : tilemaps_) {
+      if (!t->isTrigger || t->gameObject() == body->gameObject() || !t->IsLive() || !t->tilemap()) continue;
+      bool hit = false;
+      ForEachSolidCell(*t->tilemap(), t->gameObject()->transform.position().xy(), bb, [&](const Box2& cell) {
+        hit = bb.Overlaps(cell);
+        return !hit;
+      });
+      if (hit) record(body, t);
+    }
+  }
+  // Pairs that parted, or whose objects are gone, are forgotten here.
+  touching_ = std::move(now);
+
+  auto deliver = [](const ObjectRef& to, Collider2D* other) {
+    GameObject* o = to.Get();
+    // Index walk: a handler may add components.
+    for (size_t i = 0; o && i < o->components().size(); ++i) {
+      o->components()[i]->OnTriggerEnter2D(other);
+      o = to.Get();
+    }
+  };
+  for (const Event& e : events) {
+    if (!e.body.Get() || !e.trigger.Get()) continue;
+    deliver(e.body, e.triggerCollider);
+    if (!e.body.Get() || !e.trigger.Get()) continue;
+    deliver(e.trigger, e.bodyCollider);
+  }
+}
+
 namespace Physics2D {
-RaycastHit2D Linecast(Vec2, Vec2, int) { return {}; }
-void ProcessTriggerContacts() {}
+RaycastHit2D Linecast(Vec2 a, Vec2 b, int layerMask) { return Engine::Current().physics->Linecast(a, b, layerMask); }
+RaycastHit2D Linecast(Vec2 a, Vec2 b, int layerMask, std::initializer_list<Collider2D*> ignore) {
+  return Engine::Current().physics->Linecast(a, b, layerMask, std::span<Collider2D* const>(ignore.begin(), ignore.size()));
+}
+void ProcessTriggerContacts() { Engine::Current().physics->ProcessTriggerContacts(); }
 }  // namespace Physics2D
+
 }  // namespace fc

@@ -1,0 +1,277 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/backend/headless/headless_backend.h"
+#include "platform/engine.h"
+#include "platform/physics/physics.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/scene.h"
+#include "platform/tilemap/tilemap.h"
+#include "support/temp_dir.h"
+
+namespace fc {
+namespace {
+
+// A tile that always looks the same; enough for colliders.
+class PlainTile : public TileBase {
+ public:
+  explicit PlainTile(bool collider) : collider_(collider) {}
+  TileData GetTileData(Vec3Int, const Tilemap&) const override { return {"Tiles/plain", collider_}; }
+
+ private:
+  bool collider_;
+};
+
+class TriggerLog : public Component {
+ public:
+  explicit TriggerLog(std::vector<std::string>* log) : log_(log) {}
+  void OnTriggerEnter2D(Collider2D* other) override {
+    log_->push_back(gameObject()->name + "<" + other->gameObject()->name);
+  }
+
+ private:
+  std::vector<std::string>* log_;
+};
+
+const int kColliderMask = LayerMask::GetMask({"Collider"});
+
+class PhysicsTest : public ::testing::Test {
+ protected:
+  PhysicsTest() : engine_(EngineConfig{FC_ASSET_SOURCE_DIR, dir_.path(), 1}), backend_(engine_) {
+    engine_.scenes.Register("Empty", [](Scene&) {});
+    engine_.scenes.LoadNow("Empty");
+  }
+  Scene& scene() { return *engine_.scenes.active(); }
+
+  BoxCollider2D* Box(const std::string& name, Vec2 at, int layer = 1, Vec2 size = {1, 1}) {
+    GameObject* o = scene().CreateGameObject(name);
+    o->layer = layer;
+    o->tag = name;
+    o->transform.localPosition = Vec3(at);
+    auto* c = o->AddComponent<BoxCollider2D>();
+    c->size = size;
+    return c;
+  }
+  Tilemap* Walls(std::initializer_list<Vec3Int> cells, Vec2 at = {0, 0}) {
+    GameObject* o = scene().CreateGameObject("Walls");
+    o->layer = 1;
+    o->tag = "Wall";
+    o->transform.localPosition = Vec3(at);
+    auto* map = o->AddComponent<Tilemap>();
+    o->AddComponent<TilemapCollider2D>();
+    for (Vec3Int c : cells) map->SetTile(c, &solid_);
+    return map;
+  }
+  std::string HitName(Vec2 a, Vec2 b, int mask = kColliderMask) {
+    RaycastHit2D h = Physics2D::Linecast(a, b, mask);
+    return h ? h.gameObject()->name : "";
+  }
+
+  PlainTile solid_{true}, open_{false};
+  std::vector<std::string> log_;  // outlives the engine
+  test::TempDir dir_;
+  Engine engine_;
+  HeadlessBackend backend_;
+};
+
+TEST_F(PhysicsTest, LinecastReportsTheNearestColliderWithFractionPointAndTag) {
+  Box("Far", {4, 0});
+  Box("Near", {2, 0});
+  Box("Aside", {1, 2});
+  RaycastHit2D h = Physics2D::Linecast({0, 0}, {5, 0}, kColliderMask);
+  ASSERT_TRUE(h);
+  EXPECT_EQ(h.gameObject()->name, "Near");
+  EXPECT_EQ(h.tag(), "Near");
+  EXPECT_FLOAT_EQ(h.fraction, 1.5f / 5.0f);
+  EXPECT_FLOAT_EQ(h.point.x, 1.5f);
+  EXPECT_FLOAT_EQ(h.point.y, 0.0f);
+  // Backwards along the same line the far one comes first.
+  EXPECT_EQ(HitName({5, 0}, {0, 0}), "Far");
+  EXPECT_EQ(HitName({0, 1}, {5, 1}), "") << "a parallel line passes both";
+  EXPECT_EQ(HitName({0, 0}, {1, 0}), "") << "the segment ends before the first box";
+  EXPECT_EQ(HitName({1, 0}, {1, 3}), "Aside");
+  EXPECT_FALSE(Physics2D::Linecast({0, 0}, {5, 0}, kColliderMask).tag().empty());
+  EXPECT_TRUE(RaycastHit2D{}.tag().empty());
+}
+
+TEST_F(PhysicsTest, LinecastSeesOnlyLiveCollidersOnLayersOfTheMask) {
+  BoxCollider2D* onDefault = Box("OnDefault", {1, 0}, 0);
+  BoxCollider2D* box = Box("Box", {2, 0}, 1);
+  EXPECT_EQ(HitName({0, 0}, {3, 0}), "Box");
+  EXPECT_EQ(HitName({0, 0}, {3, 0}, LayerMask::GetMask({"Default", "Collider"})), "OnDefault");
+  EXPECT_EQ(HitName({0, 0}, {3, 0}, LayerMask::GetMask({"Arrows"})), "");
+  EXPECT_EQ(HitName({0, 0}, {3, 0}, 0), "");
+
+  struct Case {
+    const char* what;
+    std::function<void(bool)> set;
+  };
+  GameObject* parent = scene().CreateGameObject("Parent");
+  box->gameObject()->transform.SetParent(&parent->transform);
+  const Case cases[] = {
+      {"colliderEnabled off", [&](bool off) { box->colliderEnabled = !off; }},
+      {"component disabled", [&](bool off) { box->enabled = !off; }},
+      {"object inactive", [&](bool off) { box->gameObject()->SetActive(!off); }},
+      {"parent inactive", [&](bool off) { parent->SetActive(!off); }},
+  };
+  for (const Case& c : cases) {
+    c.set(true);
+    EXPECT_EQ(HitName({0, 0}, {3, 0}), "") << c.what;
+    c.set(false);
+    EXPECT_EQ(HitName({0, 0}, {3, 0}), "Box") << c.what << " (back on)";
+  }
+  scene().Destroy(box->gameObject());
+  EXPECT_EQ(HitName({0, 0}, {3, 0}), "") << "pending destruction";
+  const size_t before = engine_.physics->ColliderCount();
+  backend_.Step();
+  EXPECT_EQ(engine_.physics->ColliderCount(), before - 1) << "a destroyed collider leaves the world";
+  (void)onDefault;
+}
+
+TEST_F(PhysicsTest, AColliderContainingTheStartIsNotReportedButAPointQueryReportsIt) {
+  Box("Under", {0, 0});
+  Box("Next", {1, 0});
+  Box("Trigger", {0, 3})->isTrigger = true;
+  EXPECT_EQ(HitName({0, 0}, {0, 1}), "") << "stepping off the box one stands in";
+  EXPECT_EQ(HitName({0, 0}, {1, 0}), "Next") << "the start box is skipped, the next one is not";
+  EXPECT_EQ(HitName({0.5f, 0}, {0.5f, 2}), "") << "a start on the shared edge is inside both";
+  EXPECT_EQ(HitName({0, 0}, {0, 0}), "Under") << "a == b is a point query";
+  EXPECT_EQ(HitName({0.2f, -0.3f}, {0.2f, -0.3f}), "Under");
+  EXPECT_EQ(HitName({0, 1.7f}, {0, 1.7f}), "");
+  EXPECT_EQ(HitName({0, 3}, {0, 3}), "Trigger") << "triggers are reported too";
+  EXPECT_EQ(HitName({0, 1}, {0, 5}), "Trigger");
+  RaycastHit2D p = Physics2D::Linecast({0, 0}, {0, 0}, kColliderMask);
+  EXPECT_EQ(p.fraction, 0.0f);
+  EXPECT_EQ(HitName({NAN, 0}, {1, 0}), "") << "a point that is no number hits nothing";
+}
+
+TEST_F(PhysicsTest, LinecastSkipsTheCollidersItIsToldToIgnore) {
+  BoxCollider2D* a = Box("A", {1, 0});
+  BoxCollider2D* b = Box("B", {2, 0});
+  EXPECT_EQ(Physics2D::Linecast({0, 0}, {3, 0}, kColliderMask, {a}).collider, b);
+  EXPECT_FALSE(Physics2D::Linecast({0, 0}, {3, 0}, kColliderMask, {a, b}));
+  EXPECT_TRUE(a->colliderEnabled && b->colliderEnabled) << "ignoring changes no collider";
+}
+
+TEST_F(PhysicsTest, TilemapColliderGivesEveryCollidingTileAOneCellBox) {
+  Tilemap* map = Walls({{1, 0, 0}, {2, 0, 0}, {0, 2, 0}});
+  map->SetTile({-1, 0, 0}, &open_);  // a tile without a collider, like a door
+  EXPECT_EQ(HitName({0, 0}, {-1, 0}), "") << "tiles without collider do not block";
+  RaycastHit2D h = Physics2D::Linecast({0, 0}, {3, 0}, kColliderMask);
+  ASSERT_TRUE(h);
+  EXPECT_EQ(h.tag(), "Wall");
+  EXPECT_FLOAT_EQ(h.point.x, 0.5f) << "cell (1,0) begins at x 0.5";
+  EXPECT_EQ(HitName({0, 0}, {0, 1}), "") << "cell (0,2) begins at y 1.5";
+  EXPECT_EQ(HitName({0, 0}, {0, 2}), "Walls");
+  // An actor on a wall cell may step off onto a free cell, never onto another wall.
+  EXPECT_EQ(HitName({1, 0}, {1, 1}), "");
+  EXPECT_EQ(HitName({1, 0}, {2, 0}), "Walls");
+  EXPECT_EQ(HitName({1, 0}, {1, 0}), "Walls") << "point query on a wall cell";
+  // A cast far longer than the map has cells takes the other walk; same answers.
+  h = Physics2D::Linecast({-500, 0}, {500, 0}, kColliderMask);
+  ASSERT_TRUE(h);
+  EXPECT_NEAR(h.point.x, 0.5f, 1e-3f);
+  EXPECT_EQ(HitName({1, 0}, {1, 1000}), "");
+  map->SetTile({1, 0, 0}, nullptr);
+  h = Physics2D::Linecast({0, 0}, {3, 0}, kColliderMask);
+  ASSERT_TRUE(h);
+  EXPECT_FLOAT_EQ(h.point.x, 1.5f) << "cleared tiles stop colliding at once";
+}
+
+TEST_F(PhysicsTest, TilemapColliderFollowsItsObjectAndSwitches) {
+  Walls({{0, 0, 0}}, {10, 5});
+  EXPECT_EQ(HitName({10, 5}, {10, 5}), "Walls");
+  EXPECT_EQ(HitName({9, 5}, {11, 5}), "Walls");
+  EXPECT_EQ(HitName({0, 0}, {0, 0}), "");
+  auto* col = scene().Find("Walls")->GetComponent<TilemapCollider2D>();
+  col->colliderEnabled = false;
+  EXPECT_EQ(HitName({9, 5}, {11, 5}), "");
+}
+
+TEST_F(PhysicsTest, TiesAtTheSameFractionAreBrokenByAStableRule) {
+  Walls({{1, 0, 0}});
+  Box("First", {1, 0});
+  Box("Second", {1, 0});
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(HitName({0, 0}, {2, 0}), "First");
+}
+
+TEST_F(PhysicsTest, TriggerEnterFiresOncePerOverlapOnBothObjects) {
+  BoxCollider2D* mover = Box("Mover", {0, 0}, 0);
+  mover->gameObject()->AddComponent<Rigidbody2D>();
+  mover->gameObject()->AddComponent<TriggerLog>(&log_);
+  BoxCollider2D* food = Box("Food", {3, 0}, 0);
+  food->isTrigger = true;
+  food->gameObject()->AddComponent<TriggerLog>(&log_);
+  food->gameObject()->AddComponent<TriggerLog>(&log_);
+  BoxCollider2D* wall = Box("Wall", {0, 3}, 1);  // solid: no trigger contact
+  (void)wall;
+  GameObject* m = mover->gameObject();
+  auto moveTo = [&](Vec2 p) {
+    m->transform.localPosition = Vec3(p);
+    backend_.Step();
+  };
+
+  moveTo({1, 0});
+  moveTo({2, 0});
+  EXPECT_TRUE(log_.empty()) << "touching edges is no overlap";
+  moveTo({2.5f, 0});
+  EXPECT_EQ(log_, (std::vector<std::string>{"Mover<Food", "Food<Mover", "Food<Mover"}));
+  moveTo({3, 0});
+  moveTo({3.2f, 0});
+  EXPECT_EQ(log_.size(), 3u) << "staying inside fires nothing more";
+  moveTo({0, 3});
+  EXPECT_EQ(log_.size(), 3u) << "a solid collider is no trigger";
+  moveTo({3, 0});
+  EXPECT_EQ(log_.size(), 6u) << "leaving and coming back fires again";
+
+  // Switching the trigger off ends the overlap too.
+  food->colliderEnabled = false;
+  backend_.Step();
+  food->colliderEnabled = true;
+  backend_.Step();
+  EXPECT_EQ(log_.size(), 9u);
+}
+
+TEST_F(PhysicsTest, TriggerContactsNeedABodyAndSurviveHandlersThatDestroy) {
+  class DestroyOnTouch : public Component {
+   public:
+    void OnTriggerEnter2D(Collider2D*) override { gameObject()->scene()->Destroy(gameObject()); }
+  };
+  BoxCollider2D* still = Box("Still", {0, 0}, 0);  // no body: never reported
+  still->gameObject()->AddComponent<TriggerLog>(&log_);
+  BoxCollider2D* item = Box("Item", {0, 0}, 0);
+  item->isTrigger = true;
+  item->gameObject()->AddComponent<DestroyOnTouch>();
+  item->gameObject()->AddComponent<TriggerLog>(&log_);
+  backend_.Step();
+  EXPECT_TRUE(log_.empty());
+
+  BoxCollider2D* body = Box("Body", {0, 0}, 0);
+  body->gameObject()->AddComponent<Rigidbody2D>();
+  body->gameObject()->AddComponent<TriggerLog>(&log_);
+  backend_.Step();
+  EXPECT_EQ(log_, (std::vector<std::string>{"Body<Item", "Item<Body"}))
+      << "a destroyed object still gets the rest of this frame's calls";
+  EXPECT_EQ(scene().Find("Item"), nullptr);
+  backend_.Step(2);
+  EXPECT_EQ(log_.size(), 2u);
+}
+
+TEST_F(PhysicsTest, TriggerTilesReportContactsLikeBoxes) {
+  Tilemap* map = Walls({{2, 0, 0}});
+  scene().Find("Walls")->GetComponent<TilemapCollider2D>()->isTrigger = true;
+  scene().Find("Walls")->AddComponent<TriggerLog>(&log_);
+  BoxCollider2D* body = Box("Body", {0, 0}, 0, {0.8f, 0.8f});
+  body->gameObject()->AddComponent<Rigidbody2D>();
+  backend_.Step();
+  EXPECT_TRUE(log_.empty());
+  body->gameObject()->transform.localPosition = Vec3(1.5f, 0, 0);
+  backend_.Step();
+  EXPECT_EQ(log_, (std::vector<std::string>{"Walls<Body"}));
+  (void)map;
+}
+
+}  // namespace
+}  // namespace fc
