@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,16 +28,35 @@ class TileBase {
   virtual ~TileBase() = default;
   std::string path;  // resource path it was loaded from
   virtual TileData GetTileData(Vec3Int cell, const Tilemap& map) const = 0;
-  // Polymorphic load: "kind" in the JSON picks the class through the tile registry.
+
+  // Polymorphic load of <path>.json: "kind" picks the maker through the tile registry. The
+  // maker reads and checks the tile's own data; then ResolveReferences runs, during which
+  // the tile is already known under its path, so tiles may refer to each other in a
+  // circle. Any failure is reported once and the load gives nothing.
   static std::shared_ptr<TileBase> LoadAsset(Resources& res, const std::string& path);
+
+  // Second step of a load: look up other tiles by path (with LoadReference). False, with a
+  // reason, when one cannot be had. Runs once, right after the maker.
+  virtual bool ResolveReferences(Resources& res, std::string& error);
+
+ protected:
+  // The tile asset at a resource path (the same object every time), or nullptr with a
+  // reason.
+  static const TileBase* LoadReference(Resources& res, const std::string& tilePath, std::string& error);
 };
 
-// Picks sprite and collider by the first rule whose eight neighbour codes all match.
+// Picks sprite and collider by the first rule whose eight neighbour codes all match,
+// falling back to the default sprite and collider.
 // Neighbour order: up-left, up, up-right, left, right, down-left, down, down-right.
-// Codes: 0 any, 1 this tile, 2 not this tile; other codes go to RuleMatch of a subclass.
+// Codes: 0 any, 1 this tile (the same tile asset), 2 not this tile; other codes go to
+// RuleMatch of a subclass, which then also accepts them in AcceptsCode.
+//
+// Data (JSON): "kind", "defaultSprite" (resource path of a picture), "collider" (bool,
+// default true), "rules": [{"neighbors": [8 codes], "sprite": path, "collider": bool,
+// default the tile's}].
 class RuleTile : public TileBase {
  public:
-  static constexpr int kThis = 1, kNotThis = 2;
+  static constexpr int kAny = 0, kThis = 1, kNotThis = 2;
   struct Rule {
     int neighbors[8] = {0, 0, 0, 0, 0, 0, 0, 0};
     std::string sprite;
@@ -47,13 +67,20 @@ class RuleTile : public TileBase {
   std::vector<Rule> rules;
 
   TileData GetTileData(Vec3Int cell, const Tilemap& map) const override;
+  // Whether a neighbour holding `other` (nullptr: an empty cell) satisfies a code other
+  // than 0. Called only for the slots a rule constrains.
   virtual bool RuleMatch(int code, const TileBase* other) const;
-  // Reads the common fields; false (with a reason) when the data is not a valid rule set.
-  bool ReadRules(const nlohmann::json& j, std::string& error);
+  // The codes a rule of this tile may use.
+  virtual bool AcceptsCode(int code) const { return code >= kAny && code <= kNotThis; }
+  // Reads the common fields; false (with a reason) when the data is not a valid rule set:
+  // a code this tile does not accept, a neighbour list that is not 8 whole numbers, a
+  // sprite that is missing, not a safe path or has no picture under `res`.
+  bool ReadRules(Resources& res, const nlohmann::json& j, std::string& error);
   static const Vec3Int kOffsets[8];
 };
 
 // "kind" -> maker, so game code can add tile classes without the engine knowing them.
+// "RuleTile" is built in. Register before the first load of a tile of that kind.
 class TileRegistry {
  public:
   using Maker = std::function<std::shared_ptr<TileBase>(Resources&, const nlohmann::json&, std::string& error)>;
@@ -61,6 +88,8 @@ class TileRegistry {
   static const Maker* Find(const std::string& kind);
 };
 
+// Tiles on whole-numbered cells. Setting or clearing a cell works out the look of that
+// cell and of its eight neighbours again; GetCellData is always current.
 class Tilemap : public Component {
  public:
   void SetTile(Vec3Int cell, const TileBase* tile);  // nullptr clears
