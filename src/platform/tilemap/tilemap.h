@@ -56,7 +56,12 @@ class TileBase {
 // default the tile's}].
 class RuleTile : public TileBase {
  public:
-  static constexpr int kAny = 0, kThis = 1, kNotThis = 2;
+  // The neighbour codes of the engine; a subclass derives its own Neighbor to add codes.
+  struct Neighbor {
+    static constexpr int This = 1;
+    static constexpr int NotThis = 2;
+  };
+  static constexpr int kAny = 0, kThis = Neighbor::This, kNotThis = Neighbor::NotThis;
   struct Rule {
     int neighbors[8] = {0, 0, 0, 0, 0, 0, 0, 0};
     std::string sprite;
