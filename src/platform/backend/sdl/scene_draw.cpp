@@ -1,0 +1,255 @@
+#include "platform/backend/sdl/scene_draw.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/backend/sdl/sdl_check.h"
+#include "platform/backend/sdl/text_draw.h"
+#include "platform/engine.h"
+#include "platform/resources/resources.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/sprite_renderer.h"
+#include "platform/tilemap/tilemap.h"
+#include "platform/ui/ui.h"
+
+namespace fc::sdl {
+
+namespace {
+
+// Cap width, in sprite pixels, of the slider track's left and right ends.
+constexpr int kSliderTrackCap = 8;
+const std::string kSliderTrack = "UI/SliderTrack";
+const std::string kSliderKnob = "UI/SliderKnob";
+const std::string kToggleOn = "UI/ToggleOn";
+const std::string kToggleOff = "UI/ToggleOff";
+
+Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
+Color Mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+int Round(float v) { return static_cast<int>(std::floor(v + 0.5f)); }
+
+struct WorldItem {
+  int order;
+  const std::string* sprite;
+  Vec2 centre;  // world units
+  Vec2 size;
+  Color tint;
+};
+
+// The sprite an animated object shows now and how it is tinted.
+const std::string* LookOf(const SpriteRenderer& sr, const Animator* an, Color* tint) {
+  *tint = sr.color;
+  if (!an) return &sr.sprite;
+  if (an->flashLeft > 0 && ((an->flashLeft - 1) / kFlashPeriod) % 2 == 0) *tint = Mul(*tint, kFlashTint);
+  if (!an->deadSprite.empty() && an->HasInteger("Hp") && an->GetInteger("Hp") == 0) return &an->deadSprite;
+  return &sr.sprite;
+}
+
+}  // namespace
+
+SceneDrawer::SceneDrawer(SDL_Renderer* renderer)
+    : renderer_(renderer), text_(std::make_unique<TextRenderer>(renderer)) {}
+
+SceneDrawer::~SceneDrawer() {
+  text_.reset();
+  for (auto& [path, t] : textures_)
+    if (t.texture) SDL_DestroyTexture(t.texture);
+}
+
+bool SceneDrawer::textAvailable() const { return text_->available(); }
+size_t SceneDrawer::cachedTexts() const { return text_->cachedEntries(); }
+
+SDL_Rect SceneDrawer::CanvasRect(Vec2 c, Vec2 size) const {
+  // Edges are rounded, not sizes, so neighbouring cells meet without seams or overlaps.
+  Vec2 tl = layout_.CanvasToScreen({c.x - size.x / 2, c.y + size.y / 2});
+  Vec2 br = layout_.CanvasToScreen({c.x + size.x / 2, c.y - size.y / 2});
+  int x0 = Round(tl.x), y0 = Round(tl.y), x1 = Round(br.x), y1 = Round(br.y);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+const SceneDrawer::Tex* SceneDrawer::Texture(Engine& engine, const std::string& path) {
+  auto [it, fresh] = textures_.try_emplace(path);
+  if (fresh) {
+    auto sprite = engine.resources.Get<Sprite>(path);
+    SDL_Surface* s = sprite ? Ok(IMG_Load(sprite->file.string().c_str()), "IMG_Load", sprite->file.string()) : nullptr;
+    if (s) {
+      it->second.texture = Ok(SDL_CreateTextureFromSurface(renderer_, s), "SDL_CreateTextureFromSurface");
+      it->second.w = s->w;
+      it->second.h = s->h;
+      SDL_FreeSurface(s);
+    }
+    if (SDL_Texture* t = it->second.texture) {
+      SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
+      SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    } else {
+      engine.resources.ReportOnce("draw:" + path, "farcorner: no picture for sprite \"" + path +
+                                                      "\"; a grey box stands in for it");
+    }
+  }
+  return it->second.texture ? &it->second : nullptr;
+}
+
+void SceneDrawer::Fill(const SDL_Rect& dst, Color c) {
+  if (dst.w <= 0 || dst.h <= 0 || c.a <= 0) return;
+  SDL_SetRenderDrawBlendMode(renderer_, c.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(renderer_, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
+  Ok(SDL_RenderFillRect(renderer_, &dst), "SDL_RenderFillRect");
+}
+
+void SceneDrawer::Placeholder(const SDL_Rect& dst, Color tint) {
+  Color grey{kPlaceholderColor.r / 255.0f, kPlaceholderColor.g / 255.0f, kPlaceholderColor.b / 255.0f, tint.a};
+  Fill(dst, grey);
+}
+
+namespace {
+void Tint(SDL_Texture* t, Color c) {
+  SDL_SetTextureColorMod(t, Byte(c.r), Byte(c.g), Byte(c.b));
+  SDL_SetTextureAlphaMod(t, Byte(c.a));
+}
+}  // namespace
+
+void SceneDrawer::Blit(Engine& engine, const std::string& sprite, const SDL_Rect& dst, Color tint) {
+  if (dst.w <= 0 || dst.h <= 0 || tint.a <= 0) return;
+  const Tex* t = Texture(engine, sprite);
+  if (!t) return Placeholder(dst, tint);
+  Tint(t->texture, tint);
+  Ok(SDL_RenderCopy(renderer_, t->texture, nullptr, &dst), "SDL_RenderCopy");
+}
+
+void SceneDrawer::BlitSliced(Engine& engine, const std::string& sprite, const SDL_Rect& dst, int border, Color tint) {
+  if (dst.w <= 0 || dst.h <= 0 || tint.a <= 0) return;
+  const Tex* t = Texture(engine, sprite);
+  if (!t) return Placeholder(dst, tint);
+  int b = std::clamp(border, 0, std::min(t->w, t->h) / 2);
+  int d = std::min(Round(b * kArtScale * layout_.Scale()), std::min(dst.w, dst.h) / 2);
+  if (b == 0 || d == 0) return Blit(engine, sprite, dst, tint);
+  const int sx[4] = {0, b, t->w - b, t->w}, sy[4] = {0, b, t->h - b, t->h};
+  const int dx[4] = {dst.x, dst.x + d, dst.x + dst.w - d, dst.x + dst.w};
+  const int dy[4] = {dst.y, dst.y + d, dst.y + dst.h - d, dst.y + dst.h};
+  Tint(t->texture, tint);
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 3; ++col) {
+      SDL_Rect s{sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]};
+      SDL_Rect o{dx[col], dy[row], dx[col + 1] - dx[col], dy[row + 1] - dy[row]};
+      if (s.w > 0 && s.h > 0 && o.w > 0 && o.h > 0) Ok(SDL_RenderCopy(renderer_, t->texture, &s, &o), "SDL_RenderCopy");
+    }
+}
+
+void SceneDrawer::BlitThreeSlice(Engine& engine, const std::string& sprite, const SDL_Rect& dst, int cap, Color tint) {
+  if (dst.w <= 0 || dst.h <= 0 || tint.a <= 0) return;
+  const Tex* t = Texture(engine, sprite);
+  if (!t) return Placeholder(dst, tint);
+  int c = std::clamp(cap, 0, t->w / 2);
+  // The ends keep the art's proportions at the widget's height.
+  int d = std::min(Round(static_cast<float>(c) * dst.h / t->h), dst.w / 2);
+  const int sx[4] = {0, c, t->w - c, t->w};
+  const int dx[4] = {dst.x, dst.x + d, dst.x + dst.w - d, dst.x + dst.w};
+  Tint(t->texture, tint);
+  for (int col = 0; col < 3; ++col) {
+    SDL_Rect s{sx[col], 0, sx[col + 1] - sx[col], t->h};
+    SDL_Rect o{dx[col], dst.y, dx[col + 1] - dx[col], dst.h};
+    if (s.w > 0 && o.w > 0) Ok(SDL_RenderCopy(renderer_, t->texture, &s, &o), "SDL_RenderCopy");
+  }
+}
+
+void SceneDrawer::DrawWorld(Engine& engine) {
+  std::vector<WorldItem> items;
+  engine.scenes.ForEachObject([&](GameObject& o) {
+    if (o.destroyPending() || !o.activeInHierarchy() || ui::IsUiObject(o)) return;
+    Vec3 p = o.transform.position();
+    if (auto* sr = o.GetComponent<SpriteRenderer>(); sr && sr->enabled && sr->visible) {
+      Color tint;
+      const std::string* sprite = LookOf(*sr, o.GetComponent<Animator>(), &tint);
+      if (!sprite->empty()) items.push_back({sr->sortingOrder, sprite, p.xy(), sr->size, tint});
+    }
+    if (auto* tm = o.GetComponent<Tilemap>(); tm && tm->enabled) {
+      for (const auto& [cell, entry] : tm->cells())
+        if (!entry.second.sprite.empty())
+          items.push_back({tm->sortingOrder, &entry.second.sprite,
+                           {p.x + static_cast<float>(cell.x), p.y + static_cast<float>(cell.y)}, {1, 1}, Color{}});
+    }
+  });
+  std::stable_sort(items.begin(), items.end(), [](const WorldItem& a, const WorldItem& b) { return a.order < b.order; });
+  constexpr float u = ScreenLayout::kUnitsPerCell;
+  for (const WorldItem& it : items) {
+    SDL_Rect dst = CanvasRect(it.centre * u, it.size * u);
+    if (dst.x >= layout_.width || dst.y >= layout_.height || dst.x + dst.w <= 0 || dst.y + dst.h <= 0) continue;
+    Blit(engine, *it.sprite, dst, it.tint);
+  }
+}
+
+void SceneDrawer::DrawWidget(Engine& engine, GameObject& obj) {
+  ui::Rect r = ui::RectOf(obj);
+  SDL_Rect dst = CanvasRect(r.centre, r.size);
+  Color mod{};
+  auto* sel = obj.GetComponent<Selectable>();
+  if (auto* b = dynamic_cast<Button*>(sel); b && (b->pressed || b->clickFrames > 0))
+    mod = Mul(mod, {kPressedShade, kPressedShade, kPressedShade, 1});
+  if (sel && !sel->interactable) mod = Mul(mod, kDisabledTint);
+
+  if (auto* img = obj.GetComponent<Image>(); img && img->enabled) {
+    Color c = Mul(img->color, mod);
+    if (img->sprite.empty()) {
+      Fill(dst, c);
+    } else if (img->sliced) {
+      BlitSliced(engine, img->sprite, dst, img->border, c);
+    } else if (img->preserveAspect) {
+      SDL_Rect fit = dst;
+      if (const Tex* t = Texture(engine, img->sprite); t && t->w > 0 && t->h > 0) {
+        float s = std::min(static_cast<float>(dst.w) / t->w, static_cast<float>(dst.h) / t->h);
+        fit.w = Round(t->w * s);
+        fit.h = Round(t->h * s);
+        fit.x = dst.x + (dst.w - fit.w) / 2;
+        fit.y = dst.y + (dst.h - fit.h) / 2;
+      }
+      Blit(engine, img->sprite, fit, c);
+    } else {
+      Blit(engine, img->sprite, dst, c);
+    }
+  }
+  if (auto* sl = dynamic_cast<Slider*>(sel); sl && sl->enabled) {
+    BlitThreeSlice(engine, kSliderTrack, dst, kSliderTrackCap, mod);
+    float span = sl->maxValue - sl->minValue;
+    float t = span > 0 ? std::clamp((sl->value() - sl->minValue) / span, 0.0f, 1.0f) : 0.0f;
+    int side = dst.h;
+    SDL_Rect knob{Round(dst.x + t * dst.w - side / 2.0f), dst.y, side, side};
+    Blit(engine, kSliderKnob, knob, mod);
+  }
+  if (auto* tg = dynamic_cast<Toggle*>(sel); tg && tg->enabled) {
+    int side = std::min(dst.w, dst.h);
+    SDL_Rect box{dst.x + (dst.w - side) / 2, dst.y + (dst.h - side) / 2, side, side};
+    Blit(engine, tg->isOn() ? kToggleOn : kToggleOff, box, mod);
+  }
+  if (auto* tx = obj.GetComponent<Text>(); tx && tx->enabled && !tx->text.empty()) {
+    Vec2 tl = layout_.CanvasToScreen({r.centre.x - r.size.x / 2, r.centre.y + r.size.y / 2});
+    SDL_FRect box{tl.x, tl.y, r.size.x * layout_.Scale(), r.size.y * layout_.Scale()};
+    TextRenderer::Style st;
+    st.pixelSize = std::max(1, Round(tx->fontSize * layout_.Scale()));
+    st.bold = tx->bold;
+    st.outline = tx->outline;
+    st.align = tx->align == Text::Align::Left    ? TextRenderer::Align::Left
+               : tx->align == Text::Align::Right ? TextRenderer::Align::Right
+                                                 : TextRenderer::Align::Center;
+    text_->Draw(tx->text, st, box, {Byte(tx->color.r), Byte(tx->color.g), Byte(tx->color.b), Byte(tx->color.a)});
+  }
+}
+
+void SceneDrawer::Draw(Engine& engine, const ScreenLayout& layout) {
+  layout_ = layout;
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, kBarColor.r, kBarColor.g, kBarColor.b, kBarColor.a);
+  Ok(SDL_RenderClear(renderer_), "SDL_RenderClear");
+  SDL_Rect canvas = CanvasRect({0, 0}, {ScreenLayout::kCanvasW, ScreenLayout::kCanvasH});
+  // Nothing spills into the bars.
+  SDL_RenderSetClipRect(renderer_, &canvas);
+  Fill(canvas, {kCanvasColor.r / 255.0f, kCanvasColor.g / 255.0f, kCanvasColor.b / 255.0f, 1});
+  DrawWorld(engine);
+  for (GameObject* o : ui::DrawOrder())
+    if (o->activeInHierarchy()) DrawWidget(engine, *o);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+}  // namespace fc::sdl

@@ -1,0 +1,71 @@
+#pragma once
+// What the rest of the program may use of the SDL backend. Includes no SDL header.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fc {
+
+class Engine;
+class IAudioDevice;
+
+struct WindowOptions {
+  std::string title = "Far Corner";
+  int width = 540, height = 1080;  // start size in window points; shrunk (kept 1:2) to fit the display
+  bool vsync = true;
+  int maxFrames = 0;               // stop after this many frames; 0 runs until the window closes
+  // Called once the first frame is on screen, with the milliseconds since RunWindowed began.
+  std::function<void(double)> onFirstFrame;
+};
+
+// Plays `engine` in a window: events -> engine.input, engine.Step(real dt, at most 0.1 s) with
+// engine.render set to the scene drawing, present. Installs the SDL_mixer audio device (or a
+// silent one) into engine.audio for the run and gives back the engine's earlier device and
+// render hook at the end, so nothing calls into the closed mixer. Ends on closing the window or
+// engine.Quit(). Returns 0, or 1 when no window could be made (the reason is printed).
+int RunWindowed(Engine& engine, const WindowOptions& options = {});
+
+// One drawn frame in memory, 8-bit RGBA, rows top to bottom.
+struct RenderedFrame {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;
+  std::array<uint8_t, 4> At(int x, int y) const {
+    const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+    return {p[0], p[1], p[2], p[3]};
+  }
+};
+
+// A software renderer drawing into memory with the window's drawing code. Keeps its textures
+// and rendered texts between frames. `engine` must be the current engine when drawing.
+class OffscreenRenderer {
+ public:
+  OffscreenRenderer(int width, int height);
+  ~OffscreenRenderer();
+  OffscreenRenderer(const OffscreenRenderer&) = delete;
+  OffscreenRenderer& operator=(const OffscreenRenderer&) = delete;
+
+  bool ok() const;                   // false when the surface or renderer could not be made
+  const std::string& error() const;  // why, when not ok() or after a failed call
+  // Draws the engine's scenes as they are now; does not step the engine.
+  bool Draw(Engine& engine);
+  bool ReadPixels(RenderedFrame* out) const;
+  bool SavePng(const std::string& pngPath);
+  bool textAvailable() const;        // a CJK font was found, so Text widgets draw
+  size_t cachedTexts() const;        // rendered strings kept for reuse
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Draws the current engine state at width x height into a PNG, without a window.
+bool RenderScreenshot(Engine& engine, int width, int height, const std::string& pngPath, std::string* error);
+
+// SDL_mixer on 16 channels, or, when no audio device opens, a silent device (the reason goes
+// to *error and stderr). Either way the game goes on.
+std::unique_ptr<IAudioDevice> CreateAudioDevice(std::string* error = nullptr);
+
+}  // namespace fc

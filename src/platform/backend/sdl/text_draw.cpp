@@ -1,0 +1,192 @@
+#include "platform/backend/sdl/text_draw.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/backend/sdl/sdl_check.h"
+
+namespace fc::sdl {
+
+namespace {
+
+// Characters every screen of the game shows; a face without them is no use.
+constexpr FcChar32 kMustCover[] = {0x8840, 0x9971, 0x884C, 0x52A8, 0x529B, 0x5730, 0x56FE};  // 血饱行动力地图
+constexpr int kMaxFonts = 24;
+
+bool Covers(FcPattern* font) {
+  FcCharSet* cs = nullptr;
+  if (FcPatternGetCharSet(font, FC_CHARSET, 0, &cs) != FcResultMatch || !cs) return false;
+  for (FcChar32 c : kMustCover)
+    if (!FcCharSetHasChar(cs, c)) return false;
+  return true;
+}
+
+std::optional<FontFile> FileOf(FcPattern* font) {
+  FcChar8* file = nullptr;
+  if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || !file) return std::nullopt;
+  int index = 0;
+  if (FcPatternGetInteger(font, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+  return FontFile{reinterpret_cast<const char*>(file), index};
+}
+
+std::optional<FontFile> Lookup() {
+  if (!FcInit()) return std::nullopt;
+  FcPattern* pat = FcPatternCreate();
+  if (!pat) return std::nullopt;
+  FcPatternAddString(pat, FC_LANG, reinterpret_cast<const FcChar8*>("zh-cn"));
+  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+  FcDefaultSubstitute(pat);
+  std::optional<FontFile> found;
+  FcResult result = FcResultNoMatch;
+  if (FcPattern* match = FcFontMatch(nullptr, pat, &result)) {
+    if (Covers(match)) found = FileOf(match);
+    FcPatternDestroy(match);
+  }
+  // The best match may be a Latin face that merely claims the language; look further down.
+  if (!found) {
+    if (FcFontSet* set = FcFontSort(nullptr, pat, FcTrue, nullptr, &result)) {
+      for (int i = 0; i < set->nfont && !found; ++i)
+        if (Covers(set->fonts[i])) found = FileOf(set->fonts[i]);
+      FcFontSetDestroy(set);
+    }
+  }
+  FcPatternDestroy(pat);
+  return found;
+}
+
+}  // namespace
+
+const std::optional<FontFile>& FindCjkFont() {
+  static const std::optional<FontFile> font = [] {
+    auto f = Lookup();
+    if (!f)
+      std::fprintf(stderr,
+                   "farcorner: no font for Chinese text was found, so texts are not drawn; "
+                   "install the package fonts-wqy-microhei\n");
+    return f;
+  }();
+  return font;
+}
+
+TextRenderer::TextRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
+  font_ = FindCjkFont();
+  if (!font_) return;
+  ttfInit_ = Ok(TTF_Init(), "TTF_Init");
+  if (!ttfInit_) font_.reset();
+}
+
+TextRenderer::~TextRenderer() {
+  for (Entry& e : lru_) {
+    if (e.fill) SDL_DestroyTexture(e.fill);
+    if (e.outline) SDL_DestroyTexture(e.outline);
+  }
+  for (auto& [key, f] : fonts_)
+    if (f) TTF_CloseFont(f);
+  if (ttfInit_) TTF_Quit();
+}
+
+TTF_Font* TextRenderer::Font(int px, bool bold, int outlinePx) {
+  auto key = std::make_tuple(px, bold, outlinePx);
+  if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+  if (static_cast<int>(fonts_.size()) >= kMaxFonts) {
+    // Rendered strings keep their textures; only later renders need the faces again.
+    for (auto& [k, f] : fonts_)
+      if (f) TTF_CloseFont(f);
+    fonts_.clear();
+  }
+  TTF_Font* f = Ok(TTF_OpenFontIndex(font_->path.c_str(), px, font_->index), "TTF_OpenFontIndex", font_->path);
+  if (!f) {
+    // The face fontconfig named does not open: no text from now on, rather than a retry a frame.
+    std::fprintf(stderr, "farcorner: texts are not drawn; install the package fonts-wqy-microhei\n");
+    font_.reset();
+    return nullptr;
+  }
+  if (bold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
+  if (outlinePx > 0) TTF_SetFontOutline(f, outlinePx);
+  fonts_[key] = f;
+  return f;
+}
+
+SDL_Texture* TextRenderer::Render(TTF_Font* font, const std::string& text, int wrap, Align align, int* w, int* h) {
+  TTF_SetFontWrappedAlign(font, align == Align::Left    ? TTF_WRAPPED_ALIGN_LEFT
+                                : align == Align::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                        : TTF_WRAPPED_ALIGN_CENTER);
+  SDL_Surface* s = Ok(TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{255, 255, 255, 255},
+                                                     static_cast<Uint32>(std::max(0, wrap))),
+                      "TTF_RenderUTF8_Blended_Wrapped");
+  if (!s) return nullptr;
+  SDL_Texture* t = Ok(SDL_CreateTextureFromSurface(renderer_, s), "SDL_CreateTextureFromSurface");
+  *w = s->w;
+  *h = s->h;
+  SDL_FreeSurface(s);
+  if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  return t;
+}
+
+const TextRenderer::Entry* TextRenderer::Get(const std::string& text, const Style& style, int wrap) {
+  std::string key = text;
+  key += '\0';
+  key += std::to_string(style.pixelSize) + ',' + (style.bold ? 'b' : '-') + (style.outline ? 'o' : '-') + ',' +
+         std::to_string(wrap) + ',' + std::to_string(static_cast<int>(style.align));
+  if (auto it = index_.find(key); it != index_.end()) {
+    lru_.splice(lru_.begin(), lru_, it->second);
+    return &*it->second;
+  }
+  Entry e;
+  e.key = key;
+  if (!font_) return nullptr;
+  if (TTF_Font* f = Font(style.pixelSize, style.bold, 0)) e.fill = Render(f, text, wrap, style.align, &e.w, &e.h);
+  if (e.fill && style.outline) {
+    e.outlinePx = std::max(1, style.pixelSize / 14);
+    int ow = 0, oh = 0;
+    if (TTF_Font* f = Font(style.pixelSize, style.bold, e.outlinePx))
+      e.outline = Render(f, text, wrap + 2 * e.outlinePx, style.align, &ow, &oh);
+    e.bytes += static_cast<size_t>(ow) * oh * 4;
+  }
+  e.bytes += static_cast<size_t>(e.w) * e.h * 4;
+  // A failed render is kept too (without textures), so it is not retried every frame.
+  bytes_ += e.bytes;
+  lru_.push_front(std::move(e));
+  index_[key] = lru_.begin();
+  Evict();
+  return &lru_.front();
+}
+
+void TextRenderer::Evict() {
+  while (lru_.size() > 1 && (lru_.size() > kMaxEntries || bytes_ > kMaxBytes)) {
+    Entry& old = lru_.back();
+    if (old.fill) SDL_DestroyTexture(old.fill);
+    if (old.outline) SDL_DestroyTexture(old.outline);
+    bytes_ -= old.bytes;
+    index_.erase(old.key);
+    lru_.pop_back();
+  }
+}
+
+void TextRenderer::Draw(const std::string& text, const Style& style, const SDL_FRect& rect, SDL_Color color) {
+  if (!font_ || text.empty() || color.a == 0 || style.pixelSize < 1) return;
+  int wrap = rect.w >= 1 ? static_cast<int>(rect.w) : 0;
+  const Entry* e = Get(text, style, wrap);
+  if (!e || !e->fill) return;
+  float x = style.align == Align::Left    ? rect.x
+            : style.align == Align::Right ? rect.x + rect.w - e->w
+                                          : rect.x + (rect.w - e->w) / 2;
+  float y = rect.y + (rect.h - e->h) / 2;
+  SDL_Rect dst{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), e->w, e->h};
+  if (e->outline) {
+    int ow = 0, oh = 0;
+    SDL_QueryTexture(e->outline, nullptr, nullptr, &ow, &oh);
+    SDL_Rect od{dst.x - e->outlinePx, dst.y - e->outlinePx, ow, oh};
+    SDL_SetTextureColorMod(e->outline, 24, 18, 28);
+    SDL_SetTextureAlphaMod(e->outline, color.a);
+    Ok(SDL_RenderCopy(renderer_, e->outline, nullptr, &od), "SDL_RenderCopy(text)");
+  }
+  SDL_SetTextureColorMod(e->fill, color.r, color.g, color.b);
+  SDL_SetTextureAlphaMod(e->fill, color.a);
+  Ok(SDL_RenderCopy(renderer_, e->fill, nullptr, &dst), "SDL_RenderCopy(text)");
+}
+
+}  // namespace fc::sdl

@@ -1,0 +1,71 @@
+#pragma once
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <list>
+#include <map>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+
+namespace fc::sdl {
+
+struct FontFile {
+  std::string path;
+  int index = 0;  // face inside a collection (.ttc)
+};
+
+// The first font fontconfig offers for zh-cn that covers the game's characters, or none.
+// Asked once per process; the answer is kept.
+const std::optional<FontFile>& FindCjkFont();
+
+// Draws UTF-8 text with SDL_ttf. Strings are rendered once in white and kept as textures
+// keyed by everything that changes their pixels, then tinted at draw time, so a label that
+// only fades or changes colour is not rendered again. The cache is bounded.
+class TextRenderer {
+ public:
+  enum class Align { Left, Center, Right };
+  struct Style {
+    int pixelSize = 16;
+    bool bold = false;
+    bool outline = false;
+    Align align = Align::Center;
+  };
+  static constexpr size_t kMaxEntries = 256;
+  static constexpr size_t kMaxBytes = 32u << 20;
+
+  explicit TextRenderer(SDL_Renderer* renderer);
+  ~TextRenderer();
+  TextRenderer(const TextRenderer&) = delete;
+  TextRenderer& operator=(const TextRenderer&) = delete;
+
+  bool available() const { return font_.has_value(); }
+  // Wraps inside the rectangle's width (none when it is 0), aligns each line and the block
+  // horizontally, and centres the block vertically on the rectangle.
+  void Draw(const std::string& text, const Style& style, const SDL_FRect& rect, SDL_Color color);
+  size_t cachedEntries() const { return lru_.size(); }
+
+ private:
+  struct Entry {
+    std::string key;
+    SDL_Texture* fill = nullptr;
+    SDL_Texture* outline = nullptr;
+    int w = 0, h = 0, outlinePx = 0;
+    size_t bytes = 0;
+  };
+  TTF_Font* Font(int px, bool bold, int outlinePx);
+  const Entry* Get(const std::string& text, const Style& style, int wrap);
+  SDL_Texture* Render(TTF_Font* font, const std::string& text, int wrap, Align align, int* w, int* h);
+  void Evict();
+
+  SDL_Renderer* renderer_;
+  std::optional<FontFile> font_;
+  bool ttfInit_ = false;
+  std::map<std::tuple<int, bool, int>, TTF_Font*> fonts_;
+  std::list<Entry> lru_;  // most recent first
+  std::unordered_map<std::string, std::list<Entry>::iterator> index_;
+  size_t bytes_ = 0;
+};
+
+}  // namespace fc::sdl

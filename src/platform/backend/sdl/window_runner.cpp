@@ -1,0 +1,194 @@
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/audio/audio.h"
+#include "platform/backend/sdl/scene_draw.h"
+#include "platform/backend/sdl/sdl_backend.h"
+#include "platform/backend/sdl/sdl_check.h"
+#include "platform/engine.h"
+
+namespace fc {
+
+namespace {
+
+constexpr float kMaxStep = 0.1f;           // a longer stall (a drag of the window) is not game time
+constexpr double kFallbackFrame = 1.0 / 60;  // frame pacing when the renderer has no vsync
+constexpr int kTitleBarRoom = 48;          // points kept free above the window on the display
+constexpr int kMinWidth = 135;             // smallest window, points (kept 1:2)
+
+// The start size: what was asked, shrunk keeping its proportions until it fits the display.
+void FitToDisplay(int* w, int* h) {
+  SDL_Rect usable;
+  if (!sdl::Ok(SDL_GetDisplayUsableBounds(0, &usable), "SDL_GetDisplayUsableBounds")) return;
+  if (usable.w <= 0 || usable.h <= kTitleBarRoom) return;
+  double s = std::min({1.0, static_cast<double>(usable.w) / *w, static_cast<double>(usable.h - kTitleBarRoom) / *h});
+  *w = std::max(kMinWidth, static_cast<int>(*w * s));
+  *h = std::max(2 * kMinWidth, static_cast<int>(*h * s));
+}
+
+// Everything the run owns, undone in reverse on every way out.
+struct Run {
+  Engine& engine;
+  bool videoUp = false;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  std::unique_ptr<sdl::SceneDrawer> drawer;
+  std::unique_ptr<IAudioDevice> previousAudio;
+  bool audioSwapped = false;
+  std::function<void(Engine&)> previousRender;
+  bool pointerHeld = false;
+  Vec2 lastPointer;
+
+  explicit Run(Engine& e) : engine(e) {}
+  ~Run() {
+    engine.render = previousRender;
+    if (audioSwapped) engine.audio = std::move(previousAudio);
+    drawer.reset();
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    if (videoUp) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  // Output pixels per window point (more than 1 on a high-DPI screen).
+  Vec2 PixelScale() const {
+    int ww = 0, wh = 0, pw = 0, ph = 0;
+    SDL_GetWindowSize(window, &ww, &wh);
+    SDL_GetRendererOutputSize(renderer, &pw, &ph);
+    if (ww <= 0 || wh <= 0 || pw <= 0 || ph <= 0) return {1, 1};
+    return {static_cast<float>(pw) / ww, static_cast<float>(ph) / wh};
+  }
+
+  void UpdateLayout() {
+    int pw = 0, ph = 0;
+    if (sdl::Ok(SDL_GetRendererOutputSize(renderer, &pw, &ph), "SDL_GetRendererOutputSize") && pw > 0 && ph > 0) {
+      engine.input.layout.width = pw;
+      engine.input.layout.height = ph;
+    }
+  }
+
+  void Pointer(PointerEvent::Type type, int x, int y) {
+    Vec2 s = PixelScale();
+    lastPointer = {x * s.x, y * s.y};
+    engine.input.Queue({type, lastPointer});
+  }
+
+  // Returns false when the run should end.
+  bool PollEvents() {
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+      switch (ev.type) {
+        case SDL_QUIT:
+          return false;
+        case SDL_WINDOWEVENT:
+          if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            engine.audio->PauseAll(true);
+            // The release may never reach us; a widget must not stay held down.
+            if (pointerHeld) {
+              pointerHeld = false;
+              engine.input.Queue({PointerEvent::Type::Up, lastPointer});
+            }
+          } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+            engine.audio->PauseAll(false);
+          }
+          break;
+        case SDL_APP_WILLENTERBACKGROUND:
+          engine.audio->PauseAll(true);
+          break;
+        case SDL_APP_DIDENTERFOREGROUND:
+          engine.audio->PauseAll(false);
+          break;
+        // Fingers arrive here too, as SDL's mouse events for the first finger: one path.
+        case SDL_MOUSEBUTTONDOWN:
+          if (ev.button.button == SDL_BUTTON_LEFT) {
+            pointerHeld = true;
+            Pointer(PointerEvent::Type::Down, ev.button.x, ev.button.y);
+          }
+          break;
+        case SDL_MOUSEBUTTONUP:
+          if (ev.button.button == SDL_BUTTON_LEFT && pointerHeld) {
+            pointerHeld = false;
+            Pointer(PointerEvent::Type::Up, ev.button.x, ev.button.y);
+          }
+          break;
+        case SDL_MOUSEMOTION:
+          Pointer(PointerEvent::Type::Move, ev.motion.x, ev.motion.y);
+          break;
+        default:
+          break;
+      }
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+int RunWindowed(Engine& engine, const WindowOptions& options) {
+  Uint64 startTicks = SDL_GetPerformanceCounter();
+  // Touch becomes the mouse (first finger only); the mouse never becomes touch.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  Run run(engine);
+  if (!sdl::Ok(SDL_InitSubSystem(SDL_INIT_VIDEO), "SDL_InitSubSystem(video)")) return 1;
+  run.videoUp = true;
+
+  int w = std::max(kMinWidth, options.width), h = std::max(2 * kMinWidth, options.height);
+  FitToDisplay(&w, &h);
+  run.window = sdl::Ok(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI),
+                       "SDL_CreateWindow");
+  if (!run.window) return 1;
+  SDL_SetWindowMinimumSize(run.window, kMinWidth, 2 * kMinWidth);
+
+  Uint32 flags = SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+  run.renderer = sdl::Ok(SDL_CreateRenderer(run.window, -1, flags), "SDL_CreateRenderer(accelerated)");
+  if (!run.renderer) {
+    std::fprintf(stderr, "farcorner: drawing in software instead\n");
+    run.renderer = sdl::Ok(SDL_CreateRenderer(run.window, -1, SDL_RENDERER_SOFTWARE), "SDL_CreateRenderer(software)");
+  }
+  if (!run.renderer) return 1;
+  SDL_RendererInfo info{};
+  bool vsynced = sdl::Ok(SDL_GetRendererInfo(run.renderer, &info), "SDL_GetRendererInfo") &&
+                 (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+
+  run.drawer = std::make_unique<sdl::SceneDrawer>(run.renderer);
+  run.previousAudio = std::move(engine.audio);
+  engine.audio = CreateAudioDevice();
+  run.audioSwapped = true;
+  run.previousRender = engine.render;
+  sdl::SceneDrawer* drawer = run.drawer.get();
+  engine.render = [drawer](Engine& e) { drawer->Draw(e, e.input.layout); };
+
+  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  Uint64 last = SDL_GetPerformanceCounter();
+  float dt = static_cast<float>(kFallbackFrame);
+  for (int frame = 0; options.maxFrames <= 0 || frame < options.maxFrames; ++frame) {
+    if (!run.PollEvents() || engine.quitRequested()) break;
+    run.UpdateLayout();
+    engine.Step(dt);
+    SDL_RenderPresent(run.renderer);
+    if (frame == 0 && options.onFirstFrame)
+      options.onFirstFrame((SDL_GetPerformanceCounter() - startTicks) * 1000.0 / freq);
+    if (engine.quitRequested()) break;
+
+    Uint32 wf = SDL_GetWindowFlags(run.window);
+    bool hidden = (wf & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+    Uint64 now = SDL_GetPerformanceCounter();
+    double spent = (now - last) / freq;
+    if (hidden || !vsynced) {
+      // Without vsync (or with nothing to show) keep to about 60 frames a second.
+      double wait = (hidden ? 0.1 : kFallbackFrame) - spent;
+      if (wait > 0.001) SDL_Delay(static_cast<Uint32>(wait * 1000));
+      now = SDL_GetPerformanceCounter();
+      spent = (now - last) / freq;
+    }
+    last = now;
+    dt = static_cast<float>(std::min(spent, static_cast<double>(kMaxStep)));
+  }
+  return 0;
+}
+
+}  // namespace fc

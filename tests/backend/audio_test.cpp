@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+
+#include "backend/fixture_files.h"
+#include "platform/audio/audio.h"
+#include "platform/backend/sdl/channel_book.h"
+#include "platform/backend/sdl/mixer_audio.h"
+#include "platform/backend/sdl/sdl_backend.h"
+#include "platform/engine.h"
+#include "platform/scene/game_object.h"
+#include "support/temp_dir.h"
+
+namespace fc {
+namespace {
+
+using sdl::ChannelBook;
+
+// The mixer's view of which channels still play, faked.
+struct FakeMixer {
+  std::set<int> playing;
+  ChannelBook::IsPlaying Query() {
+    return [this](int ch) { return playing.count(ch) > 0; };
+  }
+  int Claim(ChannelBook& book, int source, bool own, float volume = 1) {
+    int ch = book.Claim(source, own, volume, Query());
+    if (ch >= 0) playing.insert(ch);
+    return ch;
+  }
+};
+
+TEST(ChannelBook, OneShotsOverlapAndOwnSoundsReplaceTheSourcesEarlierOne) {
+  ChannelBook book(4);
+  FakeMixer mix;
+  int a = mix.Claim(book, 1, false), b = mix.Claim(book, 1, false);
+  EXPECT_NE(a, b) << "two one-shots of one source overlap";
+  int own = mix.Claim(book, 2, true);
+  EXPECT_EQ(mix.Claim(book, 2, true), own) << "a source's own sound takes the place of its last one";
+  EXPECT_EQ(book.OwnChannel(2), own);
+  EXPECT_EQ(book.ChannelsOf(1), (std::vector<int>{a, b}));
+  EXPECT_EQ(book.OwnerOf(own), 2);
+
+  // A channel whose sound ended is free for anyone.
+  mix.playing.erase(a);
+  int c = mix.Claim(book, 3, false);
+  EXPECT_EQ(c, a);
+  EXPECT_EQ(book.ChannelsOf(1), (std::vector<int>{b}));
+  book.Release(c);
+  EXPECT_TRUE(book.ChannelsOf(3).empty());
+}
+
+TEST(ChannelBook, WhenAllChannelsPlayTheOldestOneShotGives) {
+  ChannelBook book(3);
+  FakeMixer mix;
+  int own = mix.Claim(book, 1, true);
+  int first = mix.Claim(book, 2, false);
+  int second = mix.Claim(book, 2, false);
+  EXPECT_EQ(mix.Claim(book, 3, false), first) << "the oldest one-shot, not the older own sound";
+  EXPECT_EQ(mix.Claim(book, 3, false), second);
+  EXPECT_EQ(book.OwnerOf(own), 1);
+  ChannelBook none(0);
+  EXPECT_EQ(none.Claim(1, false, 1, mix.Query()), -1);
+}
+
+TEST(ChannelBook, VolumeChangesReachEveryChannelOfTheSourceWithTheirScale) {
+  struct Case {
+    const char* what;
+    float sourceBefore;  // < 0: the book never heard of the source
+    float asked;         // volume handed to Claim
+    float sourceAfter;
+    float channelAfter;
+  };
+  const Case cases[] = {
+      {"full volume", 1.0f, 1.0f, 0.5f, 0.5f},
+      {"one-shot at half scale", 1.0f, 0.5f, 0.4f, 0.2f},
+      {"muted then unmuted", 0.0f, 0.0f, 0.8f, 0.8f},
+      {"never heard of: the asked volume is the source's", -1, 0.6f, 0.3f, 0.3f},
+      {"muted", 0.7f, 0.7f, 0.0f, 0.0f},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ChannelBook book(4);
+    FakeMixer mix;
+    if (k.sourceBefore >= 0) book.SetSourceVolume(7, k.sourceBefore);
+    int ch = mix.Claim(book, 7, false, k.asked);
+    EXPECT_FLOAT_EQ(book.ChannelVolume(ch), k.asked) << "plays at what was asked";
+    book.SetSourceVolume(7, k.sourceAfter);
+    EXPECT_FLOAT_EQ(book.ChannelVolume(ch), k.channelAfter);
+  }
+}
+
+// The real mixer on SDL's dummy audio driver (no sound card needed).
+class Mixer : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { setenv("SDL_AUDIODRIVER", "dummy", 0); }
+  Mixer() {
+    std::filesystem::create_directories(dir_.path() / "Audio");
+    test::WriteSilentWav(dir_.path() / "Audio" / "Long.wav", 3.0f);
+    engine_ = std::make_unique<Engine>(EngineConfig{dir_.path(), dir_.path() / "data", 1});
+    std::string error;
+    auto dev = sdl::SdlMixerAudioDevice::Open(&error);
+    if (!dev) return;
+    device_ = dev.get();
+    engine_->audio = std::move(dev);
+    engine_->scenes.Register("Test", [](Scene&) {});
+    engine_->scenes.LoadNow("Test");
+    clip_ = engine_->resources.Get<AudioClip>("Audio/Long");
+  }
+  ~Mixer() override { engine_->audio = std::make_unique<RecorderAudioDevice>(); }
+
+  AudioSource* Source() {
+    return engine_->scenes.active()->CreateGameObject("Source")->AddComponent<AudioSource>();
+  }
+
+  test::TempDir dir_;
+  std::unique_ptr<Engine> engine_;
+  sdl::SdlMixerAudioDevice* device_ = nullptr;
+  std::shared_ptr<const AudioClip> clip_;
+};
+
+TEST_F(Mixer, OneShotsOverlapAndFollowTheirSourcesMuteAndVolume) {
+  if (!device_) GTEST_SKIP() << "SDL's dummy audio driver is not available";
+  ASSERT_TRUE(clip_);
+  AudioSource* sfx = Source();
+  sfx->PlayOneShot(clip_);
+  sfx->PlayOneShot(clip_);
+  std::vector<int> chans = device_->book().ChannelsOf(sfx->id());
+  ASSERT_EQ(chans.size(), 2u);
+  for (int ch : chans) {
+    EXPECT_TRUE(device_->ChannelPlaying(ch));
+    EXPECT_EQ(device_->ChannelVolume128(ch), 128);
+  }
+  sfx->setVolume(0.5f);
+  for (int ch : chans) EXPECT_EQ(device_->ChannelVolume128(ch), 64) << "re-applied to what plays";
+  sfx->setMute(true);
+  for (int ch : chans) EXPECT_EQ(device_->ChannelVolume128(ch), 0);
+  sfx->PlayOneShot(clip_);
+  chans = device_->book().ChannelsOf(sfx->id());
+  ASSERT_EQ(chans.size(), 3u);
+  EXPECT_EQ(device_->ChannelVolume128(chans.back()), 0) << "muted before play stays muted";
+  sfx->setMute(false);
+  for (int ch : chans) EXPECT_EQ(device_->ChannelVolume128(ch), 64) << "unmute gives the volume back";
+  sfx->Stop();
+  EXPECT_TRUE(device_->book().ChannelsOf(sfx->id()).empty());
+  for (int ch : chans) EXPECT_FALSE(device_->ChannelPlaying(ch));
+}
+
+TEST_F(Mixer, LoopingPlayIsTheMusicAndMutingItLeavesEffectsAlone) {
+  if (!device_) GTEST_SKIP() << "SDL's dummy audio driver is not available";
+  AudioSource* music = Source();
+  AudioSource* sfx = Source();
+  music->clip = clip_;
+  music->loop = true;
+  music->setVolume(0.25f);
+  music->Play();
+  EXPECT_TRUE(device_->MusicPlaying());
+  EXPECT_EQ(device_->book().musicOwner, music->id());
+  EXPECT_EQ(device_->MusicVolume128(), 32);
+  sfx->PlayOneShot(clip_);
+  int ch = device_->book().ChannelsOf(sfx->id()).at(0);
+
+  music->setMute(true);
+  EXPECT_EQ(device_->MusicVolume128(), 0);
+  EXPECT_EQ(device_->ChannelVolume128(ch), 128);
+  music->setMute(false);
+  EXPECT_EQ(device_->MusicVolume128(), 32);
+  sfx->setMute(true);
+  EXPECT_EQ(device_->MusicVolume128(), 32);
+  EXPECT_EQ(device_->ChannelVolume128(ch), 0);
+
+  device_->PauseAll(true);
+  EXPECT_TRUE(device_->paused());
+  device_->PauseAll(false);
+  EXPECT_TRUE(device_->MusicPlaying());
+
+  // The music source's own non-looping sound replaces its music.
+  music->loop = false;
+  music->Play();
+  EXPECT_FALSE(device_->MusicPlaying());
+  EXPECT_GE(device_->book().OwnChannel(music->id()), 0);
+}
+
+TEST_F(Mixer, MissingFilesAreSkipped) {
+  if (!device_) GTEST_SKIP() << "SDL's dummy audio driver is not available";
+  AudioClip ghost;
+  ghost.path = "Audio/Ghost";
+  ghost.file = dir_.path() / "Audio" / "Ghost.wav";
+  device_->PlayOneShot(1, ghost, 1);
+  device_->Play(1, ghost, 1, true);
+  EXPECT_TRUE(device_->book().ChannelsOf(1).empty());
+  EXPECT_FALSE(device_->MusicPlaying());
+}
+
+TEST(AudioFallback, NoDeviceGivesASilentDeviceAndTheGameGoesOn) {
+  const char* before = std::getenv("SDL_AUDIODRIVER");
+  std::string saved = before ? before : "";
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  std::string error;
+  std::unique_ptr<IAudioDevice> dev = CreateAudioDevice(&error);
+  if (before) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+  else unsetenv("SDL_AUDIODRIVER");
+
+  ASSERT_TRUE(dev);
+  EXPECT_NE(dynamic_cast<sdl::SilentAudioDevice*>(dev.get()), nullptr);
+  EXPECT_FALSE(error.empty());
+  AudioClip clip;
+  clip.path = "Audio/X";
+  dev->Play(1, clip, 1, true);
+  dev->PlayOneShot(1, clip, 1);
+  dev->SetVolume(1, 0);
+  dev->PauseAll(true);
+  dev->Stop(1);
+}
+
+}  // namespace
+}  // namespace fc
