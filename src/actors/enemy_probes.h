@@ -1,0 +1,21 @@
+#pragma once
+#include "platform/core/math.h"
+#include "platform/physics/physics.h"
+
+namespace fc::enemy_probes {
+
+// The enemy's own forms of the grid test, the line cast and the step test. They differ
+// from MyUtil's only in that the player's collider is off during the cast too, so the
+// player never blocks an enemy's step (an enemy's path may end on the player's cell).
+// Every collider and the enemy's layer are as they were when a probe returns.
+
+// Same as MyUtil::inGrid.
+bool inGrid(Vec3 vector3);
+// The first collider on "Collider" between `start` and the cell of `end`; meanwhile the
+// enemy's object is on "Default" and both colliders are off. Either collider may be null.
+RaycastHit2D LinecastGetHit(BoxCollider2D* ownCollider, BoxCollider2D* playerCollider, Vec3 start, Vec3 end);
+// Whether the enemy may step from `start` to the cell of `end`: refused off the grid and
+// onto a "Wall" or "Enemy" collider.
+bool CheckCanMove(BoxCollider2D* ownCollider, BoxCollider2D* playerCollider, Vec3 start, Vec3 end);
+
+}  // namespace fc::enemy_probes

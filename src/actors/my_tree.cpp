@@ -1,0 +1,49 @@
+#include "actors/my_tree.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace fc {
+
+namespace {
+// Truncation toward zero to a 32-bit whole number; values beyond its range saturate and a
+// value that is no number counts as the lowest, so no input is undefined.
+int32_t Truncate(float v) {
+  if (std::isnan(v)) return INT32_MIN;
+  if (v <= -2147483648.0f) return INT32_MIN;
+  if (v >= 2147483648.0f) return INT32_MAX;
+  return static_cast<int32_t>(v);
+}
+}  // namespace
+
+uint64_t MyTree::Key(Vec2 v) {
+  return (static_cast<uint64_t>(static_cast<uint32_t>(Truncate(v.x))) << 32) | static_cast<uint32_t>(Truncate(v.y));
+}
+
+MyTree::MyTree(Vec2 rootValue) {
+  root_ = NewNode(rootValue);
+  Append(root_);
+}
+
+MyTree::Node* MyTree::NewNode(Vec2 value) { return &nodes_.emplace_back(value); }
+
+void MyTree::Append(Node* n) {
+  list_.push_back(n);
+  keys_.push_back(Key(n->value));
+}
+
+MyTree::Node* MyTree::Add(Node* PNode, Node* CNode) {
+  if (!CNode || !InTree(PNode) || InTree(CNode)) return PNode;
+  PNode->childrenNodes.push_back(CNode);
+  CNode->parentNode = PNode;
+  Append(CNode);
+  return PNode;
+}
+
+MyTree::Node* MyTree::GetNode(Vec2 findValue) const {
+  const uint64_t k = Key(findValue);
+  auto it = std::find(keys_.begin(), keys_.end(), k);
+  return it == keys_.end() ? nullptr : list_[static_cast<size_t>(it - keys_.begin())];
+}
+
+}  // namespace fc

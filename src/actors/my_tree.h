@@ -1,0 +1,56 @@
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "platform/core/math.h"
+
+namespace fc {
+
+// A small general tree of cells, grown by the path search. The tree owns every node it
+// makes; nodes are never removed and live as long as the tree.
+class MyTree {
+ public:
+  class Node {
+   public:
+    explicit Node(Vec2 v) : value(v) {}
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+    Vec2 value;
+    Node* parentNode = nullptr;         // none for the root and for nodes not yet added
+    std::vector<Node*> childrenNodes;  // in the order they were added
+  };
+
+  MyTree() = default;                   // no root, empty list, N = 0
+  explicit MyTree(Vec2 rootValue);      // a root node of that value: list holds it, N = 1
+  MyTree(const MyTree&) = delete;
+  MyTree& operator=(const MyTree&) = delete;
+
+  // A node owned by this tree with no parent and no children, not yet in `list`; Add puts
+  // it there.
+  Node* NewNode(Vec2 value);
+  // Adds CNode under PNode and returns PNode. Nothing changes when CNode is none, when
+  // PNode is not in the tree, or when CNode already is (so no node gets two parents and no
+  // circle can form). Both must be nodes made by this tree.
+  Node* Add(Node* PNode, Node* CNode);
+  // The first node in `list` whose value, truncated toward zero to whole numbers, equals
+  // findValue truncated the same way; none if there is none.
+  Node* GetNode(Vec2 findValue) const;
+
+  Node* root() const { return root_; }
+  const std::vector<Node*>& list() const { return list_; }  // every node, root first
+  int N() const { return static_cast<int>(list_.size()); }
+  int Count() const { return N(); }
+  bool isEmpty() const { return list_.empty(); }
+
+ private:
+  static uint64_t Key(Vec2 v);
+  void Append(Node* n);
+  bool InTree(const Node* n) const { return n && (n == root_ || n->parentNode); }
+  std::deque<Node> nodes_;  // stable addresses
+  Node* root_ = nullptr;
+  std::vector<Node*> list_;
+  std::vector<uint64_t> keys_;  // truncated values of list_, for GetNode
+};
+
+}  // namespace fc

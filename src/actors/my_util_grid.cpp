@@ -1,0 +1,102 @@
+// MyUtil: grid geometry and movement probes.
+#include <climits>
+#include <cmath>
+
+#include "platform/physics/physics.h"
+#include "platform/scene/game_object.h"
+#include "world/my_data.h"
+#include "world/my_util.h"
+
+namespace fc {
+
+namespace {
+
+struct GridSettings {
+  int cols, rows, yOffset;
+};
+
+// Read on every call: the settings are the designer's, never cached here.
+GridSettings ReadGridSettings() {
+  const MyData& d = MyData::Instance();
+  return {d.mainMapCols, d.mainMapRows, d.mainMapYOffset};
+}
+
+// The ceiling as a 32-bit whole number; out-of-range values saturate, no number gives 0.
+int32_t CeilToInt(float v) {
+  if (std::isnan(v)) return 0;
+  const float c = std::ceil(v);
+  if (c <= -2147483648.0f) return INT32_MIN;
+  if (c >= 2147483648.0f) return INT32_MAX;
+  return static_cast<int32_t>(c);
+}
+
+// Nearest whole number, exact halves going down.
+float Round(float v) {
+  const int32_t c = CeilToInt(v);
+  return static_cast<float>(static_cast<float>(c) - v >= 0.5f ? static_cast<int64_t>(c) - 1 : c);
+}
+
+const int kColliderLayerMask = 1 << LayerMask::NameToLayer("Collider");
+
+// Switches a collider off for one cast and back to what it was.
+class ColliderOff {
+ public:
+  explicit ColliderOff(Collider2D* c) : c_(c), was_(c && c->colliderEnabled) {
+    if (c_) c_->colliderEnabled = false;
+  }
+  ~ColliderOff() {
+    if (c_) c_->colliderEnabled = was_;
+  }
+  ColliderOff(const ColliderOff&) = delete;
+  ColliderOff& operator=(const ColliderOff&) = delete;
+
+ private:
+  Collider2D* c_;
+  bool was_;
+};
+
+}  // namespace
+
+Vec3 MyUtil::GetIntPosition(Vec3 vector3) { return Vec3(Round(vector3.x), Round(vector3.y), 0); }
+
+Vec2 MyUtil::GetNeighborVector2(Vec2 vector2, int flag) {
+  switch (flag) {
+    case 1: return {vector2.x - 1, vector2.y + 1};
+    case 2: return {vector2.x, vector2.y + 1};
+    case 3: return {vector2.x + 1, vector2.y + 1};
+    case 4: return {vector2.x - 1, vector2.y};
+    case 6: return {vector2.x + 1, vector2.y};
+    case 7: return {vector2.x - 1, vector2.y - 1};
+    case 8: return {vector2.x, vector2.y - 1};
+    case 9: return {vector2.x + 1, vector2.y - 1};
+  }
+  return vector2;  // 5 and anything else: the cell itself
+}
+
+Vec2 MyUtil::GetNeighborVector3(Vec3 vector3, int flag) { return GetNeighborVector2(vector3.xy(), flag); }
+
+Vec3 MyUtil::Vector2ToVector3(Vec2 vector2) { return Vec3(vector2.x, vector2.y, 0); }
+
+bool MyUtil::inGrid(Vec3 vector3) {
+  const GridSettings g = ReadGridSettings();
+  const float left = static_cast<float>(-(g.cols / 2)) - 0.5f;
+  const float right = static_cast<float>(g.cols / 2) + 0.5f;
+  const float bottom = static_cast<float>(g.yOffset + (-g.rows) / 2) - 0.5f;
+  const float top = static_cast<float>(g.yOffset + g.rows / 2 - 1) + 0.5f;
+  return vector3.x >= left && vector3.x <= right && vector3.y >= bottom && vector3.y <= top;
+}
+
+RaycastHit2D MyUtil::LinecastGetHit(BoxCollider2D* ownCollider, Vec3 start, Vec3 end) {
+  const Vec3 endCell = GetIntPosition(end);
+  ColliderOff own(ownCollider);
+  return Physics2D::Linecast(start.xy(), endCell.xy(), kColliderLayerMask);
+}
+
+bool MyUtil::CheckCanMove(BoxCollider2D* ownCollider, Vec3 start, Vec3 end) {
+  const RaycastHit2D hit = LinecastGetHit(ownCollider, start, end);
+  if (!inGrid(end)) return false;
+  if (hit && (hit.tag() == "Enemy" || hit.tag() == "Wall")) return false;
+  return true;
+}
+
+}  // namespace fc

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "actors/enemy_probes.h"
+#include "platform/engine.h"
+#include "platform/physics/physics.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/scene.h"
+#include "platform/tilemap/tilemap.h"
+#include "support/temp_dir.h"
+#include "world/my_data.h"
+#include "world/my_util.h"
+
+namespace fc {
+namespace {
+
+TEST(GridGeometry, GetIntPositionRoundsToTheNearestCellWithHalvesGoingDown) {
+  struct Case {
+    Vec3 in, out;
+  };
+  const Case cases[] = {
+      {{2.5f, -2.5f, 7}, {2, -3, 0}},   {{3, 3, 0}, {3, 3, 0}},         {{0.49f, -0.49f, 0}, {0, 0, 0}},
+      {{0.51f, -0.51f, 0}, {1, -1, 0}}, {{2.6f, 2.4f, 0}, {3, 2, 0}},   {{-2.4f, -2.6f, 0}, {-2, -3, 0}},
+      {{-0.5f, 0.5f, 1}, {-1, 0, 0}},   {{1e10f, -1e10f, 0}, {2147483648.0f, -2147483648.0f, 0}},
+  };
+  for (const Case& c : cases) {
+    const Vec3 r = MyUtil::GetIntPosition(c.in);
+    EXPECT_EQ(r, c.out) << c.in.x << "," << c.in.y << " -> " << r.x << "," << r.y << "," << r.z;
+  }
+}
+
+TEST(GridGeometry, NeighboursFollowTheKeypad) {
+  struct Case {
+    int flag;
+    Vec2 offset;
+  };
+  const Case cases[] = {{1, {-1, 1}}, {2, {0, 1}},   {3, {1, 1}},  {4, {-1, 0}}, {5, {0, 0}}, {6, {1, 0}},
+                        {7, {-1, -1}}, {8, {0, -1}}, {9, {1, -1}}, {0, {0, 0}},  {10, {0, 0}}, {-1, {0, 0}}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(MyUtil::GetNeighborVector2({0, 0}, c.flag), c.offset) << c.flag;
+    EXPECT_EQ(MyUtil::GetNeighborVector2({2, -3}, c.flag), (Vec2{2 + c.offset.x, -3 + c.offset.y})) << c.flag;
+    EXPECT_EQ(MyUtil::GetNeighborVector3({2, -3, 9}, c.flag), (Vec2{2 + c.offset.x, -3 + c.offset.y})) << c.flag;
+  }
+  EXPECT_EQ(MyUtil::Vector2ToVector3({1.5f, -2}), (Vec3{1.5f, -2, 0}));
+}
+
+TEST(GridGeometry, InGridKeepsHalfACellOfMarginAroundTheDefaultGrid) {
+  struct Case {
+    Vec3 p;
+    bool in;
+  };
+  const Case cases[] = {
+      {{3.5f, 0, 0}, true},   {{-3.5f, 0, 0}, true},   {{0, -4.5f, 0}, true},   {{0, 5.5f, 0}, true},
+      {{3.51f, 0, 0}, false}, {{-3.51f, 0, 0}, false}, {{0, -4.51f, 0}, false}, {{0, 5.51f, 0}, false},
+      {{3, 5, 0}, true},      {{-3, -4, 0}, true},     {{4, 0, 0}, false},      {{0, 6, 0}, false},
+      {{NAN, 0, 0}, false},   {{0, 0, 100}, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MyUtil::inGrid(c.p), c.in) << c.p.x << "," << c.p.y;
+  EXPECT_EQ(enemy_probes::inGrid({3.51f, 0, 0}), false);
+  EXPECT_EQ(enemy_probes::inGrid({3.5f, 0, 0}), true);
+}
+
+// Holds other settings for one test.
+class Settings {
+ public:
+  Settings(int cols, int rows, int yOffset) {
+    auto d = std::make_shared<MyData>();
+    d->mainMapCols = cols;
+    d->mainMapRows = rows;
+    d->mainMapYOffset = yOffset;
+    MyData::SetInstance(d);
+  }
+  ~Settings() { MyData::ResetInstance(); }
+};
+
+TEST(GridGeometry, InGridFollowsTheSettingsOnEveryCall) {
+  struct Case {
+    int cols, rows, yOffset;
+    Vec3 p;
+    bool in;
+  };
+  const Case cases[] = {
+      {8, 10, 1, {4, 0, 0}, true},    {8, 10, 1, {4.5f, 0, 0}, true},   {8, 10, 1, {4.51f, 0, 0}, false},
+      {8, 10, 1, {-4, 0, 0}, true},   {8, 10, 1, {-4.51f, 0, 0}, false}, {7, 10, 1, {4, 0, 0}, false},
+      {7, 9, 1, {0, -3.5f, 0}, true}, {7, 9, 1, {0, -3.51f, 0}, false},  {7, 9, 1, {0, 4.5f, 0}, true},
+      {7, 9, 1, {0, 4.51f, 0}, false}, {7, 9, 1, {0, 5, 0}, false},      {7, 10, 0, {0, -5, 0}, true},
+      {7, 10, 0, {0, 5, 0}, false},
+  };
+  for (const Case& c : cases) {
+    Settings s(c.cols, c.rows, c.yOffset);
+    EXPECT_EQ(MyUtil::inGrid(c.p), c.in) << c.cols << "x" << c.rows << "+" << c.yOffset << " at " << c.p.x << "," << c.p.y;
+    EXPECT_EQ(enemy_probes::inGrid(c.p), c.in);
+  }
+}
+
+// A map's worth of scene: the wall tile map on "Collider" with tag "Wall", and actors with
+// box colliders.
+class StepTest : public ::testing::Test {
+ protected:
+  StepTest() : engine_(EngineConfig{FC_ASSET_SOURCE_DIR, dir_.path(), 1}) {
+    engine_.scenes.Register("Empty", [](Scene&) {});
+    engine_.scenes.LoadNow("Empty");
+    wallTile_.defaultSprite = "Tiles/Wall/wall_0";
+    GameObject* w = scene().CreateGameObject("MainMapWall");
+    w->tag = "Wall";
+    w->layer = LayerMask::NameToLayer("Collider");
+    walls_ = w->AddComponent<Tilemap>();
+    w->AddComponent<TilemapCollider2D>();
+  }
+  Scene& scene() { return *engine_.scenes.active(); }
+  BoxCollider2D* Actor(const std::string& name, const std::string& tag, Vec2 at, const char* layer = "Collider") {
+    GameObject* o = scene().CreateGameObject(name);
+    o->tag = tag;
+    o->layer = LayerMask::NameToLayer(layer);
+    o->transform.localPosition = Vec3(at);
+    o->AddComponent<Rigidbody2D>();
+    return o->AddComponent<BoxCollider2D>();
+  }
+  void Wall(int x, int y) { walls_->SetTile({x, y, 0}, &wallTile_); }
+
+  test::TempDir dir_;
+  Engine engine_;
+  RuleTile wallTile_;
+  Tilemap* walls_ = nullptr;
+};
+
+TEST_F(StepTest, StepsAreRefusedOffTheGridOntoWallsAndOntoEnemies) {
+  BoxCollider2D* me = Actor("Player", "Player", {3, 0}, "Default");
+  Actor("Enemy0", "Enemy", {3, 2});
+  Actor("Food", "Food", {2, 1});        // on "Collider" but not a blocking tag
+  Actor("Exit", "Landmark", {3, -1}, "Default");
+  Wall(2, 0);
+  struct Case {
+    Vec2 from, to;
+    bool allowed;
+    const char* why;
+  };
+  const Case cases[] = {
+      {{3, 0}, {4, 0}, false, "off the grid, though nothing is hit"},
+      {{3, 0}, {2, 0}, false, "onto a wall"},
+      {{3, 1}, {3, 2}, false, "onto an enemy"},
+      {{3, 1}, {2, 1}, true, "onto a collider of another tag"},
+      {{3, 0}, {3, -1}, true, "onto a collider on another layer"},
+      {{3, 0}, {3, 1}, true, "onto a free cell"},
+      {{3, 1}, {2.6f, 2.4f}, false, "the end is snapped to its cell (3,2)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MyUtil::CheckCanMove(me, c.from, c.to), c.allowed) << c.why;
+  EXPECT_EQ(MyUtil::LinecastGetHit(me, {3, 1}, {3, 2}).tag(), "Enemy");
+  EXPECT_EQ(MyUtil::LinecastGetHit(me, {3, 1}, {2, 1}).gameObject()->name, "Food");
+  EXPECT_FALSE(MyUtil::LinecastGetHit(me, {3, 0}, {3, -1}));
+}
+
+TEST_F(StepTest, TheOwnColliderNeverBlocksAndIsOnAgainAfterwards) {
+  // An enemy whose box reaches into the next cell: the cast would hit it if it stayed on.
+  BoxCollider2D* me = Actor("Enemy0", "Enemy", {0, 0});
+  me->offset = {1, 0};
+  EXPECT_TRUE(MyUtil::CheckCanMove(me, {0, 0}, {1, 0}));
+  EXPECT_TRUE(me->colliderEnabled);
+  BoxCollider2D* other = Actor("Enemy1", "Enemy", {2, 0});
+  EXPECT_FALSE(MyUtil::CheckCanMove(other, {2, 0}, {1, 0})) << "others still see it";
+  EXPECT_TRUE(me->colliderEnabled && other->colliderEnabled);
+  // A collider that was off before the probe stays off.
+  me->colliderEnabled = false;
+  MyUtil::CheckCanMove(me, {0, 0}, {0, 1});
+  EXPECT_FALSE(me->colliderEnabled);
+  EXPECT_TRUE(MyUtil::CheckCanMove(nullptr, {0, 0}, {0, 1})) << "no collider of its own";
+}
+
+TEST_F(StepTest, AnActorOnABlockingCellMayStepOffButNotOntoAnotherBlockingCell) {
+  BoxCollider2D* me = Actor("Player", "Player", {0, 0}, "Default");
+  Wall(0, 0);
+  Wall(1, 0);
+  Actor("Enemy0", "Enemy", {0, 0});  // an enemy on the same cell blocks no way out either
+  EXPECT_TRUE(MyUtil::CheckCanMove(me, {0, 0}, {0, 1}));
+  EXPECT_TRUE(MyUtil::CheckCanMove(me, {0, 0}, {-1, 0}));
+  EXPECT_FALSE(MyUtil::CheckCanMove(me, {0, 0}, {1, 0}));
+}
+
+TEST_F(StepTest, EnemyProbesLookThroughThePlayerAndRestoreEverything) {
+  BoxCollider2D* player = Actor("Player", "Player", {0, 1});  // on "Collider" here, to be seen
+  BoxCollider2D* me = Actor("Enemy0", "Enemy", {0, 0});
+  Actor("Enemy1", "Enemy", {1, 0});
+  Wall(-1, 0);
+  const int colliderLayer = LayerMask::NameToLayer("Collider");
+
+  EXPECT_EQ(MyUtil::LinecastGetHit(me, {0, 0}, {0, 1}).tag(), "Player") << "MyUtil's cast sees the player";
+  EXPECT_FALSE(enemy_probes::LinecastGetHit(me, player, {0, 0}, {0, 1})) << "the enemy's does not";
+  EXPECT_TRUE(enemy_probes::CheckCanMove(me, player, {0, 0}, {0, 1})) << "the enemy may step onto the player";
+  EXPECT_FALSE(enemy_probes::CheckCanMove(me, player, {0, 0}, {1, 0})) << "but not onto another enemy";
+  EXPECT_FALSE(enemy_probes::CheckCanMove(me, player, {0, 0}, {-1, 0})) << "nor onto a wall";
+  EXPECT_FALSE(enemy_probes::CheckCanMove(me, player, {3, 0}, {4, 0})) << "nor off the grid";
+  EXPECT_EQ(enemy_probes::LinecastGetHit(me, player, {0, 0}, {0.6f, 0.3f}).gameObject()->name, "Enemy1")
+      << "the end is snapped to its cell";
+  EXPECT_TRUE(me->colliderEnabled);
+  EXPECT_TRUE(player->colliderEnabled);
+  EXPECT_EQ(me->gameObject()->layer, colliderLayer);
+  EXPECT_TRUE(enemy_probes::CheckCanMove(nullptr, nullptr, {0, 2}, {0, 3})) << "no colliders to switch";
+}
+
+}  // namespace
+}  // namespace fc

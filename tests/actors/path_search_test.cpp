@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "actors/enemy_probes.h"
+#include "actors/my_tree.h"
+#include "actors/path_search.h"
+#include "platform/engine.h"
+#include "platform/physics/physics.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/scene.h"
+#include "platform/tilemap/tilemap.h"
+#include "support/temp_dir.h"
+#include "world/my_util.h"
+
+namespace fc {
+namespace {
+
+using Path = std::vector<Vec2>;
+
+std::string Show(const Path& p) {
+  std::string s;
+  for (Vec2 c : p) s += "(" + std::to_string(static_cast<int>(c.x)) + "," + std::to_string(static_cast<int>(c.y)) + ")";
+  return s.empty() ? "<empty>" : s;
+}
+
+TEST(MyTreeTest, AddLinksParentAndChildAndGetNodeTruncates) {
+  MyTree empty;
+  EXPECT_TRUE(empty.isEmpty());
+  EXPECT_EQ(empty.Count(), 0);
+  EXPECT_EQ(empty.root(), nullptr);
+  EXPECT_EQ(empty.GetNode({0, 0}), nullptr);
+
+  MyTree tree({0, 0});
+  MyTree::Node* root = tree.root();
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(tree.Count(), 1);
+  EXPECT_FALSE(tree.isEmpty());
+  EXPECT_EQ(tree.GetNode({0, 0}), root);
+  EXPECT_EQ(tree.GetNode({1, 0}), nullptr);
+  EXPECT_EQ(tree.Add(root, nullptr), root);
+  EXPECT_EQ(tree.Count(), 1) << "adding no child changes nothing";
+
+  MyTree::Node* a = tree.NewNode({1, 0});
+  MyTree::Node* b = tree.NewNode({1, 1});
+  EXPECT_EQ(tree.Count(), 1) << "a made node is not in the tree before Add";
+  EXPECT_EQ(tree.Add(root, a), root);
+  EXPECT_EQ(tree.Add(a, b), a);
+  EXPECT_EQ(tree.N(), 3);
+  EXPECT_EQ(tree.list(), (std::vector<MyTree::Node*>{root, a, b}));
+  EXPECT_EQ(a->parentNode, root);
+  EXPECT_EQ(b->parentNode, a);
+  EXPECT_EQ(root->parentNode, nullptr);
+  EXPECT_EQ(root->childrenNodes, (std::vector<MyTree::Node*>{a}));
+  EXPECT_EQ(tree.GetNode({1, 1}), b);
+  EXPECT_EQ(tree.GetNode({1.9f, 1.2f}), b) << "values are compared truncated toward zero";
+  EXPECT_EQ(tree.GetNode({-0.9f, 0.9f}), root);
+
+  // The first node of a truncated value wins.
+  MyTree::Node* c = tree.NewNode({1.5f, 1.5f});
+  tree.Add(b, c);
+  EXPECT_EQ(tree.GetNode({1.5f, 1.5f}), b);
+
+  // A node goes into the tree once, and only under a node of the tree.
+  EXPECT_EQ(tree.Add(root, b), root);
+  EXPECT_EQ(b->parentNode, a);
+  MyTree::Node* loose = tree.NewNode({5, 5});
+  tree.Add(loose, tree.NewNode({6, 6}));
+  tree.Add(b, root);
+  EXPECT_EQ(tree.Count(), 4);
+  EXPECT_EQ(tree.GetNode({6, 6}), nullptr);
+}
+
+// Nothing on the map: every step inside the default grid is allowed.
+bool Open(Vec3 from, Vec3 to) { return MyUtil::CheckCanMove(nullptr, from, to); }
+
+TEST(PathSearchTest, OpenGroundGivesShortestLsWithTheFixedTieBreaks) {
+  test::TempDir dir;
+  Engine engine(EngineConfig{FC_ASSET_SOURCE_DIR, dir.path(), 1});
+  struct Case {
+    Vec2 end;
+    Path path;
+  };
+  const Case cases[] = {
+      {{0, 0}, {{0, 0}}},
+      {{0, 2}, {{0, 0}, {0, 1}, {0, 2}}},
+      {{1, 1}, {{0, 0}, {0, 1}, {1, 1}}},
+      {{-1, 1}, {{0, 0}, {0, 1}, {-1, 1}}},
+      {{1, -1}, {{0, 0}, {1, 0}, {1, -1}}},
+      {{-1, -1}, {{0, 0}, {-1, 0}, {-1, -1}}},
+      {{3, 5}, {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}, {1, 5}, {2, 5}, {3, 5}}},
+      {{-3, -4}, {{0, 0}, {-1, 0}, {-2, 0}, {-3, 0}, {-3, -1}, {-3, -2}, {-3, -3}, {-3, -4}}},
+      {{4, 0}, {}},
+      {{0, 6}, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Show(PathSearch({0, 0}, c.end, Open)), Show(c.path)) << Show({c.end});
+  EXPECT_EQ(PathSearch({2, 3}, {2, 3}, Open), (Path{{2, 3}})) << "start is end: no pass at all";
+  EXPECT_EQ(PathSearch({2, 3}, {2.000001f, 3}, Open), (Path{{2, 3}})) << "the same point within the engine's tolerance";
+}
+
+TEST(PathSearchTest, StepTestsAreAskedInSearchOrderAndFindingTheEndCutsThatCellShort) {
+  test::TempDir dir;
+  Engine engine(EngineConfig{FC_ASSET_SOURCE_DIR, dir.path(), 1});
+  std::vector<std::pair<Vec2, Vec2>> asked;
+  auto record = [&](Vec3 a, Vec3 b) {
+    asked.emplace_back(a.xy(), b.xy());
+    EXPECT_EQ(a.z, 0.0f);
+    EXPECT_EQ(b.z, 0.0f);
+    return Open(a, b);
+  };
+  Path p = PathSearch({0, 0}, {-1, 0}, record);
+  EXPECT_EQ(p, (Path{{0, 0}, {-1, 0}}));
+  ASSERT_GE(asked.size(), 4u);
+  EXPECT_EQ(asked[0], (std::pair<Vec2, Vec2>({0, 0}, {0, 1}))) << "up first";
+  EXPECT_EQ(asked[1], (std::pair<Vec2, Vec2>({0, 0}, {-1, 0}))) << "then left, which is the end";
+  EXPECT_EQ(asked[2], (std::pair<Vec2, Vec2>({0, 1}, {0, 2}))) << "right and down of the start are never tried";
+  // The search still goes on for all its passes: every cell of the open grid is expanded.
+  asked.clear();
+  PathSearch({0, 0}, {-1, 0}, record);
+  EXPECT_EQ(asked.size(), 4u * 70 - 2) << "four flags for each of the 70 cells, but two for the start";
+}
+
+// A scene with the wall tile map (TilemapCollider2D on "Collider", tag "Wall").
+class PathSceneTest : public ::testing::Test {
+ protected:
+  PathSceneTest() : engine_(EngineConfig{FC_ASSET_SOURCE_DIR, dir_.path(), 1}) {
+    engine_.scenes.Register("Empty", [](Scene&) {});
+    engine_.scenes.LoadNow("Empty");
+    wallTile_.defaultSprite = "Tiles/Wall/wall_0";
+    GameObject* w = scene().CreateGameObject("MainMapWall");
+    w->tag = "Wall";
+    w->layer = LayerMask::NameToLayer("Collider");
+    walls_ = w->AddComponent<Tilemap>();
+    w->AddComponent<TilemapCollider2D>();
+  }
+  Scene& scene() { return *engine_.scenes.active(); }
+  BoxCollider2D* Actor(const std::string& name, const std::string& tag, Vec2 at) {
+    GameObject* o = scene().CreateGameObject(name);
+    o->tag = tag;
+    o->layer = LayerMask::NameToLayer("Collider");
+    o->transform.localPosition = Vec3(at);
+    o->AddComponent<Rigidbody2D>();
+    return o->AddComponent<BoxCollider2D>();
+  }
+  void Wall(int x, int y) { walls_->SetTile({x, y, 0}, &wallTile_); }
+  Path PlayerPath(BoxCollider2D* own, Vec2 start, Vec2 end) {
+    return PathSearch(start, end, [own](Vec3 a, Vec3 b) { return MyUtil::CheckCanMove(own, a, b); });
+  }
+  Path EnemyPath(BoxCollider2D* own, BoxCollider2D* player, Vec2 start, Vec2 end) {
+    return PathSearch(start, end, [=](Vec3 a, Vec3 b) { return enemy_probes::CheckCanMove(own, player, a, b); });
+  }
+
+  test::TempDir dir_;
+  Engine engine_;
+  RuleTile wallTile_;
+  Tilemap* walls_ = nullptr;
+};
+
+TEST_F(PathSceneTest, ACorridorOf21StepsIsWalkedButNot22) {
+  // A winding corridor from (-3,-4): right along y=-4, up at x=3, left along y=-2, up at
+  // x=-3, right along y=0. (2,0) is 21 steps away, (3,0) 22.
+  for (int x = -3; x <= 2; ++x) Wall(x, -3);
+  for (int x = -2; x <= 3; ++x) Wall(x, -1);
+  for (int x = -3; x <= 3; ++x) Wall(x, 1);
+  BoxCollider2D* me = Actor("Player", "Player", {-3, -4});
+  Path p = PlayerPath(me, {-3, -4}, {2, 0});
+  ASSERT_EQ(p.size(), 22u) << Show(p);
+  EXPECT_EQ(p.front(), (Vec2{-3, -4}));
+  EXPECT_EQ(p[6], (Vec2{3, -4}));
+  EXPECT_EQ(p[8], (Vec2{3, -2}));
+  EXPECT_EQ(p.back(), (Vec2{2, 0}));
+  for (size_t i = 1; i < p.size(); ++i)
+    EXPECT_EQ(std::abs(p[i].x - p[i - 1].x) + std::abs(p[i].y - p[i - 1].y), 1.0f) << "orthogonal steps";
+  EXPECT_TRUE(PlayerPath(me, {-3, -4}, {3, 0}).empty()) << "22 steps is beyond the search";
+  EXPECT_EQ(PlayerPath(me, {2, 0}, {3, 0}).size(), 2u);
+}
+
+TEST_F(PathSceneTest, UnreachableTargetsGiveAnEmptyPath) {
+  // (2,2) walled in on all four sides; a wall at (0,1).
+  Wall(2, 3);
+  Wall(1, 2);
+  Wall(3, 2);
+  Wall(2, 1);
+  Wall(0, 1);
+  BoxCollider2D* me = Actor("Player", "Player", {0, 0});
+  Actor("Enemy0", "Enemy", {1, 0});
+  EXPECT_TRUE(PlayerPath(me, {0, 0}, {0, 1}).empty()) << "target on a wall";
+  EXPECT_TRUE(PlayerPath(me, {0, 0}, {2, 2}).empty()) << "target enclosed by walls";
+  EXPECT_TRUE(PlayerPath(me, {0, 0}, {-4, 0}).empty()) << "target off the grid";
+  EXPECT_TRUE(PlayerPath(me, {0, 0}, {1, 0}).empty()) << "target on an enemy next to the player";
+  EXPECT_EQ(Show(PlayerPath(me, {0, 0}, {0, 2})), "(0,0)(-1,0)(-1,1)(-1,2)(0,2)") << "around the wall";
+  EXPECT_EQ(PlayerPath(me, {0, 0}, {2, 0}).size(), 5u) << "around the enemy";
+}
+
+TEST_F(PathSceneTest, AnEnemysPathEndsOnThePlayersCell) {
+  BoxCollider2D* player = Actor("Player", "Player", {0, 3});
+  BoxCollider2D* enemy = Actor("Enemy0", "Enemy", {0, 0});
+  Actor("Enemy1", "Enemy", {0, 1});
+  Path p = EnemyPath(enemy, player, {0, 0}, {0, 3});
+  EXPECT_EQ(Show(p), "(0,0)(-1,0)(-1,1)(-1,2)(-1,3)(0,3)") << "around the other enemy, onto the player";
+  EXPECT_TRUE(enemy->colliderEnabled && player->colliderEnabled);
+  EXPECT_EQ(enemy->gameObject()->layer, LayerMask::NameToLayer("Collider"));
+  // The player's search to that enemy finds nothing to walk.
+  EXPECT_TRUE(PlayerPath(player, {0, 3}, {0, 0}).empty());
+}
+
+}  // namespace
+}  // namespace fc
