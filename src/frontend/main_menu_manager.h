@@ -1,0 +1,46 @@
+#pragma once
+#include <string>
+
+#include "platform/scene/component.h"
+
+namespace fc {
+
+class Button;
+class GameObject;
+class Text;
+
+// The first screen: new game (with the tutorial question or the overwrite question),
+// continue from the save file, exit. Does nothing per frame.
+class MainMenuManager : public Component {
+ public:
+  // ---- scene references, set by the menu's layout ----
+  Button* ContinueGameButton = nullptr;
+  GameObject* TutorialConfirmPanel = nullptr;
+  GameObject* NewGameConfirmPanel = nullptr;
+  GameObject* MyCanvas = nullptr;  // every button of the menu lies under it
+  Text* ContinueGameText = nullptr;
+
+  // Hides both questions, greys continue without a save and starts the menu music, every
+  // time the menu scene starts (so the music restarts on each return to the menu).
+  void Start() override;
+
+  // ---- button handlers ----
+  void NewGame();
+  void ContinueGame();
+  void ExitGame();
+  void TutorialConfirm();
+  void TutorialCancel();
+  void NewGameConfirm();
+  void NewGameCancel();
+
+ private:
+  // Greys out continue when there is no save file; never turns it back on.
+  void reflashContinueGame();
+  // Opens a question: only its two buttons stay usable.
+  void AskQuestion(GameObject* panel, const std::string& confirmButton, const std::string& cancelButton);
+  // Every new game starts from a fresh world save, not the one a finished or left game
+  // still holds in memory.
+  static void StartNewWorld();
+};
+
+}  // namespace fc

@@ -1,0 +1,41 @@
+#pragma once
+#include <string>
+
+#include "platform/core/math.h"
+#include "platform/scene/component.h"
+
+namespace fc {
+
+class GameObject;
+class Text;
+
+// The tutorial's fixed slide show: fourteen steps, strictly forward, one per NextTip. The
+// last step marks the tutorial completed and starts a new game in "Main".
+class TutorialManage : public Component {
+ public:
+  // ---- scene references, set by the tutorial's layout ----
+  std::string bg1;                  // sprite: the game screen, steps 0 to 9
+  std::string bg2;                  // sprite: the world map, from step 10
+  GameObject* Background = nullptr;  // carries the Image that shows bg1 or bg2
+  GameObject* Focus = nullptr;       // highlight on the spot the text speaks of
+  GameObject* TipPanel = nullptr;    // holds TipText; a sibling of Focus
+  Text* TipText = nullptr;
+
+  static constexpr int kLastStep = 13;
+
+  // Shows step 0.
+  void Start() override;
+  // Bound to the tap-anywhere control. After step 13 it does nothing.
+  void NextTip();
+
+  int CurrentStep() const { return index; }
+
+ private:
+  void Tips(int index);
+  void PopupTip(const std::string& text, Vec3 vector);
+  void ShowBackground(const std::string& sprite);
+
+  int index = 0;
+};
+
+}  // namespace fc

@@ -1,0 +1,77 @@
+// The main menu's layout: background, title, three buttons and the two questions, on the
+// 1080 x 2160 portrait canvas (origin at the centre, y up).
+#include "frontend/main_menu_manager.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/scene.h"
+#include "scenes/scenes.h"
+#include "scenes/widgets.h"
+
+namespace fc {
+
+namespace {
+
+constexpr Vec2 kMenuButtonSize{760, 170};
+constexpr Vec2 kAnswerButtonSize{340, 150};
+constexpr Vec2 kQuestionSize{920, 600};
+constexpr int kMenuFont = 64;
+constexpr int kAnswerFont = 60;
+
+// A question over a dim backdrop. The backdrop is the panel that is shown and hidden; it
+// swallows presses so nothing behind the question reacts.
+GameObject* MakeQuestion(Scene& s, Transform* canvas, const std::string& name, const std::string& question,
+                         const std::string& confirmName, const std::string& confirmCaption,
+                         std::function<void()> onConfirm, const std::string& cancelName,
+                         const std::string& cancelCaption, std::function<void()> onCancel) {
+  GameObject* panel = widgets::MakeBackdrop(s, canvas, name);
+  GameObject* frame = widgets::MakePanel(s, &panel->transform, name + "Frame", {0, 0}, kQuestionSize);
+  Text* label = widgets::MakeLabel(s, &frame->transform, name + "Text", question, {0, 110}, {800, 260}, 58);
+  label->bold = true;
+  widgets::MakeButton(s, &frame->transform, confirmName, confirmCaption, {-200, -170}, kAnswerButtonSize,
+                      std::move(onConfirm), "", kAnswerFont);
+  widgets::MakeButton(s, &frame->transform, cancelName, cancelCaption, {200, -170}, kAnswerButtonSize,
+                      std::move(onCancel), "", kAnswerFont);
+  return panel;
+}
+
+}  // namespace
+
+void BuildMainMenuScene(Scene& s) {
+  GameObject* managerObject = s.CreateGameObject("MainMenuManager");
+  auto* menu = managerObject->AddComponent<MainMenuManager>();
+
+  GameObject* canvas = widgets::MakeCanvas(s, "Canvas");
+  Transform* root = &canvas->transform;
+  widgets::MakePicture(s, root, "MenuBackground", "UI/MenuBackground", {0, 0}, {1080, 2160});
+
+  // Title: the picture, with the game's name set under it.
+  widgets::MakePicture(s, root, "Title", "UI/Title", {0, 650}, {1024, 512});
+  Text* title = widgets::MakeLabel(s, root, "TitleText", "远角", {0, 250}, {1000, 230}, 190, widgets::kAccent);
+  title->bold = true;
+  title->outline = true;
+  Text* subtitle = widgets::MakeLabel(s, root, "TitleSubtext", "Far Corner", {0, 105}, {1000, 80}, 56);
+  subtitle->outline = true;
+
+  widgets::MakeButton(s, root, "NewGameButton", "新游戏", {0, -170}, kMenuButtonSize, [menu] { menu->NewGame(); },
+                      "UI/IconMap", kMenuFont);
+  Button* continueButton = widgets::MakeButton(s, root, "ContinueGameButton", "继续游戏", {0, -390},
+                                               kMenuButtonSize, [menu] { menu->ContinueGame(); }, "UI/IconLoad",
+                                               kMenuFont);
+  widgets::MakeButton(s, root, "ExitGameButton", "退出游戏", {0, -610}, kMenuButtonSize,
+                      [menu] { menu->ExitGame(); }, "UI/IconBack", kMenuFont);
+
+  GameObject* tutorialPanel = MakeQuestion(
+      s, root, "TutorialConfirmPanel", "是否进行新手教程？", "TutorialConfirmButton", "是",
+      [menu] { menu->TutorialConfirm(); }, "TutorialCancelButton", "否", [menu] { menu->TutorialCancel(); });
+  GameObject* newGamePanel = MakeQuestion(
+      s, root, "NewGameConfirmPanel", "开始新游戏将覆盖现有存档，是否继续？", "NewGameConfirmButton", "确定",
+      [menu] { menu->NewGameConfirm(); }, "NewGameCancelButton", "取消", [menu] { menu->NewGameCancel(); });
+
+  menu->ContinueGameButton = continueButton;
+  menu->TutorialConfirmPanel = tutorialPanel;
+  menu->NewGameConfirmPanel = newGamePanel;
+  menu->MyCanvas = canvas;
+  if (Transform* caption = continueButton->gameObject()->transform.Find("ContinueGameButtonText"))
+    menu->ContinueGameText = caption->gameObject()->GetComponent<Text>();
+}
+
+}  // namespace fc

@@ -1,0 +1,37 @@
+// The tutorial's layout: a picture of the game behind, the focus ring and the tip panel
+// over it, and an invisible full-screen button on top, so a tap anywhere is the next step.
+#include "frontend/tutorial_manage.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/scene.h"
+#include "scenes/scenes.h"
+#include "scenes/widgets.h"
+
+namespace fc {
+
+void BuildTutorialScene(Scene& s) {
+  GameObject* managerObject = s.CreateGameObject("TutorialManage");
+  auto* tutorial = managerObject->AddComponent<TutorialManage>();
+  tutorial->bg1 = "UI/TutorialBg1";
+  tutorial->bg2 = "UI/TutorialBg2";
+
+  GameObject* canvas = widgets::MakeCanvas(s, "Canvas");
+  Transform* root = &canvas->transform;
+  GameObject* background = widgets::MakePicture(s, root, "Background", tutorial->bg1, {0, 0}, {1080, 2160});
+  // The pictures are dimmed a little so the ring and the text stand out.
+  widgets::MakeBackdrop(s, root, "Shade")->GetComponent<Image>()->color = Color{0, 0, 0, 0.25f};
+
+  GameObject* focus = widgets::MakePicture(s, root, "Focus", "UI/Focus", {0, 0}, {260, 260});
+  GameObject* tipPanel = widgets::MakePanel(s, root, "TipPanel", {0, -400}, {900, 300}, false, "UI/TipPanel");
+  Text* tipText = widgets::MakeLabel(s, &tipPanel->transform, "TipText", "", {0, 0}, {820, 240}, 50,
+                                     widgets::kDarkInk);
+
+  GameObject* next = widgets::MakeNode(s, root, "NextTipButton", {0, 0}, {1080, 2160});
+  next->AddComponent<Button>()->onClick = [tutorial] { tutorial->NextTip(); };
+
+  tutorial->Background = background;
+  tutorial->Focus = focus;
+  tutorial->TipPanel = tipPanel;
+  tutorial->TipText = tipText;
+}
+
+}  // namespace fc
