@@ -1,0 +1,148 @@
+#include "actors/player.h"
+
+#include "actors/path_search.h"
+#include "actors/tap_feedback.h"
+#include "actors/walk.h"
+#include "frontend/audio_manager.h"
+#include "game/current_map.h"
+#include "game/game_manager.h"
+#include "platform/engine.h"
+#include "platform/input/input.h"
+#include "platform/physics/physics.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/sprite_renderer.h"
+#include "world/main_map_data.h"
+#include "world/my_data.h"
+#include "world/my_util.h"
+#include "world/role.h"
+
+namespace fc {
+
+void Player::Awake() {
+  animator_ = gameObject()->GetComponent<Animator>();
+  rb_ = gameObject()->GetComponent<Rigidbody2D>();
+  boxCollider_ = gameObject()->GetComponent<BoxCollider2D>();
+  if (GameObject* gm = Engine::Current().scenes.Find("GameManager")) gameManager = gm->GetComponent<GameManager>();
+  actionSpend = MyData::Instance().actionSpend;
+  OnMessage("Hurt", [this] { Hurt(); });
+}
+
+Vec2 Player::BodyPosition() const { return rb_ ? rb_->position() : transform().position().xy(); }
+
+void Player::FlipInput() { GameManager::inputValidity = MyUtil::SwitchBaseInputValidity(GameManager::inputValidity); }
+
+void Player::Update() {
+  if (attackCd > 0) attackCd -= 1;
+  if (!Input::GetMouseButtonDown(0) || !gameManager) return;
+  const bool accepted =
+      GameManager::inputValidity && gameManager->Action() >= MyData::Instance().actionSpend && attackCd == 0;
+  if (accepted) {
+    PlayerActions();
+  } else if (GameManager::inputValidity && !gameManager->GameStop() && attackCd == 0) {
+    // Out of action: say so on the tapped cell.
+    if (auto* fb = TapFeedback::Find())
+      fb->ShowRefused(MyUtil::GetIntPosition(Camera::ScreenToWorldPoint(Input::mousePosition())).xy());
+  }
+}
+
+void Player::PlayerActions() {
+  FlipInput();
+  const Vec3 t = MyUtil::GetIntPosition(Camera::ScreenToWorldPoint(Input::mousePosition()));
+  movePath = Pathfinding(BodyPosition(), t.xy());
+  TapFeedback* fb = TapFeedback::Find();
+  if (fb) fb->ShowTap(t.xy());
+  if (movePath.size() >= 2) {
+    if (fb) fb->ShowPath(movePath);
+    StartTask(IEConstanSpeedMove([this] { WalkCompleted(); }, nullptr));
+    return;
+  }
+  const float d = Vec3::Distance(transform().position(), t);
+  if (d == 1) {
+    RaycastHit2D hit = MyUtil::LinecastGetHit(boxCollider_, Vec3(BodyPosition()), t);
+    if (hit && hit.tag() == "Enemy") {
+      attackCd = MyData::Instance().playerAttackAnimationTime;
+      gameManager->SetAction(gameManager->Action() - actionSpend);
+      hit.gameObject()->SendMessage("Hurt");
+    } else if (fb) {
+      fb->ShowRefused(t.xy());
+    }
+    FlipInput();
+  } else if (d == 0) {
+    FlipInput();
+    LinecastPlayerTouchArrow();
+  } else {
+    if (fb) fb->ShowRefused(t.xy());
+    FlipInput();
+  }
+}
+
+std::vector<Vec2> Player::Pathfinding(Vec2 start, Vec2 end) {
+  BoxCollider2D* own = boxCollider_;
+  return PathSearch(start, end, [own](Vec3 a, Vec3 b) { return MyUtil::CheckCanMove(own, a, b); });
+}
+
+Task Player::IEConstanSpeedMove(std::function<void()> onComplete, std::function<void()> onUpdate) {
+  movePathIndex = 0;
+  const float speed = MyData::Instance().playerSpeed;
+  for (;;) {
+    const Vec3 last(movePath.back());
+    if (transform().position() == last || gameManager->Action() < MyData::Instance().actionSpend) {
+      if (onComplete) onComplete();
+      co_return;
+    }
+    const Vec3 c(movePath[static_cast<size_t>(movePathIndex)]);
+    const Vec3 p = MoveTowards(transform().position(), c, speed * Time::deltaTime());
+    transform().setPosition(p);
+    if (p == c) {
+      if (movePathIndex == 0) {
+        movePathIndex = 1;
+      } else {
+        gameManager->SetAction(gameManager->Action() - actionSpend);
+        ++movePathIndex;
+      }
+    }
+    if (onUpdate) onUpdate();
+    co_await NextFrame{};
+  }
+}
+
+void Player::WalkCompleted() {
+  if (auto record = CurrentMapRecord()) {
+    int i = record->GetRoleIndexByName("Player");
+    if (i >= 0) record->roles[static_cast<size_t>(i)]->position = transform().position();
+  }
+  if (auto* fb = TapFeedback::Find()) fb->ClearPath();
+  // A win switched input off for good; the end of the walk onto the exit must not undo it.
+  if (GameManager::winningTheGame) return;
+  FlipInput();
+  LinecastPlayerTouchArrow();
+}
+
+bool Player::LinecastPlayerTouchArrow() {
+  const Vec2 p = BodyPosition();
+  if (boxCollider_) boxCollider_->colliderEnabled = false;
+  RaycastHit2D hit = Physics2D::Linecast(p, p, LayerMask::GetMask({"Arrows"}));
+  if (boxCollider_) boxCollider_->colliderEnabled = true;
+  if (!hit) return false;
+  const std::string& n = hit.gameObject()->name;
+  int flag;
+  if (n == "UpArrow") flag = 0;
+  else if (n == "DownArrow") flag = 1;
+  else if (n == "LeftArrow") flag = 2;
+  else if (n == "RightArrow") flag = 3;
+  else return false;
+  if (gameManager) gameManager->gameObject()->SendMessage("TouchArrow", flag);
+  return true;
+}
+
+void Player::Hurt() {
+  if (animator_) animator_->SetTrigger("Hurt");
+  if (gameManager) gameManager->SetHP(gameManager->HP() - MyData::Instance().enemyAttack);
+  if (AudioManager* a = AudioManager::Alive()) a->PlaySFX("demage");
+}
+
+void Player::OnTriggerEnter2D(Collider2D* other) {
+  if (GameManager* gm = GameManager::Instance()) gm->OnTriggerItems(other);
+}
+
+}  // namespace fc

@@ -1,0 +1,299 @@
+#include "app/bot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <vector>
+
+#include "actors/player.h"
+#include "game/game_manager.h"
+#include "platform/engine.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/scene.h"
+#include "platform/ui/ui.h"
+#include "world/my_data.h"
+#include "world/save_data.h"
+
+namespace fc::app {
+
+namespace {
+
+constexpr float kStep = 1.0f / 60.0f;
+constexpr int64_t kFramesPerTurnCap = 60 * 60;  // a turn that takes a minute is stuck
+
+Button* FindButton(const std::string& name) {
+  GameObject* o = Engine::Current().scenes.Find(name);
+  return o ? o->GetComponent<Button>() : nullptr;
+}
+
+bool Press(const std::string& name) {
+  Button* b = FindButton(name);
+  return b && b->Click();
+}
+
+bool Visible(GameObject* o) { return o && o->activeInHierarchy(); }
+
+struct View {
+  GameManager* gm = nullptr;
+  Player* player = nullptr;
+  Vec2 me;
+  std::vector<Vec2> enemies, food, cure;
+  bool hasExit = false;
+  Vec2 exit;
+  bool hasArrow[4] = {false, false, false, false};  // up, down, left, right
+  Vec2 arrow[4];
+};
+
+View Look() {
+  View v;
+  v.gm = GameManager::Instance();
+  Engine::Current().scenes.ForEachObject([&](GameObject& o) {
+    if (o.destroyPending() || !o.activeInHierarchy()) return;
+    Vec2 p = o.transform.position().xy();
+    if (o.name == "Player") {
+      v.player = o.GetComponent<Player>();
+      v.me = p;
+    } else if (o.tag == "Enemy") {
+      v.enemies.push_back(p);
+    } else if (o.tag == "Food") {
+      v.food.push_back(p);
+    } else if (o.tag == "Cure") {
+      v.cure.push_back(p);
+    } else if (o.name == "Exit") {
+      v.hasExit = true;
+      v.exit = p;
+    } else {
+      static const char* names[4] = {"UpArrow", "DownArrow", "LeftArrow", "RightArrow"};
+      for (int i = 0; i < 4; ++i)
+        if (o.name == names[i]) {
+          v.hasArrow[i] = true;
+          v.arrow[i] = p;
+        }
+    }
+  });
+  return v;
+}
+
+int Manhattan(Vec2 a, Vec2 b) { return static_cast<int>(std::fabs(a.x - b.x) + std::fabs(a.y - b.y)); }
+
+class Bot {
+ public:
+  Bot(Engine& e, int maxTurns, const std::function<void()>& afterTurn)
+      : engine_(e), maxTurns_(maxTurns), afterTurn_(afterTurn) {}
+
+  BotResult Play(uint64_t seed, bool continueGame) {
+    result_.seed = seed;
+    engine_.random.Seed(seed);
+    StartFromMenu(continueGame);
+    int64_t turnStart = frames_;
+    bool savedHere = false;
+    int lastMapCount = -1;
+    while (true) {
+      View v = Look();
+      if (!v.gm) {
+        Step();
+        if (frames_ - turnStart > kFramesPerTurnCap) return Finish("turn_limit");
+        continue;
+      }
+      if (GameManager::WinningTheGame()) return Finish("won");
+      if (v.gm->HP() == 0) return Finish("dead");
+      if (turns_ >= maxTurns_) return Finish("turn_limit");
+      if (Visible(v.gm->NextMapPanel)) {
+        if (Visible(v.gm->nextMapConfirmButton)) {
+          Press("NextMapConfirmButton");
+          savedHere = false;
+        } else {
+          Press("NextMapCancelButton");
+        }
+        Step();
+        continue;
+      }
+      if (!Idle(v)) {
+        Step();
+        if (frames_ - turnStart > kFramesPerTurnCap) return Finish("turn_limit");
+        continue;
+      }
+      turnStart = frames_;
+      // A real save after every journey, through the menu like a player.
+      int maps = static_cast<int>(SaveData::Instance().mainMapDatas.size());
+      if (!savedHere || maps != lastMapCount) {
+        savedHere = true;
+        lastMapCount = maps;
+        if (Press("MenuButton")) {
+          Step();
+          Press("SaveGameButton");
+          Step();
+          continue;
+        }
+      }
+      Act(v);
+    }
+  }
+
+ private:
+  void Step() {
+    engine_.Step(kStep);
+    ++frames_;
+  }
+
+  void StartFromMenu(bool continueGame) {
+    engine_.scenes.LoadNow("MainMenu");
+    Step();
+    if (continueGame) {
+      Press("ContinueGameButton");
+    } else if (Press("NewGameButton")) {
+      Step();
+      // Whichever question the menu asks: no tutorial, yes to a fresh game.
+      Press("TutorialCancelButton");
+      Press("NewGameConfirmButton");
+    }
+    for (int i = 0; i < 10 && SceneManager::ActiveSceneName() != "Main"; ++i) Step();
+    if (SceneManager::ActiveSceneName() != "Main") {
+      // No menu to go through (or it refused): start the game scene directly.
+      if (!continueGame) SaveData::SetInstance(nullptr);
+      engine_.scenes.LoadNow("Main");
+    }
+    Step();
+  }
+
+  bool Idle(const View& v) const {
+    if (!GameManager::inputValidity || !v.gm->MyTurn() || !v.player) return false;
+    if (v.player->attackCd != 0 || v.player->RunningTaskCount() > 0) return false;
+    for (GameObject* p : {v.gm->FloatingMenuPanel, v.gm->MapPanel, v.gm->NextMapPanel, v.gm->WinningPanel,
+                          v.gm->GameOverPanel})
+      if (Visible(p)) return false;
+    return true;
+  }
+
+  void EndTurn() {
+    Press("EndTurnButton");
+    ++turns_;
+    Step();
+    // Wait for the enemies to hand back.
+    for (int64_t i = 0; i < kFramesPerTurnCap && !GameManager::inputValidity; ++i) Step();
+    if (afterTurn_) afterTurn_();
+  }
+
+  void Tap(Vec2 cell) {
+    engine_.input.QueueTapAtWorld(cell);
+    Step();
+    Step();
+  }
+
+  // Where this map's way to the exit starts: the exit itself, or the arrow towards it.
+  std::vector<Vec2> Goals(const View& v) const {
+    std::vector<Vec2> out;
+    if (v.hasExit) out.push_back(v.exit);
+    const SaveData& s = SaveData::Instance();
+    const MyData& d = MyData::Instance();
+    int dx = d.mapSizeX - 1 - s.nowPositionInMapIntX, dy = d.mapSizeY - 1 - s.nowPositionInMapIntY;
+    bool rightFirst = dx >= dy;
+    int first = rightFirst ? 3 : 0, second = rightFirst ? 0 : 3;
+    for (int i : {first, second})
+      if (v.hasArrow[i]) out.push_back(v.arrow[i]);
+    return out;
+  }
+
+  void Act(const View& v) {
+    const int spend = MyData::Instance().actionSpend;
+    const int act = v.gm->Action();
+    if (act < spend) return EndTurn();
+    // Strike what stands next to us.
+    for (Vec2 e : v.enemies)
+      if (Manhattan(e, v.me) == 1) return TapOrEnd(e, v);
+    // Eat or heal when it is worth the walk.
+    auto nearest = [&](const std::vector<Vec2>& list) -> const Vec2* {
+      const Vec2* best = nullptr;
+      size_t bestLen = 1000;
+      for (const Vec2& p : list) {
+        auto path = v.player->Pathfinding(v.me, p);
+        if (path.size() >= 2 && path.size() < bestLen) {
+          bestLen = path.size();
+          best = &p;
+        }
+      }
+      return best;
+    };
+    if (v.gm->HP() < 70)
+      if (const Vec2* c = nearest(v.cure)) return TapOrEnd(*c, v);
+    if (v.gm->Food() < 75 || v.gm->HP() < 50)
+      if (const Vec2* f = nearest(v.food)) return TapOrEnd(*f, v);
+    for (Vec2 g : Goals(v)) {
+      if (g == v.me) {
+        // On the arrow: travel when it can be paid, else gather action first.
+        if (act >= MyData::Instance().nextMapSpend) return TapOrEnd(v.me, v);
+        return EndTurn();
+      }
+      auto path = v.player->Pathfinding(v.me, g);
+      if (path.size() >= 2) {
+        int steps = static_cast<int>(path.size()) - 1;
+        // Arrive with enough left to travel on, unless the walk is long anyway.
+        if (!v.hasExit && act - steps * spend < MyData::Instance().nextMapSpend && steps * spend <= 100 - 50 &&
+            act < 100)
+          return EndTurn();
+        return TapOrEnd(g, v);
+      }
+    }
+    // Boxed in: make room by fighting, else wait.
+    EndTurn();
+  }
+
+  void TapOrEnd(Vec2 cell, const View& v) {
+    const Vec2 before = v.me;
+    const int actBefore = v.gm->Action();
+    Tap(cell);
+    // Wait for the walk or the strike to finish.
+    for (int i = 0; i < kFramesPerTurnCap; ++i) {
+      View now = Look();
+      if (!now.gm || !now.player || Idle(now) || Visible(now.gm->NextMapPanel) || GameManager::WinningTheGame() ||
+          now.gm->HP() == 0)
+        break;
+      Step();
+    }
+    View after = Look();
+    if (after.gm && after.player && after.me == before && after.gm->Action() == actBefore &&
+        !Visible(after.gm->NextMapPanel) && Idle(after))
+      EndTurn();  // the tap changed nothing: do not try it forever
+  }
+
+  BotResult Finish(const char* end) {
+    const SaveData& s = SaveData::Instance();
+    result_.won = std::string(end) == "won";
+    result_.end = end;
+    result_.turns = turns_;
+    result_.mapsVisited = static_cast<int>(s.mainMapDatas.size());
+    result_.worldX = s.nowPositionInMapIntX;
+    result_.worldY = s.nowPositionInMapIntY;
+    result_.hp = s.playerHp;
+    result_.food = s.playerFood;
+    result_.action = s.playerAction;
+    result_.frames = frames_;
+    return result_;
+  }
+
+  Engine& engine_;
+  int maxTurns_;
+  std::function<void()> afterTurn_;
+  BotResult result_;
+  int turns_ = 0;
+  int64_t frames_ = 0;
+};
+
+}  // namespace
+
+BotResult PlayGame(Engine& engine, uint64_t seed, bool continueGame, int maxTurns,
+                   const std::function<void()>& afterTurn) {
+  Bot bot(engine, maxTurns, afterTurn);
+  return bot.Play(seed, continueGame);
+}
+
+std::string ToJson(const BotResult& r) {
+  std::ostringstream o;
+  o << "{\"seed\": " << r.seed << ", \"won\": " << (r.won ? "true" : "false") << ", \"turns\": " << r.turns
+    << ", \"maps_visited\": " << r.mapsVisited << ", \"world\": [" << r.worldX << ", " << r.worldY
+    << "], \"hp\": " << r.hp << ", \"food\": " << r.food << ", \"action\": " << r.action
+    << ", \"frames\": " << r.frames << ", \"end\": \"" << r.end << "\"}";
+  return o.str();
+}
+
+}  // namespace fc::app

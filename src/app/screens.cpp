@@ -1,0 +1,97 @@
+#include "app/screens.h"
+
+#include <iostream>
+
+#include "app/options.h"
+#include "game/game_manager.h"
+#include "platform/backend/sdl/sdl_backend.h"
+#include "platform/engine.h"
+#include "platform/scene/game_object.h"
+#include "platform/ui/ui.h"
+#include "world/my_util.h"
+#include "world/save_data.h"
+
+namespace fc::app {
+
+namespace {
+
+constexpr float kStep = 1.0f / 60.0f;
+
+void Press(const char* name) {
+  if (GameObject* o = Engine::Current().scenes.Find(name))
+    if (auto* b = o->GetComponent<Button>()) b->Click();
+}
+
+// Opens what --show names on the screen that is loaded.
+bool Show(Engine& engine, const std::string& what) {
+  if (what.empty()) return true;
+  if (what == "tutorial-question" || what == "overwrite-question") {
+    if (what == "overwrite-question") {
+      PlayerPrefs::SetString("isCompleteTutorial", "skipTutorial");
+      MyUtil::SaveSaveData();
+    } else {
+      PlayerPrefs::DeleteKey("isCompleteTutorial");
+    }
+    Press("NewGameButton");
+    return true;
+  }
+  GameManager* gm = GameManager::Instance();
+  if (!gm) return false;
+  if (what == "menu") gm->OpenFloatingMenuPanel();
+  else if (what == "settings") {
+    gm->OpenFloatingMenuPanel();
+    gm->FloatingMenuSetting();
+  } else if (what == "leave") {
+    gm->OpenFloatingMenuPanel();
+    gm->FloatingMenuBackToMainMenu();
+  } else if (what == "map") gm->OpenMap();
+  else if (what == "nextmap") gm->TouchArrow(3);
+  else if (what == "win") gm->Winning();
+  else if (what == "gameover") gm->SetHP(0);
+  else return false;
+  (void)engine;
+  return true;
+}
+
+}  // namespace
+
+int Screenshot(Engine& engine, const Options& o) {
+  if (!engine.scenes.Has(o.scene)) {
+    std::cerr << "farcorner: no scene named \"" << o.scene << "\"\n";
+    return 2;
+  }
+  if (o.worldX && o.worldY) {
+    SaveData& s = SaveData::Instance();
+    s.nowPositionInMapIntX = *o.worldX;
+    s.nowPositionInMapIntY = *o.worldY;
+    s.nowLevelDifficulty = 1 + *o.worldX + *o.worldY;
+  }
+  engine.input.layout.width = o.width;
+  engine.input.layout.height = o.height;
+  engine.scenes.LoadNow(o.scene);
+  engine.Step(kStep);
+  if (o.scene == "Tutorial")
+    for (int i = 0; i < o.tutorialStep; ++i) {
+      engine.input.QueueTapAtCanvas({0, 0});
+      engine.Step(kStep);
+      engine.Step(kStep);
+    }
+  if (!Show(engine, o.show)) {
+    std::cerr << "farcorner: cannot show \"" << o.show << "\" on the scene " << o.scene << "\n";
+    return 2;
+  }
+  for (int i = 1; i < o.frames; ++i) engine.Step(kStep);
+  std::string error;
+  if (!RenderScreenshot(engine, o.width, o.height, o.screenshot, &error)) {
+    std::cerr << "farcorner: screenshot failed: " << error << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+int RunWindow(Engine& engine, const Options&) {
+  engine.scenes.LoadNow("MainMenu");
+  return RunWindowed(engine);
+}
+
+}  // namespace fc::app

@@ -1,0 +1,407 @@
+#include "game/game_manager.h"
+
+#include <algorithm>
+
+#include "frontend/audio_manager.h"
+#include "game/current_map.h"
+#include "platform/audio/audio.h"
+#include "platform/engine.h"
+#include "platform/physics/physics.h"
+#include "platform/resources/resources.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/sprite_renderer.h"
+#include "platform/ui/ui.h"
+#include "world/create_asset_menu_item.h"
+#include "world/item.h"
+#include "world/main_map_data.h"
+#include "world/my_data.h"
+#include "world/my_util.h"
+#include "world/role.h"
+#include "world/save_data.h"
+
+namespace fc {
+
+bool GameManager::inputValidity = false;
+bool GameManager::winningTheGame = false;
+bool GameManager::isLoadGame = false;
+GameManager* GameManager::_instance = nullptr;
+ObjectRef GameManager::_instanceObject;
+
+namespace {
+void Show(GameObject* o, bool on) {
+  if (o) o->SetActive(on);
+}
+
+// Low stats turn their label red; the words stay the game's.
+constexpr int kLowStat = 20;
+const Color kLowColor{0.86f, 0.18f, 0.16f, 1};
+
+void Label(Text* t, const char* prefix, int value, const Color& normal) {
+  if (!t) return;
+  t->text = std::string(prefix) + std::to_string(value);
+  t->color = value <= kLowStat ? kLowColor : normal;
+}
+}  // namespace
+
+GameManager* GameManager::Instance() {
+  if (_instance && _instanceObject.Get() && !_instanceObject.Get()->destroyPending()) return _instance;
+  _instance = nullptr;
+  GameManager* found = nullptr;
+  Engine::Current().scenes.ForEachObject([&](GameObject& o) {
+    if (!found && !o.destroyPending())
+      if (auto* gm = o.GetComponent<GameManager>()) found = gm;
+  });
+  if (found) {
+    _instance = found;
+    _instanceObject = ObjectRef(found->gameObject());
+  }
+  return found;
+}
+
+void GameManager::Awake() {
+  _instance = this;
+  _instanceObject = ObjectRef(gameObject());
+  OnMessage("EveryEnemyTurn", [this] { EveryEnemyTurn(); });
+  OnMessage("TouchArrow", [this](int flag) { TouchArrow(flag); });
+}
+
+void GameManager::OnDestroy() {
+  if (_instance == this) {
+    _instance = nullptr;
+    _instanceObject = ObjectRef();
+  }
+}
+
+void GameManager::Start() {
+  // 1. Register.
+  _instance = this;
+  _instanceObject = ObjectRef(gameObject());
+  // 2. The player placed by the map builder.
+  Player = Engine::Current().scenes.Find("Player");
+  playerRef = ObjectRef(Player);
+  // 3. Stats from the world save, through their rules.
+  SaveData& save = SaveData::Instance();
+  SetHP(save.playerHp);
+  SetFood(save.playerFood);
+  SetAction(save.playerAction);
+  // 4. Flags.
+  winningTheGame = false;
+  myTurn = true;
+  gameStop = false;
+  canPlayerMove = true;
+  // 5. Panels hidden.
+  for (GameObject* p : {WinningPanel, FloatingMenuPanel, GameOverPanel, MapPanel, NextMapPanel,
+                        BackToMainMenuConfirmPanel, SettingPanel})
+    Show(p, false);
+  // A game saved at 0 HP is over: show that rather than a live-looking board.
+  if (hp == 0) RefreshGameOverPanel();
+  // 6.
+  SelectedEnemy = 0;
+  enemys.clear();
+  // 7. Directly: the buttons keep what the scene gives them.
+  inputValidity = true;
+  // 8.
+  arrowFlag = 0;
+  // 9.
+  if (isLoadGame) OpenTipText("读取成功");
+}
+
+// ---------------------------------------------------------------- stats
+
+void GameManager::SetHP(int v) {
+  hp = std::clamp(v, 0, 100);
+  SaveData::Instance().playerHp = hp;
+  const char* icon = hp >= 67 ? "Icons/icon-iHappy"
+                     : hp >= 34 ? "Icons/icon-iExpressionless"
+                     : hp >= 1  ? "Icons/icon-iCry"
+                                : "Icons/icon-iDead";
+  if (playerImage) {
+    auto sprite = Resources::Load<Sprite>(icon);
+    playerImage->sprite = sprite ? sprite->path : std::string(icon);
+  }
+  if (hp == 0) RefreshGameOverPanel();
+  if (GameObject* p = playerRef.Get())
+    if (auto* anim = p->GetComponent<Animator>()) anim->SetInteger("Hp", hp);
+  static const Color normal{0.96f, 0.93f, 0.86f, 1};
+  Label(HPText, "血量：", hp, normal);
+}
+
+void GameManager::SetFood(int v) {
+  if (v < 0) {
+    SetHP(hp + v);
+    food = 0;
+  } else {
+    food = std::min(v, 100);
+  }
+  SaveData::Instance().playerFood = food;
+  static const Color normal{0.96f, 0.93f, 0.86f, 1};
+  Label(foodText, "饱食度：", food, normal);
+}
+
+void GameManager::SetAction(int v) {
+  action = std::clamp(v, 0, 100);
+  SaveData::Instance().playerAction = action;
+  static const Color normal{0.96f, 0.93f, 0.86f, 1};
+  // Action runs low every turn; only an empty bar is alarming.
+  if (actionText) {
+    actionText->text = "行动力：" + std::to_string(action);
+    actionText->color = action < MyData::Instance().actionSpend ? kLowColor : normal;
+  }
+}
+
+void GameManager::SetMyTurn(bool v) {
+  if (v) enemyTurn = false;
+  myTurn = v;
+}
+
+void GameManager::SetEnemyTurn(bool v) {
+  if (v) myTurn = false;
+  enemyTurn = v;
+}
+
+void GameManager::SetGameStop(bool v) {
+  Time::setTimeScale(v ? 0.0f : 1.0f);
+  gameStop = v;
+}
+
+void GameManager::SetWinningTheGame(bool v) {
+  if (v) gameStop = true;
+  winningTheGame = v;
+}
+
+void GameManager::RefreshGameOverPanel() {
+  if (!GameOverPanel) return;
+  GameOverPanel->SetActive(true);
+  // The load offer only stands when there is a save to load.
+  if (Transform* load = GameOverPanel->transform.Find("GameOverLoadButton"))
+    load->gameObject()->SetActive(MyUtil::hasSaveFile());
+}
+
+// ---------------------------------------------------------------- turns
+
+void GameManager::EndTurnButtonDown() {
+  if (!inputValidity) return;
+  endTurnDelegate = [this] { EndTurn(); };
+  endTurnDelegate();
+}
+
+void GameManager::EndTurn() {
+  inputValidity = MyUtil::SwitchBaseInputValidity(inputValidity);
+  const MyData& d = MyData::Instance();
+  SetFood(food - d.foodSpend);
+  SetAction(action + d.actionRecovery);
+  myTurn = false;
+  enemyTurn = true;
+  SelectedEnemy = 0;
+  enemys.clear();
+  if (auto record = CurrentMapRecord())
+    for (const auto& role : record->roles)
+      if (role && role->name != "Player") enemys.push_back(role);
+  EveryEnemyTurn();
+}
+
+void GameManager::EveryEnemyTurn() {
+  while (SelectedEnemy < static_cast<int>(enemys.size())) {
+    std::shared_ptr<Role> role = enemys[static_cast<size_t>(SelectedEnemy)];
+    GameObject* go = role->go.Get();
+    ++SelectedEnemy;
+    // A dead enemy, or one whose object is gone, could never hand back: pass it over.
+    if (!go || go->destroyPending() || role->hp <= 0) continue;
+    if (go->SendMessage("EnemyTurn", role)) return;
+  }
+  inputValidity = MyUtil::SwitchBaseInputValidity(inputValidity);
+  myTurn = true;
+  enemyTurn = false;
+}
+
+// ---------------------------------------------------------------- pick-ups, arrows, winning
+
+void GameManager::OnTriggerItems(Collider2D* collider) {
+  if (!collider || !collider->gameObject()) return;
+  GameObject* o = collider->gameObject();
+  if (o->destroyPending()) return;  // already eaten this frame
+  if (o->tag == "Food" || o->tag == "Cure") {
+    Item finder;
+    auto def = finder.FindItemByFileName(o->name);
+    if (!def) return;
+    SetHP(hp + def->hpChange);
+    SetFood(food + def->foodChange);
+    SetAction(action + def->actionChange);
+    if (auto record = CurrentMapRecord()) record->RemoveItemByVector3AndName(o->transform.position(), o->name);
+    o->scene()->Destroy(o);
+  } else if (o->tag == "Landmark" && o->name == "Exit") {
+    Winning();
+  }
+}
+
+void GameManager::Winning() {
+  MyUtil::DeleteSaveFile(MyData::Instance().SAVE_DATA_FILE_NAME);
+  Show(WinningPanel, true);
+  winningTheGame = true;
+  MyUtil::SwitchBaseInputValidity(true);
+}
+
+void GameManager::TouchArrow(int flag) {
+  arrowFlag = flag;
+  Show(NextMapPanel, true);
+  const std::string c = std::to_string(MyData::Instance().nextMapSpend);
+  const bool enough = action >= MyData::Instance().nextMapSpend;
+  if (nextMapText)
+    nextMapText->text = "前往下一个地图消耗" + c + (enough ? "点行动力，是否前往？" : "点行动力，行动力不足");
+  Show(nextMapConfirmButton, enough);
+  gameStop = true;
+  MyUtil::SwitchBaseInputValidity(true);
+}
+
+void GameManager::NextMapPanelBackToGame() {
+  Show(NextMapPanel, false);
+  gameStop = false;
+  MyUtil::SwitchBaseInputValidity(false);
+}
+
+void GameManager::MoveToNextMap() {
+  if (GameObject* mm = Engine::Current().scenes.Find("MainMapManager")) mm->SendMessage("MoveToNextMap", arrowFlag);
+}
+
+void GameManager::WinningPanelBackToMainMenu() { SceneManager::LoadScene("MainMenu"); }
+
+// ---------------------------------------------------------------- panels and menus
+
+void GameManager::OpenFloatingMenuPanel() {
+  Show(FloatingMenuPanel, true);
+  gameStop = true;
+  MyUtil::SwitchBaseInputValidity(true);
+}
+
+void GameManager::FloatingMenuBackToGame() {
+  Show(FloatingMenuPanel, false);
+  gameStop = false;
+  MyUtil::SwitchBaseInputValidity(false);
+}
+
+namespace {
+void OpenSub(GameObject* menu, GameObject* sub) {
+  Show(sub, true);
+  MyUtil::SetAllButtonInteractableInPanel(menu, false);
+  MyUtil::SetAllButtonInteractableInPanel(sub, true);
+}
+void CloseSub(GameObject* menu, GameObject* sub) {
+  Show(sub, false);
+  MyUtil::SetAllButtonInteractableInPanel(menu, true);
+}
+}  // namespace
+
+void GameManager::FloatingMenuBackToMainMenu() { OpenSub(FloatingMenuPanel, BackToMainMenuConfirmPanel); }
+void GameManager::FloatingMenuCancelBackToMainMenu() { CloseSub(FloatingMenuPanel, BackToMainMenuConfirmPanel); }
+void GameManager::FloatingMenuConfirmBackToMainMenu() { SceneManager::LoadScene("MainMenu"); }
+void GameManager::FloatingMenuSetting() { OpenSub(FloatingMenuPanel, SettingPanel); }
+void GameManager::SettingBackToFloatingMenu() { CloseSub(FloatingMenuPanel, SettingPanel); }
+
+void GameManager::ToggleMusic() {
+  if (AudioManager* a = AudioManager::Alive()) a->ToggleMusic();
+}
+
+void GameManager::ToggleSFX() {
+  if (AudioManager* a = AudioManager::Alive()) a->ToggleSFX();
+}
+
+void GameManager::MusicVolume() {
+  AudioManager* a = AudioManager::Alive();
+  if (a && a->musicSource && _musicSlider) a->musicSource->setVolume(_musicSlider->value());
+}
+
+void GameManager::SFXVolume() {
+  AudioManager* a = AudioManager::Alive();
+  if (a && a->sfxSource && _sfxSlider) a->sfxSource->setVolume(_sfxSlider->value());
+}
+
+void GameManager::FloatingMenuSaveGame() {
+  MyUtil::SaveSaveData();
+  Show(FloatingMenuPanel, false);
+  gameStop = false;
+  MyUtil::SwitchBaseInputValidity(false);
+  OpenTipText("保存成功");
+}
+
+void GameManager::FloatingMenuLoadGame() {
+  if (!MyUtil::hasSaveFile()) {
+    OpenTipText("没有存档");
+    return;
+  }
+  MyUtil::LoadSaveData();
+  Show(FloatingMenuPanel, false);
+  gameStop = false;
+  MyUtil::SwitchBaseInputValidity(false);
+  isLoadGame = true;
+  SceneManager::LoadScene(SceneManager::ActiveSceneName());
+}
+
+void GameManager::FloatingMenuResetTutorial() {
+  PlayerPrefs::DeleteKey("isCompleteTutorial");
+  OpenTipText("重置新手教程成功");
+}
+
+void GameManager::GameOverBackToMainMenu() { SceneManager::LoadScene("MainMenu"); }
+
+void GameManager::GameOverLoadGame() {
+  if (!MyUtil::hasSaveFile()) return;
+  MyUtil::LoadSaveData();
+  isLoadGame = true;
+  SceneManager::LoadScene(SceneManager::ActiveSceneName());
+}
+
+void GameManager::OpenMap() {
+  Show(MapPanel, true);
+  gameStop = true;
+  MyUtil::SwitchBaseInputValidity(true);
+  InitMapOnMenu();
+}
+
+void GameManager::InitMapOnMenu() {
+  if (!MapPanel) return;
+  Transform* picture = MapPanel->transform.Find("MapPanel");
+  Transform* marker = picture ? picture->Find("NowPos") : nullptr;
+  if (!marker) return;
+  const MyData& d = MyData::Instance();
+  const SaveData& s = SaveData::Instance();
+  const int x = d.nowPosX + s.nowPositionInMapIntX * 128;
+  const int y = d.nowPosY + s.nowPositionInMapIntY * 128;
+  marker->localPosition = Vec3(static_cast<float>(x), static_cast<float>(y), 0);
+}
+
+void GameManager::CloseMap() {
+  Show(MapPanel, false);
+  gameStop = false;
+  MyUtil::SwitchBaseInputValidity(false);
+}
+
+void GameManager::OpenTipText(const std::string& text) {
+  isLoadGame = false;
+  if (!tipText) return;
+  if (auto* label = tipText->GetComponent<Text>()) {
+    label->text = text;
+    label->color.a = 1;
+  }
+  tipText->transform.localPosition = Vec3(0, 0, 0);
+  tipText->SetActive(true);
+  // One label, one fade: a new tip ends the one still running.
+  StopAllTasks();
+  GameObject* tip = tipText;
+  StartTask(TipTextFadeOut([tip] { tip->SetActive(false); }));
+}
+
+Task GameManager::TipTextFadeOut(std::function<void()> onComplete) {
+  Text* textUI = tipText ? tipText->GetComponent<Text>() : nullptr;
+  float time = 100;
+  while (time > 0) {
+    Vec3 p = tipText->transform.localPosition;
+    tipText->transform.localPosition = Vec3(p.x, p.y + 1, p.z);
+    if (textUI) textUI->color.a += -0.5f / time;
+    time -= 1;
+    co_await NextFrame{};
+  }
+  if (onComplete) onComplete();
+}
+
+}  // namespace fc

@@ -1,0 +1,192 @@
+// The game screen "Main": the map in the middle, the stats on top, the bottom row of
+// buttons, and the panels the game manager opens. Layout in canvas units (1080 x 2160,
+// origin at the centre, y up); one map cell is 128 units.
+#include "actors/tap_feedback.h"
+#include "game/game_manager.h"
+#include "mapgen/main_map_manager.h"
+#include "platform/physics/physics.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/sprite_renderer.h"
+#include "platform/tilemap/tilemap.h"
+#include "scenes/scenes.h"
+#include "scenes/widgets.h"
+
+namespace fc {
+
+using namespace widgets;
+
+namespace {
+
+struct MainUi {
+  GameManager* gm = nullptr;
+};
+
+GameObject* BuildStats(Scene& s, Transform* canvas, GameManager* gm) {
+  GameObject* bar = MakePanel(s, canvas, "StatsPanel", {0, 985}, {1040, 170}, false);
+  Transform* t = &bar->transform;
+  GameObject* mood = MakePicture(s, t, "PlayerImage", "Icons/icon-iHappy", {-430, 0}, {136, 136});
+  gm->playerImage = mood->GetComponent<Image>();
+  MakePicture(s, t, "HpIcon", "UI/IconHeart", {-300, 38}, {56, 56});
+  gm->HPText = MakeLabel(s, t, "HPText", "血量：100", {-120, 38}, {300, 64}, 46, kInk, Text::Align::Left);
+  MakePicture(s, t, "FoodIcon", "UI/IconFood", {110, 38}, {56, 56});
+  gm->foodText = MakeLabel(s, t, "FoodText", "饱食度：100", {300, 38}, {320, 64}, 46, kInk, Text::Align::Left);
+  MakePicture(s, t, "ActionIcon", "UI/IconAction", {-300, -38}, {56, 56});
+  gm->actionText = MakeLabel(s, t, "ActionText", "行动力：100", {-120, -38}, {300, 64}, 46, kInk, Text::Align::Left);
+  return bar;
+}
+
+GameObject* BuildBottomMenu(Scene& s, Transform* canvas, GameManager* gm) {
+  // The input switch finds this panel by name and toggles every button under it.
+  GameObject* panel = MakeNode(s, canvas, "BottomMenuPanel", {0, -950}, {1080, 260});
+  Transform* t = &panel->transform;
+  MakeButton(s, t, "EndTurnButton", "回合结束", {300, 0}, {400, 170}, [gm] { gm->EndTurnButtonDown(); },
+             "UI/IconEndTurn", 56);
+  MakeButton(s, t, "MapButton", "地图", {-300, 50}, {300, 120}, [gm] { gm->OpenMap(); }, "UI/IconMap", 48);
+  MakeButton(s, t, "MenuButton", "菜单", {-300, -80}, {300, 110}, [gm] { gm->OpenFloatingMenuPanel(); },
+             "UI/IconMenu", 48);
+  return panel;
+}
+
+GameObject* BuildFloatingMenu(Scene& s, Transform* canvas, GameManager* gm) {
+  GameObject* root = MakeBackdrop(s, canvas, "FloatingMenuPanel");
+  GameObject* frame = MakePanel(s, &root->transform, "FloatingMenuFrame", {0, 40}, {760, 1200});
+  Transform* f = &frame->transform;
+  MakeLabel(s, f, "FloatingMenuTitle", "菜单", {0, 520}, {600, 90}, 64, kAccent);
+  struct Entry {
+    const char* name;
+    const char* caption;
+    const char* icon;
+    void (GameManager::*fn)();
+  };
+  const Entry entries[] = {
+      {"BackToGameButton", "返回游戏", "UI/IconBack", &GameManager::FloatingMenuBackToGame},
+      {"SaveGameButton", "保存游戏", "UI/IconSave", &GameManager::FloatingMenuSaveGame},
+      {"LoadGameButton", "读取存档", "UI/IconLoad", &GameManager::FloatingMenuLoadGame},
+      {"SettingButton", "设置", "UI/IconSettings", &GameManager::FloatingMenuSetting},
+      {"ResetTutorialButton", "重置新手教程", "UI/IconTutorial", &GameManager::FloatingMenuResetTutorial},
+      {"BackToMainMenuButton", "返回主菜单", "UI/IconHome", &GameManager::FloatingMenuBackToMainMenu},
+  };
+  float y = 370;
+  for (const Entry& e : entries) {
+    auto fn = e.fn;
+    MakeButton(s, f, e.name, e.caption, {0, y}, {600, 130}, [gm, fn] { (gm->*fn)(); }, e.icon, 50);
+    y -= 160;
+  }
+
+  // Sub-panels lie inside the menu; their buttons are enabled after the menu's are disabled.
+  GameObject* confirm = MakePanel(s, &root->transform, "BackToMainMenuConfirmPanel", {0, 40}, {820, 520});
+  Transform* c = &confirm->transform;
+  MakeLabel(s, c, "ConfirmText", "返回主菜单？", {0, 110}, {700, 200}, 56, kInk);
+  MakeButton(s, c, "ConfirmBackButton", "确定", {-180, -140}, {300, 130},
+             [gm] { gm->FloatingMenuConfirmBackToMainMenu(); }, "UI/IconHome", 50);
+  MakeButton(s, c, "CancelBackButton", "取消", {180, -140}, {300, 130},
+             [gm] { gm->FloatingMenuCancelBackToMainMenu(); }, "UI/IconBack", 50);
+
+  GameObject* setting = MakePanel(s, &root->transform, "SettingPanel", {0, 40}, {860, 900});
+  Transform* st = &setting->transform;
+  MakeLabel(s, st, "SettingTitle", "设置", {0, 360}, {600, 90}, 64, kAccent);
+  MakePicture(s, st, "MusicIcon", "UI/IconMusic", {-330, 200}, {80, 80});
+  MakeLabel(s, st, "MusicLabel", "音乐", {-170, 200}, {200, 80}, 50, kInk, Text::Align::Left);
+  MakeToggle(s, st, "MusicToggle", {300, 200}, {150, 100}, true, [gm](bool) { gm->ToggleMusic(); });
+  gm->_musicSlider = MakeSlider(s, st, "MusicSlider", {0, 80}, {660, 70}, 0.6f, [gm](float) { gm->MusicVolume(); });
+  MakePicture(s, st, "SfxIcon", "UI/IconSfx", {-330, -80}, {80, 80});
+  MakeLabel(s, st, "SfxLabel", "音效", {-170, -80}, {200, 80}, 50, kInk, Text::Align::Left);
+  MakeToggle(s, st, "SfxToggle", {300, -80}, {150, 100}, true, [gm](bool) { gm->ToggleSFX(); });
+  gm->_sfxSlider = MakeSlider(s, st, "SfxSlider", {0, -200}, {660, 70}, 1.0f, [gm](float) { gm->SFXVolume(); });
+  MakeButton(s, st, "SettingBackButton", "返回", {0, -350}, {360, 130}, [gm] { gm->SettingBackToFloatingMenu(); },
+             "UI/IconBack", 50);
+
+  gm->FloatingMenuPanel = root;
+  gm->BackToMainMenuConfirmPanel = confirm;
+  gm->SettingPanel = setting;
+  return root;
+}
+
+GameObject* BuildWorldMap(Scene& s, Transform* canvas, GameManager* gm) {
+  GameObject* root = MakeBackdrop(s, canvas, "MapPanelRoot");
+  // The picture's frame: world map (x, y) is centred at (-390 + 128x, -485 + 128y) in it.
+  GameObject* picture = MakePanel(s, &root->transform, "MapPanel", {0, 80}, {960, 1480});
+  MakePicture(s, &picture->transform, "WorldMapPicture", "UI/WorldMap", {-6, 91}, {896, 1280});
+  MakePicture(s, &picture->transform, "NowPos", "UI/NowPos", {-390, -485}, {128, 128});
+  MakeButton(s, &root->transform, "CloseMapButton", "关闭", {0, -780}, {360, 130}, [gm] { gm->CloseMap(); },
+             "UI/IconBack", 50);
+  gm->MapPanel = root;
+  return root;
+}
+
+GameObject* BuildNextMap(Scene& s, Transform* canvas, GameManager* gm) {
+  GameObject* root = MakeBackdrop(s, canvas, "NextMapPanel");
+  GameObject* frame = MakePanel(s, &root->transform, "NextMapFrame", {0, 0}, {900, 560});
+  Transform* f = &frame->transform;
+  gm->nextMapText = MakeLabel(s, f, "NextMapText", "", {0, 100}, {780, 240}, 52, kInk);
+  Button* go = MakeButton(s, f, "NextMapConfirmButton", "前往", {-190, -170}, {320, 130},
+                          [gm] { gm->MoveToNextMap(); }, "UI/IconMap", 50);
+  MakeButton(s, f, "NextMapCancelButton", "取消", {190, -170}, {320, 130}, [gm] { gm->NextMapPanelBackToGame(); },
+             "UI/IconBack", 50);
+  gm->NextMapPanel = root;
+  gm->nextMapConfirmButton = go->gameObject();
+  return root;
+}
+
+GameObject* BuildEndPanels(Scene& s, Transform* canvas, GameManager* gm) {
+  GameObject* win = MakeBackdrop(s, canvas, "WinningPanel");
+  GameObject* wf = MakePanel(s, &win->transform, "WinningFrame", {0, 0}, {900, 700});
+  MakePicture(s, &wf->transform, "WinningPicture", "Sprites/Exit", {0, 170}, {256, 256});
+  MakeLabel(s, &wf->transform, "WinningText", "恭喜你成功逃离！", {0, -40}, {800, 110}, 64, kAccent);
+  MakeButton(s, &wf->transform, "WinningBackButton", "返回主菜单", {0, -220}, {480, 130},
+             [gm] { gm->WinningPanelBackToMainMenu(); }, "UI/IconHome", 50);
+  gm->WinningPanel = win;
+
+  GameObject* over = MakeBackdrop(s, canvas, "GameOverPanel");
+  GameObject* of = MakePanel(s, &over->transform, "GameOverFrame", {0, 0}, {900, 760});
+  MakePicture(s, &of->transform, "GameOverPicture", "Icons/icon-iDead", {0, 210}, {200, 200});
+  MakeLabel(s, &of->transform, "GameOverText", "你倒下了……", {0, 30}, {800, 110}, 64, kInk);
+  MakeButton(s, &over->transform, "GameOverLoadButton", "读取存档", {0, -130}, {480, 130},
+             [gm] { gm->GameOverLoadGame(); }, "UI/IconLoad", 50);
+  MakeButton(s, &over->transform, "GameOverBackButton", "返回主菜单", {0, -280}, {480, 130},
+             [gm] { gm->GameOverBackToMainMenu(); }, "UI/IconHome", 50);
+  gm->GameOverPanel = over;
+  return over;
+}
+
+}  // namespace
+
+void BuildMainScene(Scene& s) {
+  // Behind everything: the ground around the map.
+  GameObject* backdrop = s.CreateGameObject("Backdrop");
+  auto* bg = backdrop->AddComponent<SpriteRenderer>();
+  bg->sprite = "UI/GameBackground";
+  bg->sortingOrder = -10;
+  bg->size = {1080.0f / 128, 2160.0f / 128};
+
+  GameObject* gmObj = s.CreateGameObject("GameManager");
+  GameManager* gm = gmObj->AddComponent<GameManager>();
+
+  GameObject* canvas = MakeCanvas(s, "Canvas");
+  Transform* c = &canvas->transform;
+  BuildStats(s, c, gm);
+  GameObject* bottom = BuildBottomMenu(s, c, gm);
+  gm->BottomMenuPanel = bottom;
+  BuildWorldMap(s, c, gm);
+  BuildNextMap(s, c, gm);
+  BuildFloatingMenu(s, c, gm);
+  BuildEndPanels(s, c, gm);
+  Text* tip = MakeLabel(s, c, "TipText", "", {0, 0}, {900, 120}, 60, kAccent);
+  tip->outline = true;
+  gm->tipText = tip->gameObject();
+  gm->tipText->SetActive(false);
+
+  GameObject* wall = s.CreateGameObject("MainMapWall");
+  wall->tag = "Wall";
+  wall->layer = LayerMask::NameToLayer("Collider");
+  wall->AddComponent<Tilemap>();
+  wall->AddComponent<TilemapCollider2D>();
+
+  s.CreateGameObject("TapFeedback")->AddComponent<TapFeedback>();
+
+  // Last: the builder makes the map (and "Player") at once, before the game manager's Start.
+  s.CreateGameObject("MainMapManager")->AddComponent<MainMapManager>();
+}
+
+}  // namespace fc

@@ -1,0 +1,40 @@
+#include "scenes/scenes.h"
+
+#include "actors/enemy.h"
+#include "actors/player.h"
+#include "frontend/audio_manager.h"
+#include "mapgen/connecting_tiles.h"
+#include "platform/audio/audio.h"
+#include "platform/engine.h"
+#include "platform/resources/resources.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/scene.h"
+
+namespace fc {
+
+void RegisterGame(Engine& engine) {
+  RegisterConnectingTiles();
+  engine.registry.Register<Player>("Player");
+  engine.registry.Register<Enemy>("Enemy");
+  engine.scenes.Register("Main", BuildMainScene);
+  engine.scenes.Register("MainMenu", BuildMainMenuScene);
+  engine.scenes.Register("Tutorial", BuildTutorialScene);
+}
+
+void EnsureAudioManager() {
+  if (AudioManager::Alive()) return;
+  Scene& keep = Engine::Current().scenes.persistent();
+  GameObject* o = keep.CreateGameObject("AudioManager");
+  auto* music = o->AddComponent<AudioSource>();
+  music->loop = true;
+  music->setVolume(0.6f);
+  auto* sfx = o->AddComponent<AudioSource>();
+  auto* am = o->AddComponent<AudioManager>();
+  am->musicSource = music;
+  am->sfxSource = sfx;
+  am->musicSounds.push_back({"BackgroundMusic", Resources::Load<AudioClip>("Audio/BackgroundMusic"), 1});
+  am->sfxSounds.push_back({"demage", Resources::Load<AudioClip>("Audio/demage"), 1});
+  am->sfxSounds.push_back({"click", Resources::Load<AudioClip>("Audio/click"), 1});
+}
+
+}  // namespace fc

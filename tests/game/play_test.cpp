@@ -1,0 +1,474 @@
+// The game played headless by taps, button clicks and frames, on hand-made maps.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "actors/enemy.h"
+#include "actors/player.h"
+#include "game/game_manager.h"
+#include "platform/engine.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/sprite_renderer.h"
+#include "platform/tilemap/tilemap.h"
+#include "platform/ui/ui.h"
+#include "support/game_harness.h"
+#include "world/item.h"
+#include "world/landmark.h"
+#include "world/main_map_data.h"
+#include "world/my_data.h"
+#include "world/my_util.h"
+#include "world/role.h"
+#include "world/save_data.h"
+#include "world/wall.h"
+
+namespace fc {
+namespace {
+
+using test::GameHarness;
+
+struct Placed {
+  std::string name;
+  Vec2 cell;
+  int hp = 100;
+};
+
+// A map at a world cell, built from records so the scene restores exactly this.
+struct MapSpec {
+  int worldX = 0, worldY = 0;
+  std::optional<Vec2> player = Vec2{0, 0};
+  size_t playerIndex = 0;  // where the player's role stands among the roles
+  int hp = 100, food = 100, action = 100;
+  std::vector<Placed> enemies, items, landmarks;
+  std::vector<Vec2> walls;
+};
+
+std::shared_ptr<SaveData> MakeWorld(const MapSpec& s) {
+  auto save = std::make_shared<SaveData>();
+  save->nowPositionInMapIntX = s.worldX;
+  save->nowPositionInMapIntY = s.worldY;
+  save->nowLevelDifficulty = 1 + s.worldX + s.worldY;
+  save->playerHp = s.hp;
+  save->playerFood = s.food;
+  save->playerAction = s.action;
+  auto m = std::make_shared<MainMapData>();
+  m->xInMap = s.worldX;
+  m->yInMap = s.worldY;
+  std::vector<std::shared_ptr<Role>> enemies;
+  for (const Placed& e : s.enemies) {
+    auto r = std::make_shared<Role>();
+    r->name = e.name;
+    r->tag = "Enemy";
+    r->position = Vec3(e.cell);
+    r->hp = e.hp;
+    enemies.push_back(r);
+  }
+  for (size_t i = 0; i <= enemies.size(); ++i) {
+    if (i == s.playerIndex && s.player) {
+      auto p = std::make_shared<Role>();
+      p->name = "Player";
+      p->tag = "Player";
+      p->position = Vec3(*s.player);
+      p->hp = 100;
+      m->AddRole(p);
+    }
+    if (i < enemies.size()) m->AddRole(enemies[i]);
+  }
+  for (const Placed& it : s.items) {
+    auto r = std::make_shared<Item>();
+    r->name = it.name;
+    r->position = Vec3(it.cell);
+    m->AddItem(r);
+  }
+  for (const Placed& l : s.landmarks) {
+    auto r = std::make_shared<Landmark>();
+    r->name = l.name;
+    r->position = Vec3(l.cell);
+    m->AddLandmark(r);
+  }
+  for (Vec2 w : s.walls) {
+    auto r = std::make_shared<Wall>();
+    r->name = "WallTiles";
+    r->position = Vec3Int(static_cast<int>(w.x), static_cast<int>(w.y), 0);
+    m->AddWall(r);
+  }
+  save->UpdataMainMapData(m);
+  return save;
+}
+
+class Play : public ::testing::Test {
+ protected:
+  void Start(const MapSpec& s) {
+    SaveData::SetInstance(MakeWorld(s));
+    h.Load("Main");
+    ASSERT_TRUE(h.WaitIdle(10));
+  }
+  std::shared_ptr<MainMapData> Record() {
+    SaveData& s = SaveData::Instance();
+    return s.mainMapDatas[static_cast<size_t>(s.GetIndexOfNowMainMapData())];
+  }
+  std::shared_ptr<Role> RoleNamed(const std::string& n) { return Record()->GetRoleByName(n); }
+  GameObject* EnemyAt(Vec2 cell) {
+    GameObject* found = nullptr;
+    h.engine().scenes.ForEachObject([&](GameObject& o) {
+      if (o.tag == "Enemy" && !o.destroyPending() && o.transform.position() == Vec3(cell)) found = &o;
+    });
+    return found;
+  }
+  // Presses the pointer on `cell` so that the press is seen in exactly frame `frame`.
+  void PressInFrame(Vec2 cell, int64_t frame) {
+    while (Time::frameCount() < frame - 1) h.Step();
+    h.engine().input.Queue({PointerEvent::Type::Down, Camera::WorldToScreenPoint(Vec3(cell))});
+    h.Step();
+    h.engine().input.Queue({PointerEvent::Type::Up, Camera::WorldToScreenPoint(Vec3(cell))});
+  }
+  void EndTurnAndWait() {
+    ASSERT_TRUE(h.Click("EndTurnButton"));
+    ASSERT_TRUE(h.WaitIdle());
+  }
+  GameHarness h{7};
+};
+
+TEST_F(Play, WalkChargesActionForEveryCellEnteredAndRecordsTheCell) {
+  Start({});
+  h.TapCell({0, 3});
+  ASSERT_TRUE(h.WaitIdle());
+  EXPECT_EQ(h.PlayerPos(), Vec3(0, 3, 0));
+  EXPECT_EQ(h.gm()->Action(), 70);
+  EXPECT_EQ(RoleNamed("Player")->position, Vec3(0, 3, 0));
+}
+
+TEST_F(Play, WalkStopsOnTheCellAfterWhichActionRunsShort) {
+  MapSpec s;
+  s.action = 25;
+  Start(s);
+  h.TapCell({-3, -2});  // five steps: left three, then down two
+  ASSERT_TRUE(h.WaitIdle());
+  EXPECT_EQ(h.PlayerPos(), Vec3(-2, 0, 0));
+  EXPECT_EQ(h.gm()->Action(), 5);
+  EXPECT_EQ(RoleNamed("Player")->position, Vec3(-2, 0, 0));
+  h.TapCell({-3, 0});
+  h.Step(30);
+  EXPECT_EQ(h.PlayerPos(), Vec3(-2, 0, 0)) << "5 < 10: the tap is ignored";
+}
+
+TEST_F(Play, TapsOnBlockedOrFarCellsSpendNothing) {
+  MapSpec s;
+  s.walls = {{1, 0}};
+  s.enemies = {{"Zombie", {1, 1}}};
+  Start(s);
+  for (Vec2 cell : {Vec2{1, 0}, Vec2{1, 1}, Vec2{9, 9}}) {
+    h.TapCell(cell);
+    h.Step(5);
+    EXPECT_EQ(h.gm()->Action(), 100) << cell.x << "," << cell.y;
+    EXPECT_TRUE(GameManager::inputValidity);
+    EXPECT_EQ(h.PlayerPos(), Vec3(0, 0, 0));
+  }
+}
+
+struct CooldownCase {
+  int offset;
+  bool accepted;
+};
+
+class AttackCooldown : public Play, public ::testing::WithParamInterface<CooldownCase> {};
+
+TEST_P(AttackCooldown, OneAttackThenTapsWaitTwentyFrames) {
+  MapSpec s;
+  s.enemies = {{"Zombie", {0, 1}}};
+  Start(s);
+  const int64_t f = Time::frameCount() + 1;
+  PressInFrame({0, 1}, f);
+  EXPECT_EQ(h.gm()->Action(), 90);
+  EXPECT_EQ(RoleNamed("Zombie")->hp, 66);
+  PressInFrame({0, 1}, f + GetParam().offset);
+  h.Step();
+  EXPECT_EQ(RoleNamed("Zombie")->hp, GetParam().accepted ? 32 : 66);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, AttackCooldown,
+                         ::testing::Values(CooldownCase{2, false}, CooldownCase{19, false}, CooldownCase{20, true}));
+
+TEST_F(Play, TappingTheOwnCellReportsTheArrowUnderThePlayer) {
+  MapSpec s;
+  s.worldX = 1;
+  s.player = Vec2{-3, 0};
+  s.landmarks = {{"LeftArrow", {-3, 0}}, {"RightArrow", {3, 0}}, {"UpArrow", {0, 5}}};
+  Start(s);
+  h.TapCell({-3, 0});
+  h.Step();
+  EXPECT_TRUE(h.gm()->NextMapPanel->activeInHierarchy());
+  EXPECT_EQ(h.gm()->ArrowFlag(), 2);
+  EXPECT_FALSE(GameManager::inputValidity);
+  ASSERT_TRUE(h.Click("NextMapCancelButton"));
+  EXPECT_TRUE(GameManager::inputValidity);
+  // Without an arrow underfoot, the own cell is a no-op that gives input back.
+  h.TapCell({0, 0});
+  h.TapCell({-2, 0});
+  ASSERT_TRUE(h.WaitIdle());
+  h.TapCell({-2, 0});
+  h.Step();
+  EXPECT_FALSE(h.gm()->NextMapPanel->activeInHierarchy());
+  EXPECT_TRUE(GameManager::inputValidity);
+}
+
+TEST_F(Play, NextMapPanelOffersTravelOnlyWhenActionCoversItsCost) {
+  for (int action : {50, 49}) {
+    MapSpec s;
+    s.action = action;
+    s.player = Vec2{3, 0};
+    s.landmarks = {{"RightArrow", {3, 0}}, {"UpArrow", {0, 5}}};
+    Start(s);
+    h.TapCell({3, 0});
+    h.Step();
+    ASSERT_TRUE(h.gm()->NextMapPanel->activeInHierarchy());
+    const std::string text = h.gm()->nextMapText->text;
+    if (action == 50) {
+      EXPECT_EQ(text, "前往下一个地图消耗50点行动力，是否前往？");
+      EXPECT_TRUE(h.gm()->nextMapConfirmButton->activeSelf());
+    } else {
+      EXPECT_EQ(text, "前往下一个地图消耗50点行动力，行动力不足");
+      EXPECT_FALSE(h.gm()->nextMapConfirmButton->activeSelf());
+    }
+  }
+}
+
+TEST_F(Play, EnemiesTakeTheTurnOneAfterAnotherInRecordOrder) {
+  MapSpec s;
+  s.player = Vec2{0, 5};
+  s.playerIndex = 1;  // [E1, Player, E2]
+  s.enemies = {{"Zombie", {-3, -4}}, {"Zombie", {3, -4}}};
+  Start(s);
+  GameObject* e1 = EnemyAt({-3, -4});
+  GameObject* e2 = EnemyAt({3, -4});
+  ASSERT_TRUE(e1 && e2);
+  ASSERT_TRUE(h.Click("EndTurnButton"));
+  ASSERT_TRUE(h.StepUntil([&] { return e1->transform.position() != Vec3(-3, -4, 0); }, 10));
+  ASSERT_TRUE(h.StepUntil([&] { return e2->transform.position() != Vec3(3, -4, 0); }, 600));
+  EXPECT_EQ(e1->transform.position(), Vec3(-3, -1, 0)) << "E1 had walked its three cells before E2 moved";
+  EXPECT_FALSE(GameManager::inputValidity);
+  ASSERT_TRUE(h.WaitIdle());
+  EXPECT_EQ(e2->transform.position(), Vec3(3, -1, 0));
+  EXPECT_TRUE(h.Find("EndTurnButton")->GetComponent<Button>()->interactable);
+}
+
+TEST_F(Play, AdjacentEnemyStrikesThreeTimesHalfASecondApart) {
+  MapSpec s;
+  s.enemies = {{"Zombie", {-1, 0}}};
+  Start(s);
+  ASSERT_TRUE(h.Click("EndTurnButton"));
+  std::vector<int64_t> blows;
+  int last = h.gm()->HP();
+  ASSERT_TRUE(h.StepUntil(
+      [&] {
+        if (h.gm()->HP() != last) {
+          blows.push_back(Time::frameCount());
+          last = h.gm()->HP();
+        }
+        return GameManager::inputValidity;
+      },
+      600));
+  ASSERT_EQ(blows.size(), 3u);
+  EXPECT_EQ(blows[1] - blows[0], 30);
+  EXPECT_EQ(blows[2] - blows[1], 30);
+  EXPECT_EQ(Time::frameCount() - blows[2], 30) << "the turn ends half a second after the last blow";
+  EXPECT_EQ(h.gm()->HP(), 70);
+  EXPECT_EQ(h.player()->GetComponent<Animator>()->TriggerCount("Hurt"), 3);
+}
+
+TEST_F(Play, DiagonalEnemyStepsOnceThenStrikesTwice) {
+  MapSpec s;
+  s.enemies = {{"Zombie", {-1, -1}}};
+  Start(s);
+  EndTurnAndWait();
+  EXPECT_EQ(h.gm()->HP(), 80);
+  auto r = RoleNamed("Zombie");
+  EXPECT_TRUE(r->position == Vec3(-1, 0, 0) || r->position == Vec3(0, -1, 0));
+}
+
+TEST_F(Play, FarEnemyWalksItsActionAndDoesNotStrike) {
+  MapSpec s;
+  s.player = Vec2{0, 1};
+  s.enemies = {{"Zombie", {0, -4}}};
+  Start(s);
+  EndTurnAndWait();
+  EXPECT_EQ(h.gm()->HP(), 100);
+  EXPECT_EQ(RoleNamed("Zombie")->position, Vec3(0, -1, 0));
+  EXPECT_EQ(EnemyAt({0, -1}) != nullptr, true);
+}
+
+TEST_F(Play, EnemyBehindAnotherInTheOnlyCorridorDoesNotMove) {
+  MapSpec s;
+  s.player = Vec2{0, 5};
+  // Corridor x = 0 from the bottom edge up to y = 3, walled on both sides.
+  for (int y = -4; y <= 3; ++y) {
+    s.walls.push_back({-1, static_cast<float>(y)});
+    s.walls.push_back({1, static_cast<float>(y)});
+  }
+  s.enemies = {{"Zombie", {0, 1}}, {"Zombie", {0, 2}}};  // the one behind acts first
+  Start(s);
+  GameObject* behind = EnemyAt({0, 1});
+  GameObject* front = EnemyAt({0, 2});
+  EndTurnAndWait();
+  EXPECT_EQ(behind->transform.position(), Vec3(0, 1, 0));
+  EXPECT_EQ(front->transform.position(), Vec3(0, 4, 0));
+}
+
+TEST_F(Play, EnemyDiesOnTheThirdBlowAndItsRecordGoesLater) {
+  MapSpec s;
+  s.enemies = {{"Zombie", {1, 0}}, {"Wolf", {-3, -4}, 60}};
+  Start(s);
+  GameObject* z = EnemyAt({1, 0});
+  ObjectRef zr(z);
+  for (int hp : {66, 32, -2}) {
+    h.StepUntil([&] { return h.player()->GetComponent<Player>()->attackCd == 0; }, 30);
+    h.TapCell({1, 0});
+    EXPECT_EQ(RoleNamed("Zombie")->hp, hp);
+  }
+  h.Step(16);
+  EXPECT_TRUE(zr.Get()) << "the dead enemy stays 0.3 s";
+  h.Step(2);
+  EXPECT_FALSE(zr.Get());
+  EXPECT_EQ(RoleNamed("Zombie"), nullptr);
+  EXPECT_NE(RoleNamed("Wolf"), nullptr);
+  EXPECT_EQ(Record()->roles.size(), 2u);
+}
+
+TEST_F(Play, TurnComesBackWhenADyingEnemyIsStillListed) {
+  MapSpec s;
+  s.enemies = {{"Zombie", {1, 0}, 30}, {"Wolf", {-3, -4}, 60}};
+  Start(s);
+  h.TapCell({1, 0});  // lethal
+  ASSERT_TRUE(h.Click("EndTurnButton"));  // within the 0.3 s before it is removed
+  ASSERT_TRUE(h.WaitIdle(2000));
+  EXPECT_EQ(RoleNamed("Zombie"), nullptr);
+}
+
+TEST_F(Play, TwoLethalBlowsRemoveOneRecordOnly) {
+  MapSpec s;
+  s.enemies = {{"Zombie", {1, 0}, 30}, {"Wolf", {-3, -4}, 60}};
+  Start(s);
+  GameObject* z = EnemyAt({1, 0});
+  z->SendMessage("Hurt");
+  z->SendMessage("Hurt");
+  h.Step(40);
+  EXPECT_EQ(Record()->roles.size(), 2u) << "player and wolf stay";
+  EXPECT_NE(RoleNamed("Wolf"), nullptr);
+}
+
+TEST_F(Play, FoodOnTheWayIsEatenAndLeavesTheRecord) {
+  MapSpec s;
+  s.food = 50;
+  s.hp = 95;
+  s.items = {{"Bread", {0, 2}}, {"Medkit", {0, 4}}};
+  Start(s);
+  h.TapCell({0, 5});
+  ASSERT_TRUE(h.WaitIdle());
+  EXPECT_EQ(h.gm()->Food(), 80);
+  EXPECT_EQ(h.gm()->HP(), 100) << "95 + 30 is clamped";
+  EXPECT_TRUE(Record()->items.empty());
+  EXPECT_EQ(h.Find("Bread"), nullptr);
+  EXPECT_EQ(h.gm()->Action(), 50) << "the walk went on to the end";
+}
+
+TEST_F(Play, JourneyUpAndBackRestoresTheFirstMap) {
+  MapSpec s;
+  s.player = Vec2{0, 4};
+  s.enemies = {{"Zombie", {3, -4}, 66}};
+  s.items = {{"Bread", {-3, -4}}};
+  s.walls = {{2, 2}};
+  s.landmarks = {{"RightArrow", {3, 0}}, {"UpArrow", {0, 5}}};
+  Start(s);
+  h.TapCell({0, 5});
+  ASSERT_TRUE(h.WaitIdle());
+  ASSERT_TRUE(h.gm()->NextMapPanel->activeInHierarchy());
+  ASSERT_TRUE(h.Click("NextMapConfirmButton"));
+  h.Step(2);
+  SaveData& save = SaveData::Instance();
+  EXPECT_EQ(save.nowPositionInMapIntY, 1);
+  EXPECT_EQ(save.nowLevelDifficulty, 2);
+  EXPECT_EQ(h.PlayerPos(), Vec3(0, -4, 0)) << "entered on the down arrow";
+  EXPECT_EQ(h.gm()->Action(), 40);
+  EXPECT_EQ(save.mainMapDatas[0]->GetRoleIndexByName("Player"), -1) << "the player left the first map";
+  while (h.gm()->Action() < 50) EndTurnAndWait();
+  h.TapCell({0, -4});
+  h.Step();
+  ASSERT_TRUE(h.Click("NextMapConfirmButton"));
+  h.Step(2);
+  EXPECT_EQ(save.nowPositionInMapIntY, 0);
+  EXPECT_EQ(save.nowLevelDifficulty, 1);
+  EXPECT_EQ(save.mainMapDatas.size(), 2u);
+  EXPECT_EQ(h.PlayerPos(), Vec3(0, 5, 0)) << "back on the first map's up arrow";
+  auto rec = save.mainMapDatas[0];
+  ASSERT_EQ(rec->roles.size(), 2u);
+  EXPECT_EQ(rec->roles.back()->name, "Player") << "appended after the enemy";
+  EXPECT_EQ(rec->roles[0]->hp, 66);
+  EXPECT_NE(h.Find("Enemy0"), nullptr) << "renamed by its index";
+  EXPECT_NE(h.Find("Bread"), nullptr);
+  auto* tm = h.Find("MainMapWall")->GetComponent<Tilemap>();
+  EXPECT_TRUE(tm->HasTile({2, 2, 0}));
+}
+
+TEST_F(Play, SavedGameLoadsWithRolesAndStats) {
+  MapSpec s;
+  s.enemies = {{"Zombie", {1, 0}}};
+  Start(s);
+  h.TapCell({1, 0});
+  h.Step(25);
+  h.TapCell({0, -3});
+  ASSERT_TRUE(h.WaitIdle());
+  ASSERT_TRUE(h.Click("MenuButton"));
+  ASSERT_TRUE(h.Click("SaveGameButton"));
+  EXPECT_TRUE(MyUtil::hasSaveFile());
+  EXPECT_EQ(h.Find("TipText")->GetComponent<Text>()->text, "保存成功");
+  // Play on, then load what was saved.
+  h.TapCell({0, 0});
+  ASSERT_TRUE(h.WaitIdle());
+  ASSERT_TRUE(h.Click("MenuButton"));
+  ASSERT_TRUE(h.Click("LoadGameButton"));
+  h.Step(2);
+  EXPECT_EQ(h.PlayerPos(), Vec3(0, -3, 0));
+  EXPECT_EQ(RoleNamed("Zombie")->hp, 66);
+  EXPECT_EQ(h.gm()->Action(), 60);
+  EXPECT_EQ(h.Find("TipText")->GetComponent<Text>()->text, "读取成功");
+  EXPECT_TRUE(h.Find("TipText")->activeSelf());
+}
+
+TEST_F(Play, ReachingTheExitWinsDeletesTheSaveAndKeepsInputOff) {
+  MapSpec s;
+  s.worldX = 6;
+  s.worldY = 9;
+  s.player = Vec2{3, 3};
+  s.landmarks = {{"Exit", {3, 5}}, {"LeftArrow", {-3, 0}}, {"DownArrow", {0, -4}}};
+  Start(s);
+  MyUtil::SaveSaveData();
+  ASSERT_TRUE(MyUtil::hasSaveFile());
+  h.TapCell({3, 5});
+  h.Step(60);
+  EXPECT_TRUE(h.gm()->WinningPanel->activeInHierarchy());
+  EXPECT_TRUE(GameManager::WinningTheGame());
+  EXPECT_FALSE(MyUtil::hasSaveFile());
+  EXPECT_FALSE(GameManager::inputValidity) << "the walk's end must not switch input back on";
+}
+
+TEST_F(Play, SceneEnteredAtZeroHpShowsGameOver) {
+  MapSpec s;
+  s.hp = 0;
+  Start(s);
+  EXPECT_TRUE(h.gm()->GameOverPanel->activeInHierarchy());
+}
+
+TEST_F(Play, FoodShortfallComesOutOfHp) {
+  MapSpec s;
+  s.food = 3;
+  s.hp = 50;
+  Start(s);
+  EndTurnAndWait();
+  EXPECT_EQ(h.gm()->Food(), 0);
+  EXPECT_EQ(h.gm()->HP(), 48);
+  EXPECT_EQ(h.gm()->Action(), 100);
+  EndTurnAndWait();
+  EXPECT_EQ(h.gm()->HP(), 43);
+}
+
+}  // namespace
+}  // namespace fc
