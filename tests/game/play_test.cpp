@@ -123,7 +123,9 @@ class Play : public ::testing::Test {
   }
   void EndTurnAndWait() {
     ASSERT_TRUE(h.Click("EndTurnButton"));
-    ASSERT_TRUE(h.WaitIdle());
+    ASSERT_TRUE(h.WaitIdle()) << "input " << GameManager::inputValidity << " myTurn " << h.gm()->MyTurn()
+                              << " selected " << h.gm()->SelectedEnemyIndex() << " player "
+                              << (h.player() ? h.player()->GetComponent<Player>()->RunningTaskCount() : 99);
   }
   GameHarness h{7};
 };
@@ -203,9 +205,8 @@ TEST_F(Play, TappingTheOwnCellReportsTheArrowUnderThePlayer) {
   EXPECT_TRUE(GameManager::inputValidity);
   // Without an arrow underfoot, the own cell is a no-op that gives input back.
   h.TapCell({0, 0});
-  h.TapCell({-2, 0});
   ASSERT_TRUE(h.WaitIdle());
-  h.TapCell({-2, 0});
+  h.TapCell({0, 0});
   h.Step();
   EXPECT_FALSE(h.gm()->NextMapPanel->activeInHierarchy());
   EXPECT_TRUE(GameManager::inputValidity);
@@ -379,8 +380,7 @@ TEST_F(Play, JourneyUpAndBackRestoresTheFirstMap) {
   s.landmarks = {{"RightArrow", {3, 0}}, {"UpArrow", {0, 5}}};
   Start(s);
   h.TapCell({0, 5});
-  ASSERT_TRUE(h.WaitIdle());
-  ASSERT_TRUE(h.gm()->NextMapPanel->activeInHierarchy());
+  ASSERT_TRUE(h.StepUntil([&] { return h.gm()->NextMapPanel->activeInHierarchy(); }, 120));
   ASSERT_TRUE(h.Click("NextMapConfirmButton"));
   h.Step(2);
   SaveData& save = SaveData::Instance();
@@ -392,6 +392,8 @@ TEST_F(Play, JourneyUpAndBackRestoresTheFirstMap) {
   while (h.gm()->Action() < 50) EndTurnAndWait();
   h.TapCell({0, -4});
   h.Step();
+  ASSERT_TRUE(h.gm()->NextMapPanel->activeInHierarchy()) << h.PlayerPos().x << "," << h.PlayerPos().y << " action "
+                                                         << h.gm()->Action() << " input " << GameManager::inputValidity;
   ASSERT_TRUE(h.Click("NextMapConfirmButton"));
   h.Step(2);
   EXPECT_EQ(save.nowPositionInMapIntY, 0);
