@@ -238,6 +238,14 @@ TEST_F(Render, LetterboxesTheCanvasIntoAnyWindow) {
   f = Frame(540, 1400);
   EXPECT_TRUE(Near(f, 270, 100, kBar));
   EXPECT_TRUE(Near(f, 270, 700, kRed));
+
+  // A background picture over the whole canvas, under everything else.
+  Sprite("Back", {0, 0}, "Solid/Blue", -1)->GetComponent<SpriteRenderer>()->size = {1080.0f / 128, 2160.0f / 128};
+  f = Frame(1000, 1000);
+  EXPECT_TRUE(Near(f, 249, 10, kBar));
+  EXPECT_TRUE(Near(f, 252, 10, kBlue));
+  EXPECT_TRUE(Near(f, 500, 500, kRed));
+  EXPECT_TRUE(Near(f, 760, 500, kBar));
 }
 
 TEST_F(Render, TextDrawsInkInsideItsRectangleAndReusesRenders) {

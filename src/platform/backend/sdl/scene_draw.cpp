@@ -25,18 +25,13 @@ const std::string kSliderTrack = "UI/SliderTrack";
 const std::string kSliderKnob = "UI/SliderKnob";
 const std::string kToggleOn = "UI/ToggleOn";
 const std::string kToggleOff = "UI/ToggleOff";
+// Bounds of the software renderer's put-together pictures.
+constexpr size_t kComposedMaxBytes = 48u << 20;
+constexpr int kComposedMaxPixels = 2048 * 2048;
 
 Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
 Color Mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 int Round(float v) { return static_cast<int>(std::floor(v + 0.5f)); }
-
-struct WorldItem {
-  int order;
-  const std::string* sprite;
-  Vec2 centre;  // world units
-  Vec2 size;
-  Color tint;
-};
 
 // The sprite an animated object shows now and how it is tinted.
 const std::string* LookOf(const SpriteRenderer& sr, const Animator* an, Color* tint) {
@@ -49,13 +44,34 @@ const std::string* LookOf(const SpriteRenderer& sr, const Animator* an, Color* t
 
 }  // namespace
 
+struct SceneDrawer::WorldItem {
+  int order;
+  const std::string* sprite;
+  Vec2 centre;  // world units
+  Vec2 size;
+  Color tint;
+};
+
 SceneDrawer::SceneDrawer(SDL_Renderer* renderer)
-    : renderer_(renderer), text_(std::make_unique<TextRenderer>(renderer)) {}
+    : renderer_(renderer), text_(std::make_unique<TextRenderer>(renderer)) {
+  SDL_RendererInfo info{};
+  software_ = Ok(SDL_GetRendererInfo(renderer, &info), "SDL_GetRendererInfo") && (info.flags & SDL_RENDERER_SOFTWARE);
+}
 
 SceneDrawer::~SceneDrawer() {
   text_.reset();
-  for (auto& [path, t] : textures_)
+  DropComposed();
+  for (auto& [path, t] : textures_) {
     if (t.texture) SDL_DestroyTexture(t.texture);
+    if (t.pixels) SDL_FreeSurface(t.pixels);
+  }
+}
+
+void SceneDrawer::DropComposed() {
+  for (auto& [key, t] : composed_)
+    if (t.texture) SDL_DestroyTexture(t.texture);
+  composed_.clear();
+  composedBytes_ = 0;
 }
 
 bool SceneDrawer::textAvailable() const { return text_->available(); }
@@ -69,16 +85,35 @@ SDL_Rect SceneDrawer::CanvasRect(Vec2 c, Vec2 size) const {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
+namespace {
+bool Opaque(SDL_Surface* s) {
+  if (s->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(s)) return false;
+  for (int y = 0; y < s->h; ++y) {
+    auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x)
+      if ((row[x] >> 24) != 0xFF) return false;
+  }
+  return true;
+}
+}  // namespace
+
 const SceneDrawer::Tex* SceneDrawer::Texture(Engine& engine, const std::string& path) {
   auto [it, fresh] = textures_.try_emplace(path);
   if (fresh) {
     auto sprite = engine.resources.Get<Sprite>(path);
-    SDL_Surface* s = sprite ? Ok(IMG_Load(sprite->file.string().c_str()), "IMG_Load", sprite->file.string()) : nullptr;
+    SDL_Surface* loaded = sprite ? Ok(IMG_Load(sprite->file.string().c_str()), "IMG_Load", sprite->file.string()) : nullptr;
+    // In the format the software renderer draws in, so copies take SDL's direct paths.
+    SDL_Surface* s = loaded ? Ok(SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0), "SDL_ConvertSurfaceFormat")
+                            : nullptr;
+    if (loaded) SDL_FreeSurface(loaded);
     if (s) {
-      it->second.texture = Ok(SDL_CreateTextureFromSurface(renderer_, s), "SDL_CreateTextureFromSurface");
-      it->second.w = s->w;
-      it->second.h = s->h;
-      SDL_FreeSurface(s);
+      Tex& t = it->second;
+      t.texture = Ok(SDL_CreateTextureFromSurface(renderer_, s), "SDL_CreateTextureFromSurface");
+      t.w = s->w;
+      t.h = s->h;
+      t.opaque = Opaque(s);
+      if (software_) t.pixels = s;
+      else SDL_FreeSurface(s);
     }
     if (SDL_Texture* t = it->second.texture) {
       SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
@@ -104,18 +139,61 @@ void SceneDrawer::Placeholder(const SDL_Rect& dst, Color tint) {
 }
 
 namespace {
-void Tint(SDL_Texture* t, Color c) {
-  SDL_SetTextureColorMod(t, Byte(c.r), Byte(c.g), Byte(c.b));
-  SDL_SetTextureAlphaMod(t, Byte(c.a));
+void Tint(const SpriteTexture& t, Color c) {
+  SDL_SetTextureColorMod(t.texture, Byte(c.r), Byte(c.g), Byte(c.b));
+  SDL_SetTextureAlphaMod(t.texture, Byte(c.a));
+  SDL_SetTextureBlendMode(t.texture, t.opaque && Byte(c.a) == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
 }
 }  // namespace
+
+const SceneDrawer::Tex* SceneDrawer::Composed(const Tex& t, const std::string& key, int w, int h, const Piece* pieces,
+                                              int n) {
+  if (auto it = composed_.find(key); it != composed_.end()) return &it->second;
+  size_t bytes = static_cast<size_t>(w) * h * 4;
+  if (composedBytes_ + bytes > kComposedMaxBytes) DropComposed();
+  SDL_Surface* out = Ok(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888), "SDL_CreateRGBSurface");
+  if (!out) return nullptr;
+  SDL_FillRect(out, nullptr, 0);
+  SDL_SetSurfaceBlendMode(t.pixels, SDL_BLENDMODE_NONE);  // copy alpha as it is
+  for (int i = 0; i < n; ++i) {
+    SDL_Rect src = pieces[i].src, dst = pieces[i].dst;
+    Ok(SDL_BlitScaled(t.pixels, &src, out, &dst), "SDL_BlitScaled");
+  }
+  Tex c;
+  c.texture = Ok(SDL_CreateTextureFromSurface(renderer_, out), "SDL_CreateTextureFromSurface");
+  c.w = w;
+  c.h = h;
+  c.opaque = t.opaque;
+  SDL_FreeSurface(out);
+  if (!c.texture) return nullptr;
+  composedBytes_ += bytes;
+  return &composed_.emplace(key, c).first->second;
+}
+
+void SceneDrawer::DrawPieces(const Tex& t, const std::string& key, const SDL_Rect& dst, const Piece* pieces, int n,
+                             Color tint) {
+  bool exact = n == 1 && pieces[0].src.w == dst.w && pieces[0].src.h == dst.h;
+  if (software_ && t.pixels && !exact && dst.w * dst.h <= kComposedMaxPixels) {
+    std::string k = key + '@' + std::to_string(dst.w) + 'x' + std::to_string(dst.h);
+    if (const Tex* c = Composed(t, k, dst.w, dst.h, pieces, n)) {
+      Tint(*c, tint);
+      Ok(SDL_RenderCopy(renderer_, c->texture, nullptr, &dst), "SDL_RenderCopy");
+      return;
+    }
+  }
+  Tint(t, tint);
+  for (int i = 0; i < n; ++i) {
+    SDL_Rect o{dst.x + pieces[i].dst.x, dst.y + pieces[i].dst.y, pieces[i].dst.w, pieces[i].dst.h};
+    Ok(SDL_RenderCopy(renderer_, t.texture, &pieces[i].src, &o), "SDL_RenderCopy");
+  }
+}
 
 void SceneDrawer::Blit(Engine& engine, const std::string& sprite, const SDL_Rect& dst, Color tint) {
   if (dst.w <= 0 || dst.h <= 0 || tint.a <= 0) return;
   const Tex* t = Texture(engine, sprite);
   if (!t) return Placeholder(dst, tint);
-  Tint(t->texture, tint);
-  Ok(SDL_RenderCopy(renderer_, t->texture, nullptr, &dst), "SDL_RenderCopy");
+  Piece whole{{0, 0, t->w, t->h}, {0, 0, dst.w, dst.h}};
+  DrawPieces(*t, sprite, dst, &whole, 1, tint);
 }
 
 void SceneDrawer::BlitSliced(Engine& engine, const std::string& sprite, const SDL_Rect& dst, int border, Color tint) {
@@ -126,15 +204,16 @@ void SceneDrawer::BlitSliced(Engine& engine, const std::string& sprite, const SD
   int d = std::min(Round(b * kArtScale * layout_.Scale()), std::min(dst.w, dst.h) / 2);
   if (b == 0 || d == 0) return Blit(engine, sprite, dst, tint);
   const int sx[4] = {0, b, t->w - b, t->w}, sy[4] = {0, b, t->h - b, t->h};
-  const int dx[4] = {dst.x, dst.x + d, dst.x + dst.w - d, dst.x + dst.w};
-  const int dy[4] = {dst.y, dst.y + d, dst.y + dst.h - d, dst.y + dst.h};
-  Tint(t->texture, tint);
+  const int dx[4] = {0, d, dst.w - d, dst.w}, dy[4] = {0, d, dst.h - d, dst.h};
+  Piece pieces[9];
+  int n = 0;
   for (int row = 0; row < 3; ++row)
     for (int col = 0; col < 3; ++col) {
-      SDL_Rect s{sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]};
-      SDL_Rect o{dx[col], dy[row], dx[col + 1] - dx[col], dy[row + 1] - dy[row]};
-      if (s.w > 0 && s.h > 0 && o.w > 0 && o.h > 0) Ok(SDL_RenderCopy(renderer_, t->texture, &s, &o), "SDL_RenderCopy");
+      Piece p{{sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]},
+              {dx[col], dy[row], dx[col + 1] - dx[col], dy[row + 1] - dy[row]}};
+      if (p.src.w > 0 && p.src.h > 0 && p.dst.w > 0 && p.dst.h > 0) pieces[n++] = p;
     }
+  DrawPieces(*t, sprite + "#9/" + std::to_string(b) + '/' + std::to_string(d), dst, pieces, n, tint);
 }
 
 void SceneDrawer::BlitThreeSlice(Engine& engine, const std::string& sprite, const SDL_Rect& dst, int cap, Color tint) {
@@ -145,16 +224,17 @@ void SceneDrawer::BlitThreeSlice(Engine& engine, const std::string& sprite, cons
   // The ends keep the art's proportions at the widget's height.
   int d = std::min(Round(static_cast<float>(c) * dst.h / t->h), dst.w / 2);
   const int sx[4] = {0, c, t->w - c, t->w};
-  const int dx[4] = {dst.x, dst.x + d, dst.x + dst.w - d, dst.x + dst.w};
-  Tint(t->texture, tint);
+  const int dx[4] = {0, d, dst.w - d, dst.w};
+  Piece pieces[3];
+  int n = 0;
   for (int col = 0; col < 3; ++col) {
-    SDL_Rect s{sx[col], 0, sx[col + 1] - sx[col], t->h};
-    SDL_Rect o{dx[col], dst.y, dx[col + 1] - dx[col], dst.h};
-    if (s.w > 0 && o.w > 0) Ok(SDL_RenderCopy(renderer_, t->texture, &s, &o), "SDL_RenderCopy");
+    Piece p{{sx[col], 0, sx[col + 1] - sx[col], t->h}, {dx[col], 0, dx[col + 1] - dx[col], dst.h}};
+    if (p.src.w > 0 && p.dst.w > 0) pieces[n++] = p;
   }
+  DrawPieces(*t, sprite + "#3/" + std::to_string(c), dst, pieces, n, tint);
 }
 
-void SceneDrawer::DrawWorld(Engine& engine) {
+std::vector<SceneDrawer::WorldItem> SceneDrawer::CollectWorld(Engine& engine) {
   std::vector<WorldItem> items;
   engine.scenes.ForEachObject([&](GameObject& o) {
     if (o.destroyPending() || !o.activeInHierarchy() || ui::IsUiObject(o)) return;
@@ -172,8 +252,13 @@ void SceneDrawer::DrawWorld(Engine& engine) {
     }
   });
   std::stable_sort(items.begin(), items.end(), [](const WorldItem& a, const WorldItem& b) { return a.order < b.order; });
+  return items;
+}
+
+void SceneDrawer::DrawWorld(Engine& engine, const std::vector<WorldItem>& items, bool first) {
   constexpr float u = ScreenLayout::kUnitsPerCell;
-  for (const WorldItem& it : items) {
+  for (size_t i = first ? 0 : 1; i < items.size(); ++i) {
+    const WorldItem& it = items[i];
     SDL_Rect dst = CanvasRect(it.centre * u, it.size * u);
     if (dst.x >= layout_.width || dst.y >= layout_.height || dst.x + dst.w <= 0 || dst.y + dst.h <= 0) continue;
     Blit(engine, *it.sprite, dst, it.tint);
@@ -237,16 +322,32 @@ void SceneDrawer::DrawWidget(Engine& engine, GameObject& obj) {
 }
 
 void SceneDrawer::Draw(Engine& engine, const ScreenLayout& layout) {
+  if (layout.width != layout_.width || layout.height != layout_.height) DropComposed();  // sizes changed
   layout_ = layout;
   SDL_RenderSetClipRect(renderer_, nullptr);
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer_, kBarColor.r, kBarColor.g, kBarColor.b, kBarColor.a);
-  Ok(SDL_RenderClear(renderer_), "SDL_RenderClear");
   SDL_Rect canvas = CanvasRect({0, 0}, {ScreenLayout::kCanvasW, ScreenLayout::kCanvasH});
+  // Only the bars are cleared: the canvas is painted over in full just below.
+  const Color bar{kBarColor.r / 255.0f, kBarColor.g / 255.0f, kBarColor.b / 255.0f, 1};
+  Fill({0, 0, layout.width, canvas.y}, bar);
+  Fill({0, canvas.y + canvas.h, layout.width, layout.height - canvas.y - canvas.h}, bar);
+  Fill({0, canvas.y, canvas.x, canvas.h}, bar);
+  Fill({canvas.x + canvas.w, canvas.y, layout.width - canvas.x - canvas.w, canvas.h}, bar);
   // Nothing spills into the bars.
   SDL_RenderSetClipRect(renderer_, &canvas);
-  Fill(canvas, {kCanvasColor.r / 255.0f, kCanvasColor.g / 255.0f, kCanvasColor.b / 255.0f, 1});
-  DrawWorld(engine);
+
+  std::vector<WorldItem> items = CollectWorld(engine);
+  // A background picture that hides the whole canvas is the canvas colour's stand-in.
+  bool covered = false;
+  if (!items.empty()) {
+    const WorldItem& b = items.front();
+    SDL_Rect r = CanvasRect(b.centre * ScreenLayout::kUnitsPerCell, b.size * ScreenLayout::kUnitsPerCell);
+    const Tex* t = Texture(engine, *b.sprite);
+    covered = t && t->opaque && Byte(b.tint.a) == 255 && r.x <= canvas.x && r.y <= canvas.y &&
+              r.x + r.w >= canvas.x + canvas.w && r.y + r.h >= canvas.y + canvas.h;
+    if (covered) Blit(engine, *b.sprite, r, b.tint);
+  }
+  if (!covered) Fill(canvas, {kCanvasColor.r / 255.0f, kCanvasColor.g / 255.0f, kCanvasColor.b / 255.0f, 1});
+  DrawWorld(engine, items, !covered);
   for (GameObject* o : ui::DrawOrder())
     if (o->activeInHierarchy()) DrawWidget(engine, *o);
   SDL_RenderSetClipRect(renderer_, nullptr);

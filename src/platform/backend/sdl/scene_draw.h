@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/core/math.h"
 #include "platform/input/input.h"
@@ -16,6 +17,13 @@ class GameObject;
 namespace fc::sdl {
 
 class TextRenderer;
+
+struct SpriteTexture {
+  SDL_Texture* texture = nullptr;
+  SDL_Surface* pixels = nullptr;  // kept by a software renderer, to make sized copies from
+  int w = 0, h = 0;
+  bool opaque = false;  // no see-through pixel: copied without blending (much faster in software)
+};
 
 // Sprite pixels per canvas unit is 1/4: the art is drawn at a quarter of canvas size
 // (32 px per 128-unit cell), so a nine-slice border of b sprite pixels covers 4 b units.
@@ -48,17 +56,25 @@ class SceneDrawer {
   size_t cachedTexts() const;
 
  private:
-  struct Tex {
-    SDL_Texture* texture = nullptr;
-    int w = 0, h = 0;
+  using Tex = SpriteTexture;
+  struct Piece {
+    SDL_Rect src, dst;  // dst relative to the top-left corner of the whole picture
   };
+  struct WorldItem;
   const Tex* Texture(Engine& engine, const std::string& path);
-  void DrawWorld(Engine& engine);
+  std::vector<WorldItem> CollectWorld(Engine& engine);
+  void DrawWorld(Engine& engine, const std::vector<WorldItem>& items, bool first);
   void DrawWidget(Engine& engine, GameObject& obj);
   // The sprite stretched over dst; a missing picture draws the placeholder.
   void Blit(Engine& engine, const std::string& sprite, const SDL_Rect& dst, Color tint);
   void BlitSliced(Engine& engine, const std::string& sprite, const SDL_Rect& dst, int border, Color tint);
   void BlitThreeSlice(Engine& engine, const std::string& sprite, const SDL_Rect& dst, int cap, Color tint);
+  // Copies pieces of `t` to dst. A software renderer scales slowly and blends scaled pixels
+  // more slowly still, so there the pieces are put together once at the drawn size (kept
+  // under `key`) and copied unscaled from then on.
+  void DrawPieces(const Tex& t, const std::string& key, const SDL_Rect& dst, const Piece* pieces, int n, Color tint);
+  const Tex* Composed(const Tex& t, const std::string& key, int w, int h, const Piece* pieces, int n);
+  void DropComposed();
   void Placeholder(const SDL_Rect& dst, Color tint);
   void Fill(const SDL_Rect& dst, Color c);
   SDL_Rect CanvasRect(Vec2 centre, Vec2 size) const;
@@ -66,6 +82,9 @@ class SceneDrawer {
   SDL_Renderer* renderer_;
   std::unique_ptr<TextRenderer> text_;
   std::unordered_map<std::string, Tex> textures_;
+  std::unordered_map<std::string, Tex> composed_;
+  size_t composedBytes_ = 0;
+  bool software_ = false;
   ScreenLayout layout_;
 };
 
