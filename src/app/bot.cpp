@@ -90,7 +90,7 @@ class Bot {
     int lastMapCount = -1;
     while (true) {
       View v = Look();
-      if (!v.gm) {
+      if (!v.gm || !v.gm->started()) {
         Step();
         if (frames_ - turnStart > kFramesPerTurnCap) return Finish("turn_limit");
         continue;

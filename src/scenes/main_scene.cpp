@@ -106,10 +106,11 @@ GameObject* BuildFloatingMenu(Scene& s, Transform* canvas, GameManager* gm) {
 GameObject* BuildWorldMap(Scene& s, Transform* canvas, GameManager* gm) {
   GameObject* root = MakeBackdrop(s, canvas, "MapPanelRoot");
   // The picture's frame: world map (x, y) is centred at (-390 + 128x, -485 + 128y) in it.
-  GameObject* picture = MakePanel(s, &root->transform, "MapPanel", {0, 80}, {960, 1480});
+  GameObject* picture = MakeNode(s, &root->transform, "MapPanel", {0, 40}, {960, 1344});
+  MakePanel(s, &picture->transform, "MapFrame", {-6, 91}, {960, 1344}, false);
   MakePicture(s, &picture->transform, "WorldMapPicture", "UI/WorldMap", {-6, 91}, {896, 1280});
   MakePicture(s, &picture->transform, "NowPos", "UI/NowPos", {-390, -485}, {128, 128});
-  MakeButton(s, &root->transform, "CloseMapButton", "关闭", {0, -780}, {360, 130}, [gm] { gm->CloseMap(); },
+  MakeButton(s, &root->transform, "CloseMapButton", "关闭", {0, -720}, {360, 130}, [gm] { gm->CloseMap(); },
              "UI/IconBack", 50);
   gm->MapPanel = root;
   return root;
@@ -119,7 +120,7 @@ GameObject* BuildNextMap(Scene& s, Transform* canvas, GameManager* gm) {
   GameObject* root = MakeBackdrop(s, canvas, "NextMapPanel");
   GameObject* frame = MakePanel(s, &root->transform, "NextMapFrame", {0, 0}, {900, 560});
   Transform* f = &frame->transform;
-  gm->nextMapText = MakeLabel(s, f, "NextMapText", "", {0, 100}, {780, 240}, 52, kInk);
+  gm->nextMapText = MakeLabel(s, f, "NextMapText", "", {0, 100}, {800, 240}, 46, kInk);
   Button* go = MakeButton(s, f, "NextMapConfirmButton", "前往", {-190, -170}, {320, 130},
                           [gm] { gm->MoveToNextMap(); }, "UI/IconMap", 50);
   MakeButton(s, f, "NextMapCancelButton", "取消", {190, -170}, {320, 130}, [gm] { gm->NextMapPanelBackToGame(); },
