@@ -47,6 +47,12 @@ void AudioManager::PlayMusic(const std::string& name) {
   const Sound* s = FindSound(musicSounds, name);
   if (!s || !musicSource) return;
   musicSource->clip = s->clip;
+  // A sound whose file is missing still replaces the music: the old tune must not play on
+  // under a player that no longer holds it.
+  if (!musicSource->clip) {
+    musicSource->Stop();
+    return;
+  }
   musicSource->Play();
 }
 

@@ -1,0 +1,81 @@
+#include "front_end_fixture.h"
+
+#include "frontend/main_menu_manager.h"
+#include "frontend/tutorial_manage.h"
+#include "platform/backend/headless/headless_backend.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/scene.h"
+#include "platform/ui/ui.h"
+#include "scenes/scenes.h"
+#include "support/map_fixture.h"
+#include "world/my_util.h"
+
+namespace fc::test {
+
+FrontEndTest::FrontEndTest() : engine_(EngineConfig{FC_ASSET_SOURCE_DIR, dir_.path(), 1}) {
+  ResetGameStatics();
+  RegisterGame(engine_);
+  EnsureAudioManager();
+}
+
+FrontEndTest::~FrontEndTest() {
+  engine_.scenes.Shutdown();
+  ResetGameStatics();
+}
+
+void FrontEndTest::Step(int frames) {
+  for (int i = 0; i < frames; ++i) engine_.Step(HeadlessBackend::kStep);
+}
+
+void FrontEndTest::Open(const std::string& scene) {
+  ASSERT_TRUE(engine_.scenes.LoadNow(scene));
+  Step();
+}
+
+GameObject* FrontEndTest::Object(const std::string& name) const {
+  if (Scene* s = engine_.scenes.active())
+    for (auto& o : s->objects())
+      if (o->name == name && !o->destroyPending()) return o.get();
+  return nullptr;
+}
+
+Button* FrontEndTest::ButtonNamed(const std::string& name) const {
+  GameObject* o = Object(name);
+  return o ? o->GetComponent<Button>() : nullptr;
+}
+
+bool FrontEndTest::Press(const std::string& name) {
+  Button* b = ButtonNamed(name);
+  EXPECT_NE(b, nullptr) << "no button " << name;
+  return b && b->Click();
+}
+
+std::vector<std::string> FrontEndTest::UsableButtons() const {
+  std::vector<std::string> out;
+  if (Scene* s = engine_.scenes.active())
+    for (auto& o : s->objects())
+      if (auto* b = o->GetComponent<Button>(); b && b->interactable && o->activeInHierarchy())
+        out.push_back(o->name);
+  return out;
+}
+
+MainMenuManager* FrontEndTest::Menu() const {
+  GameObject* o = Object("MainMenuManager");
+  return o ? o->GetComponent<MainMenuManager>() : nullptr;
+}
+
+TutorialManage* FrontEndTest::TutorialManager() const {
+  GameObject* o = Object("TutorialManage");
+  return o ? o->GetComponent<TutorialManage>() : nullptr;
+}
+
+void FrontEndTest::WriteSave() { MyUtil::SaveSaveData(); }
+bool FrontEndTest::HasSave() const { return MyUtil::hasSaveFile(); }
+
+RecorderAudioDevice& FrontEndTest::Recorder() const {
+  auto* r = dynamic_cast<RecorderAudioDevice*>(engine_.audio.get());
+  EXPECT_NE(r, nullptr);
+  return *r;
+}
+
+}  // namespace fc::test

@@ -1,0 +1,50 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/audio/audio.h"
+#include "platform/engine.h"
+#include "support/temp_dir.h"
+
+namespace fc {
+class Button;
+class GameObject;
+class MainMenuManager;
+class TutorialManage;
+}  // namespace fc
+
+namespace fc::test {
+
+// The whole game registered on a headless engine with its own data folder and a fixed seed,
+// the audio manager made as the app makes it; scenes are stepped at 1/60 s.
+class FrontEndTest : public ::testing::Test {
+ protected:
+  FrontEndTest();
+  ~FrontEndTest() override;
+
+  void Step(int frames = 1);
+  // Loads a scene now and runs its first frame (the components' Start).
+  void Open(const std::string& scene);
+
+  // An object of the active scene by name, shown or hidden.
+  GameObject* Object(const std::string& name) const;
+  Button* ButtonNamed(const std::string& name) const;
+  // Button::Click on the named button: false when it is not usable.
+  bool Press(const std::string& name);
+  // Names of the buttons a player can use now: active and interactable, in scene order.
+  std::vector<std::string> UsableButtons() const;
+
+  MainMenuManager* Menu() const;
+  TutorialManage* TutorialManager() const;
+
+  void WriteSave();
+  bool HasSave() const;
+  RecorderAudioDevice& Recorder() const;
+
+  TempDir dir_;
+  Engine engine_;
+};
+
+}  // namespace fc::test
