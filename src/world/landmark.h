@@ -1,0 +1,63 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/core/math.h"
+#include "platform/scene/object_ref.h"
+
+namespace fc {
+
+class CreateAssetMenuLandmark;
+class Transform;
+
+// An edge arrow or the exit standing on a map. Owned by its map record; links to its definition (owned by the resource
+// store) and its scene object (held weakly: after a scene load `go` and `holder` resolve to
+// nullptr until the next Init). Only `path`, `position`, `name` and `ID` are saved.
+//
+// Init looks the definition up in the folder `path` and returns this record, or nullptr and
+// leaves the record unchanged when there is none (or `fileName` is not a plain name). The
+// scene object is named after the definition's `name` in every form. A definition without an
+// object template fills the record but places nothing. Initialising again does not remove the
+// earlier scene object.
+class Landmark {
+ public:
+  std::string path;
+  Vec3 position;
+  std::shared_ptr<const CreateAssetMenuLandmark> LandmarkData;
+  ObjectRef go;
+  ObjectRef holder;
+  std::string name;
+  int ID = 0;
+
+  static constexpr const char* kFolder = "LandmarksData";
+
+  // Each constructor sets `path` and a zero `position`, then runs the matching Init and
+  // ignores its result: a failed lookup leaves a blank record.
+  Landmark();
+  Landmark(const std::string& fileName, Vec3 pos, Transform* mapHolder);
+  Landmark(const std::string& fileName, Vec3 pos);
+  explicit Landmark(const std::string& fileName);
+  Landmark(int id, Vec3 pos, Transform* mapHolder);
+  Landmark(int id, Vec3 pos);
+  explicit Landmark(int id);
+
+  // The forms with `mapHolder` store it in `holder`; the others leave `holder` as it was. The
+  // forms without `pos` use the current `position`.
+  Landmark* InitLandmark(const std::string& fileName, Vec3 pos, Transform* mapHolder);
+  Landmark* InitLandmark(const std::string& fileName, Vec3 pos);
+  Landmark* InitLandmark(const std::string& fileName);
+  Landmark* InitLandmark(int id, Vec3 pos, Transform* mapHolder);
+  Landmark* InitLandmark(int id, Vec3 pos);
+  Landmark* InitLandmark(int id);
+
+  // Removes the scene object (at the end of the frame) and blanks the record.
+  void Destroy();
+
+  std::shared_ptr<const CreateAssetMenuLandmark> FindLandmarkByFileName(const std::string& fileName) const;
+
+ private:
+  std::shared_ptr<const CreateAssetMenuLandmark> FindLandmarkById(int id) const;
+  Landmark* Apply(std::shared_ptr<const CreateAssetMenuLandmark> def, Vec3 pos, Transform* mapHolder, bool setHolder);
+};
+
+}  // namespace fc

@@ -1,0 +1,44 @@
+#pragma once
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace fc {
+
+class SaveData;
+
+// The text of the save file: the world save as one compact JSON object (UTF-8, no byte-order
+// mark), members named and ordered as the fields. Positions are written as the exact value of
+// their floats, so every position (whole-numbered or not) reads back bit for bit. A role's
+// links "RoleData", "go" and "holder" are written as {"instanceID":0} and ignored on reading.
+class SaveFile {
+ public:
+  // Larger files are not read at all.
+  static constexpr size_t kMaxBytes = size_t{16} << 20;
+  // Deepest nesting of arrays and objects accepted; a sound save needs 4.
+  static constexpr int kMaxDepth = 16;
+
+  // The text, or nothing when it cannot be formed (a string that is not UTF-8).
+  static std::optional<std::string> ToJson(const SaveData& data);
+
+  // A new world save with the file's values, or nullptr when the text is not a sound save of a
+  // world of mapSizeX x mapSizeY maps: empty, not JSON, larger than kMaxBytes, nested deeper
+  // than kMaxDepth, a member of the wrong type or an array where an object belongs, an int or
+  // a cell number outside 32 bits, a world position or map record outside the world, two
+  // records of one world cell, or a record whose `path` or `name` is not a plain name (a
+  // crafted save must not make the game open other files). Missing members take the values
+  // of a new world save (records: of a blank record); every list is present afterwards.
+  // `why`, when given, gets the reason of a refusal (the game itself says nothing).
+  static std::shared_ptr<SaveData> FromJson(std::string_view text, int mapSizeX, int mapSizeY,
+                                            std::string* why = nullptr);
+  // The same, in the world of the settings (MyData::Instance()).
+  static std::shared_ptr<SaveData> FromJson(std::string_view text, std::string* why = nullptr);
+
+  // Whether arrays and objects nest at most `maxDepth` deep (strings are skipped, so brackets
+  // inside them do not count). Cheap enough to run before parsing.
+  static bool NestingWithin(std::string_view text, int maxDepth);
+};
+
+}  // namespace fc

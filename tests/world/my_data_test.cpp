@@ -1,0 +1,222 @@
+#include "world/my_data.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/resources/resources.h"
+#include "world/save_data.h"
+#include "world_env.h"
+
+namespace fc {
+namespace {
+
+using test::WorldEnv;
+
+// Every field, in declaration order, as text, so that two records compare in one line and a
+// failure names the field.
+std::vector<std::string> Fields(const MyData& d) {
+  auto f = [](float v) { return std::to_string(v); };
+  return {"SAVE_DATA_FILE_NAME=" + d.SAVE_DATA_FILE_NAME,
+          "actionSpend=" + std::to_string(d.actionSpend),
+          "actionRecovery=" + std::to_string(d.actionRecovery),
+          "foodSpend=" + std::to_string(d.foodSpend),
+          "nextMapSpend=" + std::to_string(d.nextMapSpend),
+          "initialHP=" + std::to_string(d.initialHP),
+          "initialFood=" + std::to_string(d.initialFood),
+          "initialAction=" + std::to_string(d.initialAction),
+          "initialLevelDifficulty=" + std::to_string(d.initialLevelDifficulty),
+          "mainMapCols=" + std::to_string(d.mainMapCols),
+          "mainMapRows=" + std::to_string(d.mainMapRows),
+          "mainMapYOffset=" + std::to_string(d.mainMapYOffset),
+          "maxBuildingSquareCount=" + std::to_string(d.maxBuildingSquareCount),
+          "minBuildingRatio=" + f(d.minBuildingRatio),
+          "maxCountDoorRatio=" + f(d.maxCountDoorRatio),
+          "maxCountWindowRatio=" + f(d.maxCountWindowRatio),
+          "playerSpeed=" + f(d.playerSpeed),
+          "playerAttackAnimationTime=" + f(d.playerAttackAnimationTime),
+          "playerAttack=" + f(d.playerAttack),
+          "enemyAttack=" + std::to_string(d.enemyAttack),
+          "enemySpeed=" + f(d.enemySpeed),
+          "enemyMaxAction=" + std::to_string(d.enemyMaxAction),
+          "enemyMaxHP=" + std::to_string(d.enemyMaxHP),
+          "mapSizeX=" + std::to_string(d.mapSizeX),
+          "mapSizeY=" + std::to_string(d.mapSizeY),
+          "nowPosX=" + std::to_string(d.nowPosX),
+          "nowPosY=" + std::to_string(d.nowPosY)};
+}
+
+TEST(MyDataDefaults, AreTheTableValuesWithExactFloats) {
+  const MyData d;
+  EXPECT_EQ(Fields(d), (std::vector<std::string>{"SAVE_DATA_FILE_NAME=save",
+                                                 "actionSpend=10",
+                                                 "actionRecovery=50",
+                                                 "foodSpend=5",
+                                                 "nextMapSpend=50",
+                                                 "initialHP=100",
+                                                 "initialFood=100",
+                                                 "initialAction=100",
+                                                 "initialLevelDifficulty=1",
+                                                 "mainMapCols=7",
+                                                 "mainMapRows=10",
+                                                 "mainMapYOffset=1",
+                                                 "maxBuildingSquareCount=3",
+                                                 "minBuildingRatio=0.300000",
+                                                 "maxCountDoorRatio=0.100000",
+                                                 "maxCountWindowRatio=0.100000",
+                                                 "playerSpeed=4.000000",
+                                                 "playerAttackAnimationTime=20.000000",
+                                                 "playerAttack=34.000000",
+                                                 "enemyAttack=10",
+                                                 "enemySpeed=2.000000",
+                                                 "enemyMaxAction=3",
+                                                 "enemyMaxHP=100",
+                                                 "mapSizeX=7",
+                                                 "mapSizeY=10",
+                                                 "nowPosX=-390",
+                                                 "nowPosY=-485"}));
+  // The single-precision values nearest to 0.3 and 0.1, not near misses.
+  EXPECT_EQ(d.minBuildingRatio, 0.3f);
+  EXPECT_EQ(d.maxCountDoorRatio, 0.1f);
+  EXPECT_EQ(d.maxCountWindowRatio, 0.1f);
+  EXPECT_EQ(d.Validate(), "");
+}
+
+TEST(MyDataInstance, WithoutAnAssetGivesTheDefaultsAndTheSameRecordEveryTime) {
+  test::TempDir emptyRoot;
+  WorldEnv env(emptyRoot.path());
+  const MyData& a = MyData::Instance();
+  EXPECT_EQ(Fields(a), Fields(MyData()));
+  EXPECT_EQ(&a, &MyData::Instance());
+}
+
+TEST(MyDataInstance, TheShippedAssetHoldsTheDefaults) {
+  WorldEnv env;
+  ASSERT_NE(Resources::Load<MyData>("MyData"), nullptr) << "assets/MyData.json must load";
+  EXPECT_EQ(Fields(MyData::Instance()), Fields(MyData()));
+}
+
+TEST(MyDataInstance, ADesignerAssetOverridesAndMissingMembersKeepTheirDefaults) {
+  WorldEnv env(test::kWorldFixtures / "settings");
+  const MyData& d = MyData::Instance();
+  EXPECT_EQ(d.SAVE_DATA_FILE_NAME, "slot1");
+  EXPECT_EQ(d.actionSpend, 7);
+  EXPECT_EQ(d.mainMapCols, 9);
+  EXPECT_EQ(d.mainMapRows, 12);
+  EXPECT_EQ(d.minBuildingRatio, 0.25f);
+  EXPECT_EQ(d.playerSpeed, 5.5f);
+  EXPECT_EQ(d.mapSizeX, 3);
+  EXPECT_EQ(d.nowPosY, -500);
+  EXPECT_EQ(d.actionRecovery, 50) << "not in the asset: default";
+  EXPECT_EQ(d.enemyMaxHP, 100);
+  EXPECT_EQ(&d, &MyData::Instance());
+
+  // The asset's initial values are not what a new world save starts from.
+  EXPECT_EQ(d.initialHP, 10);
+  EXPECT_EQ(d.initialLevelDifficulty, 9);
+  const SaveData& s = SaveData::Instance();
+  EXPECT_EQ(s.playerHp, 100);
+  EXPECT_EQ(s.playerFood, 100);
+  EXPECT_EQ(s.playerAction, 100);
+  EXPECT_EQ(s.nowLevelDifficulty, 1);
+}
+
+TEST(MyDataInstance, IsLoadedOnceUntilReset) {
+  test::TempDir root;
+  auto write = [&](const std::string& text) { std::ofstream(root.path() / "MyData.json") << text; };
+  write(R"({"kind":"MyData","foodSpend":8})");
+  WorldEnv env(root.path());
+  EXPECT_EQ(MyData::Instance().foodSpend, 8);
+  write(R"({"kind":"MyData","foodSpend":9})");
+  env.engine().resources.ClearCache();
+  EXPECT_EQ(MyData::Instance().foodSpend, 8) << "the held record stays for the run";
+  MyData::ResetInstance();
+  EXPECT_EQ(MyData::Instance().foodSpend, 9);
+
+  auto custom = std::make_shared<MyData>();
+  custom->foodSpend = 1;
+  MyData::SetInstance(custom);
+  EXPECT_EQ(&MyData::Instance(), custom.get());
+}
+
+TEST(MyDataInstance, AnAssetOfAnotherKindIsNotTheSettingsAndIsNotReported) {
+  test::TempDir root;
+  std::ofstream(root.path() / "MyData.json") << R"({"kind":"Floor","foodSpend":8})";
+  WorldEnv env(root.path());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(MyData::Instance().foodSpend, 5);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(MyDataInstance, WithoutAnEngineGivesDefaultsAndHoldsNothing) {
+  MyData::ResetInstance();
+  EXPECT_EQ(Fields(MyData::Instance()), Fields(MyData()));
+  WorldEnv env(test::kWorldFixtures / "settings");
+  EXPECT_EQ(MyData::Instance().SAVE_DATA_FILE_NAME, "slot1") << "the engine's asset, once there is one";
+}
+
+// An asset the game cannot run with is refused as a whole: reported once on stderr, with
+// the member named, and the defaults apply.
+struct Refusal {
+  const char* members;  // spliced into {"kind":"MyData", ...}
+  const char* named;    // expected in the message
+};
+
+class MyDataRefusal : public testing::TestWithParam<Refusal> {};
+
+TEST_P(MyDataRefusal, FallsBackToTheDefaultsWithAMessage) {
+  test::TempDir root;
+  std::ofstream(root.path() / "MyData.json") << R"({"kind":"MyData","nextMapSpend":40,)" << GetParam().members << "}";
+  WorldEnv env(root.path());
+  testing::internal::CaptureStderr();
+  const MyData& d = MyData::Instance();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Fields(d), Fields(MyData())) << "nothing of a refused asset is used, not even its sound members";
+  EXPECT_NE(err.find("MyData.json"), std::string::npos) << err;
+  EXPECT_NE(err.find(GetParam().named), std::string::npos) << err;
+  MyData::ResetInstance();
+  env.engine().resources.ClearCache();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BadValues, MyDataRefusal,
+    testing::Values(Refusal{R"("actionSpend":"10")", "actionSpend"}, Refusal{R"("actionSpend":10.5)", "actionSpend"},
+                    Refusal{R"("actionSpend":4294967296)", "actionSpend"},
+                    Refusal{R"("playerSpeed":"fast")", "playerSpeed"}, Refusal{R"("playerSpeed":1e300)", "playerSpeed"},
+                    Refusal{R"("playerSpeed":0)", "playerSpeed"}, Refusal{R"("enemySpeed":-2)", "enemySpeed"},
+                    Refusal{R"("SAVE_DATA_FILE_NAME":7)", "SAVE_DATA_FILE_NAME"},
+                    Refusal{R"("SAVE_DATA_FILE_NAME":"")", "SAVE_DATA_FILE_NAME"},
+                    Refusal{R"("SAVE_DATA_FILE_NAME":"../save")", "SAVE_DATA_FILE_NAME"},
+                    Refusal{R"("SAVE_DATA_FILE_NAME":"saves/one")", "SAVE_DATA_FILE_NAME"},
+                    Refusal{R"("SAVE_DATA_FILE_NAME":"..")", "SAVE_DATA_FILE_NAME"},
+                    Refusal{R"("SAVE_DATA_FILE_NAME":"prefs.json")", "SAVE_DATA_FILE_NAME"},
+                    Refusal{R"("mainMapCols":2)", "mainMapCols"}, Refusal{R"("mainMapCols":8)", "mainMapCols"},
+                    Refusal{R"("mainMapCols":-7)", "mainMapCols"}, Refusal{R"("mainMapRows":0)", "mainMapRows"},
+                    Refusal{R"("mainMapRows":4,"mainMapYOffset":0)", "mainMapYOffset + mainMapRows / 2"},
+                    Refusal{R"("mainMapYOffset":-3)", "mainMapYOffset + mainMapRows / 2"},
+                    Refusal{R"("mainMapYOffset":7)", "exit row"}, Refusal{R"("mapSizeX":0)", "mapSizeX"},
+                    Refusal{R"("mapSizeY":-1)", "mapSizeY"},
+                    Refusal{R"("maxBuildingSquareCount":0)", "maxBuildingSquareCount"},
+                    Refusal{R"("minBuildingRatio":1.5)", "minBuildingRatio"},
+                    Refusal{R"("maxCountDoorRatio":-0.1)", "maxCountDoorRatio"},
+                    Refusal{R"("playerAttackAnimationTime":-1)", "playerAttackAnimationTime"},
+                    Refusal{R"("playerAttackAnimationTime":20.5)", "playerAttackAnimationTime"},
+                    Refusal{R"("enemyMaxHP":0)", "enemyMaxHP"}, Refusal{R"("foodSpend":-5)", "foodSpend"}));
+
+TEST(MyDataRefusalReport, IsGivenOnceAndAMalformedFileGivesTheDefaultsToo) {
+  test::TempDir root;
+  std::ofstream(root.path() / "MyData.json") << R"({"kind":"MyData","mainMapCols":)";
+  WorldEnv env(root.path());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Fields(MyData::Instance()), Fields(MyData()));
+  MyData::ResetInstance();
+  EXPECT_EQ(Fields(MyData::Instance()), Fields(MyData()));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("not valid JSON"), std::string::npos) << err;
+  EXPECT_EQ(err.find("not valid JSON"), err.rfind("not valid JSON")) << "reported once: " << err;
+}
+
+}  // namespace
+}  // namespace fc

@@ -1,0 +1,451 @@
+#include "world/save_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "platform/scene/game_object.h"
+#include "world/main_map_data.h"
+#include "world/my_data.h"
+#include "world/my_util.h"
+#include "world/save_data.h"
+#include "world_env.h"
+
+namespace fc {
+namespace {
+
+using test::WorldEnv;
+
+const char* kNewSave =
+    R"({"nowLevelDifficulty":1,"playerPosition":{"x":0.0,"y":0.0,"z":0.0},"nowPositionInMapIntX":0,)"
+    R"("nowPositionInMapIntY":0,"playerHp":100,"playerFood":100,"playerAction":100,"mainMapDatas":[]})";
+
+template <class R>
+std::shared_ptr<R> Rec(const std::string& name, decltype(R::position) at, int id) {
+  auto r = std::make_shared<R>();
+  r->name = name;
+  r->position = at;
+  r->ID = id;
+  return r;
+}
+
+std::shared_ptr<Role> RoleRec(const std::string& name, const std::string& tag, Vec3 at, int id, int hp) {
+  auto r = Rec<Role>(name, at, id);
+  r->tag = tag;
+  r->hp = hp;
+  return r;
+}
+
+// A world save after two maps, with positions that are not all whole numbers and values at
+// the edges of their types.
+SaveData TwoMapSave() {
+  SaveData s;
+  s.nowLevelDifficulty = 3;
+  s.playerPosition = Vec3(-3, 0, 0);
+  s.nowPositionInMapIntX = 1;
+  s.nowPositionInMapIntY = 0;
+  s.playerHp = 63;
+  s.playerFood = 0;
+  s.playerAction = -20;
+  auto a = std::make_shared<MainMapData>();
+  a->AddWeather(Rec<Weather>("Sunny", Vec3(1, 6, 0), 1));
+  a->AddWeather(Rec<Weather>("Rain", Vec3(3, 6, 0), 3));
+  for (int i = 0; i < 4; ++i) a->AddFloor(Rec<Floor>("Floor", Vec3(static_cast<float>(i - 3), -4, 0), 1));
+  a->AddWall(Rec<Wall>("WallTiles", Vec3Int(-2, 3, 0), 1));
+  a->AddWall(Rec<Wall>("DoorTiles", Vec3Int(std::numeric_limits<int32_t>::min(), 2147483647, -1), 2));
+  a->AddRole(RoleRec("Zombie", "Enemy", Vec3(2, 2, 0), 2, 32));
+  a->AddLandmark(Rec<Landmark>("RightArrow", Vec3(3, 0, 0), 5));
+  a->AddLandmark(Rec<Landmark>("UpArrow", Vec3(0, 5, 0), 2));
+  a->AddItem(Rec<Item>("Medkit", Vec3(-1, 4, 0), 3));
+  auto b = std::make_shared<MainMapData>();
+  b->xInMap = 1;
+  b->AddRole(RoleRec("Player", "Player", Vec3(-3, 0, 0), 1, 100));
+  b->AddRole(RoleRec("Wolf", "Enemy", Vec3(0.1f, -2.5f, 1e-7f), 3, 60));
+  b->AddRole(
+      RoleRec("Zombie", "Enemy", Vec3(-0.0f, 16777216.0f, -2147483648.0f), 2, std::numeric_limits<int32_t>::max()));
+  b->AddItem(Rec<Item>("Bread", Vec3(2, -1, 0), 1));
+  b->AddItem(Rec<Item>("Apple", Vec3(2, -1, 0), 2));
+  b->AddItem(Rec<Item>("", Vec3(), 0));  // a blank record, as a missing definition leaves
+  s.mainMapDatas = {a, b};
+  return s;
+}
+
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+template <class P>
+void ExpectSamePosition(const P& a, const P& b, const std::string& what) {
+  if constexpr (std::is_same_v<P, Vec3>) {
+    EXPECT_TRUE(SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z)) << what;
+  } else {
+    EXPECT_EQ(a, b) << what;
+  }
+}
+
+template <class R>
+void ExpectSameList(const std::vector<std::shared_ptr<R>>& a, const std::vector<std::shared_ptr<R>>& b,
+                    const std::string& what) {
+  ASSERT_EQ(a.size(), b.size()) << what;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const std::string at = what + "[" + std::to_string(i) + "]";
+    EXPECT_EQ(a[i]->path, b[i]->path) << at;
+    ExpectSamePosition(a[i]->position, b[i]->position, at);
+    EXPECT_EQ(a[i]->name, b[i]->name) << at;
+    EXPECT_EQ(a[i]->ID, b[i]->ID) << at;
+    if constexpr (std::is_same_v<R, Role>) {
+      EXPECT_EQ(a[i]->tag, b[i]->tag) << at;
+      EXPECT_EQ(a[i]->hp, b[i]->hp) << at;
+      EXPECT_FALSE(b[i]->go) << at;
+      EXPECT_FALSE(b[i]->RoleData) << at;
+    }
+  }
+}
+
+void ExpectSameSave(const SaveData& a, const SaveData& b) {
+  EXPECT_EQ(a.nowLevelDifficulty, b.nowLevelDifficulty);
+  ExpectSamePosition(a.playerPosition, b.playerPosition, "playerPosition");
+  EXPECT_EQ(a.nowPositionInMapIntX, b.nowPositionInMapIntX);
+  EXPECT_EQ(a.nowPositionInMapIntY, b.nowPositionInMapIntY);
+  EXPECT_EQ(a.playerHp, b.playerHp);
+  EXPECT_EQ(a.playerFood, b.playerFood);
+  EXPECT_EQ(a.playerAction, b.playerAction);
+  ASSERT_EQ(a.mainMapDatas.size(), b.mainMapDatas.size());
+  for (size_t i = 0; i < a.mainMapDatas.size(); ++i) {
+    const MainMapData& x = *a.mainMapDatas[i];
+    const MainMapData& y = *b.mainMapDatas[i];
+    const std::string m = "map " + std::to_string(i);
+    EXPECT_EQ(x.xInMap, y.xInMap) << m;
+    EXPECT_EQ(x.yInMap, y.yInMap) << m;
+    ExpectSameList(x.weathers, y.weathers, m + " weathers");
+    ExpectSameList(x.floors, y.floors, m + " floors");
+    ExpectSameList(x.walls, y.walls, m + " walls");
+    ExpectSameList(x.roles, y.roles, m + " roles");
+    ExpectSameList(x.landmarks, y.landmarks, m + " landmarks");
+    ExpectSameList(x.items, y.items, m + " items");
+  }
+}
+
+// ---- the text ----
+
+TEST(SaveText, ANewWorldSaveIsWrittenWithTheMembersInFieldOrder) {
+  EXPECT_EQ(SaveFile::ToJson(SaveData()).value(), kNewSave);
+}
+
+TEST(SaveText, RecordsKeepTheirMemberOrderAndRoleLinksAreWrittenAsEngineReferences) {
+  SaveData s;
+  auto m = std::make_shared<MainMapData>();
+  m->xInMap = 2;
+  m->yInMap = 3;
+  m->AddWall(Rec<Wall>("WallTiles", Vec3Int(-2, 3, 0), 1));
+  m->AddRole(RoleRec("Player", "Player", Vec3(0, 5, 0), 1, 100));
+  m->AddItem(Rec<Item>("Bread", Vec3(0.5f, -1, 0), 1));
+  s.mainMapDatas.push_back(m);
+  const std::string text = SaveFile::ToJson(s).value();
+  const std::string maps = text.substr(text.find("\"mainMapDatas\":"));
+  EXPECT_EQ(maps, R"("mainMapDatas":[{"xInMap":2,"yInMap":3,"weathers":[],"floors":[],)"
+                  R"("walls":[{"path":"WallsData","position":{"x":-2,"y":3,"z":0},"name":"WallTiles","ID":1}],)"
+                  R"("roles":[{"path":"RolesData","position":{"x":0.0,"y":5.0,"z":0.0},"RoleData":{"instanceID":0},)"
+                  R"("go":{"instanceID":0},"holder":{"instanceID":0},"name":"Player","tag":"Player","ID":1,"hp":100}],)"
+                  R"("landmarks":[],)"
+                  R"("items":[{"path":"ItemsData","position":{"x":0.5,"y":-1.0,"z":0.0},"name":"Bread","ID":1}]}]})");
+}
+
+TEST(SaveText, RoundTripsKeepEveryFieldListOrderAndPositionBitForBit) {
+  const SaveData before = TwoMapSave();
+  const std::string text = SaveFile::ToJson(before).value();
+  auto after = SaveFile::FromJson(text, 7, 10);
+  ASSERT_TRUE(after);
+  ExpectSameSave(before, *after);
+  EXPECT_EQ(SaveFile::ToJson(*after).value(), text) << "a second round changes nothing";
+
+  auto fresh = SaveFile::FromJson(kNewSave, 7, 10);
+  ASSERT_TRUE(fresh);
+  ExpectSameSave(SaveData(), *fresh);
+}
+
+TEST(SaveText, MissingMembersTakeTheValuesOfANewSaveAndEveryListIsThere) {
+  auto s = SaveFile::FromJson(R"({"playerHp":40,"mainMapDatas":[{"xInMap":2},{"yInMap":1,"roles":[{}]}]})", 7, 10);
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->playerHp, 40);
+  EXPECT_EQ(s->playerFood, 100);
+  EXPECT_EQ(s->nowLevelDifficulty, 1);
+  EXPECT_EQ(s->playerPosition, Vec3());
+  ASSERT_EQ(s->mainMapDatas.size(), 2u);
+  EXPECT_EQ(s->mainMapDatas[0]->xInMap, 2);
+  EXPECT_EQ(s->mainMapDatas[0]->yInMap, 0);
+  EXPECT_TRUE(s->mainMapDatas[0]->roles.empty());
+  ASSERT_EQ(s->mainMapDatas[1]->roles.size(), 1u);
+  const Role& blank = *s->mainMapDatas[1]->roles[0];
+  EXPECT_EQ(blank.path, "RolesData");
+  EXPECT_EQ(blank.name, "");
+  EXPECT_EQ(blank.hp, 0);
+
+  auto empty = SaveFile::FromJson("{}", 7, 10);
+  ASSERT_TRUE(empty);
+  ExpectSameSave(SaveData(), *empty);
+}
+
+TEST(SaveText, RoleLinksAndUnknownMembersAreAcceptedWhateverTheyHold) {
+  auto s = SaveFile::FromJson(
+      R"({"future":[1,2],"mainMapDatas":[{"roles":[{"name":"Wolf","RoleData":{"instanceID":-5},"go":null,)"
+      R"("holder":[1,{"a":2}],"hp":7}]}]})",
+      7, 10);
+  ASSERT_TRUE(s);
+  const Role& r = *s->mainMapDatas[0]->roles[0];
+  EXPECT_EQ(r.name, "Wolf");
+  EXPECT_EQ(r.hp, 7);
+  EXPECT_FALSE(r.go);
+  EXPECT_FALSE(r.holder);
+}
+
+// Every one of these is a file the game cannot have written: the load gives nothing.
+struct BadSave {
+  const char* what;
+  std::string text;
+  const char* reason;  // part of the refusal's reason, so a file is refused for the right fault
+};
+
+std::string WithMap(const std::string& mapMembers) { return R"({"mainMapDatas":[{)" + mapMembers + "}]}"; }
+std::string WithRecord(const std::string& list, const std::string& members) {
+  return WithMap("\"" + list + "\":[{" + members + "}]");
+}
+
+class SaveRefusal : public testing::TestWithParam<BadSave> {};
+
+TEST_P(SaveRefusal, LoadsAsNothing) {
+  std::string why;
+  EXPECT_EQ(SaveFile::FromJson(GetParam().text, 7, 10, &why), nullptr) << GetParam().text;
+  EXPECT_NE(why.find(GetParam().reason), std::string::npos) << why;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SaveRefusal,
+    testing::Values(
+        BadSave{"empty", "", "empty"}, BadSave{"blank", "  \n", "not JSON"},
+        BadSave{"not JSON", "save file", "not JSON"},
+        BadSave{"cut short", std::string(kNewSave).substr(0, 60), "not JSON"},
+        BadSave{"trailing text", std::string(kNewSave) + "x", "not JSON"},
+        BadSave{"NaN", R"({"playerPosition":{"x":NaN}})", "not JSON"},
+        BadSave{"huge exponent", R"({"playerPosition":{"x":1e400}})", "not JSON"},
+        BadSave{"root array", "[]", "save is not a JSON object"},
+        BadSave{"root string", "\"save\"", "save is not a JSON object"},
+        BadSave{"root null", "null", "save is not a JSON object"},
+        BadSave{"hp as text", R"({"playerHp":"100"})", "playerHp"},
+        BadSave{"hp fraction", R"({"playerHp":99.5})", "playerHp"},
+        BadSave{"hp beyond int32", R"({"playerHp":2147483648})", "playerHp"},
+        BadSave{"difficulty below int32", R"({"nowLevelDifficulty":-2147483649})", "nowLevelDifficulty"},
+        BadSave{"hp true", R"({"playerHp":true})", "playerHp"},
+        BadSave{"position array", R"({"playerPosition":[0,0,0]})", "playerPosition is not a JSON object"},
+        BadSave{"position text", R"({"playerPosition":{"x":"0"}})", "save.playerPosition member"},
+        BadSave{"position beyond a cell", R"({"playerPosition":{"x":3e9}})", "save.playerPosition member"},
+        BadSave{"position at 2^31", R"({"playerPosition":{"y":2147483648}})", "save.playerPosition member"},
+        BadSave{"position beyond float", R"({"playerPosition":{"z":1e39}})", "save.playerPosition member"},
+        BadSave{"world x outside", R"({"nowPositionInMapIntX":7})", "save world position lies outside"},
+        BadSave{"world y outside", R"({"nowPositionInMapIntY":10})", "save world position lies outside"},
+        BadSave{"world negative", R"({"nowPositionInMapIntX":-1})", "save world position lies outside"},
+        BadSave{"maps object", R"({"mainMapDatas":{}})", "\"mainMapDatas\" is not an array"},
+        BadSave{"maps null", R"({"mainMapDatas":null})", "\"mainMapDatas\" is not an array"},
+        BadSave{"map array", R"({"mainMapDatas":[[]]})", "mainMapDatas[0] is not a JSON object"},
+        BadSave{"map number", R"({"mainMapDatas":[0]})", "mainMapDatas[0] is not a JSON object"},
+        BadSave{"map outside", WithMap(R"("xInMap":7)"), "mainMapDatas[0] lies outside"},
+        BadSave{"map below", WithMap(R"("yInMap":-1)"), "mainMapDatas[0] lies outside"},
+        BadSave{"map cell text", WithMap(R"("xInMap":"1")"), "xInMap"},
+        BadSave{"two maps of a cell", R"({"mainMapDatas":[{"xInMap":1},{"xInMap":1,"yInMap":0}]})",
+                "repeats the world cell"},
+        BadSave{"list object", WithMap(R"("roles":{})"), "\"roles\" is not an array"},
+        BadSave{"list text", WithMap(R"("items":"Bread")"), "\"items\" is not an array"},
+        BadSave{"record array", WithMap(R"("floors":[[]])"), "floors[0] is not a JSON object"},
+        BadSave{"record null", WithMap(R"("landmarks":[null])"), "landmarks[0] is not a JSON object"},
+        BadSave{"record name number", WithRecord("items", R"("name":5)"), "items[0] member \"name\""},
+        BadSave{"record ID text", WithRecord("weathers", R"("ID":"1")"), "weathers[0] member \"ID\""},
+        BadSave{"role tag number", WithRecord("roles", R"("tag":1)"), "roles[0] member \"tag\""},
+        BadSave{"role hp beyond", WithRecord("roles", R"("hp":1e10)"), "roles[0] member \"hp\""},
+        BadSave{"wall fraction", WithRecord("walls", R"("position":{"x":1.5,"y":0,"z":0})"), "walls[0].position"},
+        BadSave{"wall beyond", WithRecord("walls", R"("position":{"x":2147483648})"), "walls[0].position"},
+        BadSave{"wall position array", WithRecord("walls", R"("position":[1,2,0])"), "walls[0].position"},
+        BadSave{"item position infinite", WithRecord("items", R"("position":{"x":-1e300})"),
+                "items[0].position member \"x\""},
+        BadSave{"name up", WithRecord("roles", R"("name":"../Secret")"), "is not a plain file name"},
+        BadSave{"name sub folder", WithRecord("items", R"("name":"Sub/Bread")"), "is not a plain file name"},
+        BadSave{"name absolute", WithRecord("floors", R"("name":"/etc/passwd")"), "is not a plain file name"},
+        BadSave{"name backslash", WithRecord("walls", R"("name":"..\\WallTiles")"), "is not a plain file name"},
+        BadSave{"name dot dot", WithRecord("landmarks", R"("name":"..")"), "is not a plain file name"},
+        BadSave{"name NUL", WithRecord("items", R"("name":"Bread\u0000x")"), "is not a plain file name"},
+        BadSave{"path up", WithRecord("roles", R"("path":"..","name":"Secret")"), "is not a plain folder name"},
+        BadSave{"path nested", WithRecord("items", R"("path":"ItemsData/../..","name":"x")"),
+                "is not a plain folder name"},
+        BadSave{"path absolute", WithRecord("weathers", R"("path":"/tmp")"), "is not a plain folder name"},
+        BadSave{"path empty", WithRecord("floors", R"("path":"")"), "is not a plain folder name"}),
+    [](const testing::TestParamInfo<BadSave>& info) {
+      std::string name;
+      for (char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      return name;
+    });
+
+TEST(SaveText, AbsurdNestingIsRefusedBeforeParsing) {
+  const std::string deep = R"({"mainMapDatas":)" + std::string(200000, '[') + std::string(200000, ']') + "}";
+  EXPECT_EQ(SaveFile::FromJson(deep, 7, 10), nullptr);
+  EXPECT_FALSE(SaveFile::NestingWithin(std::string(17, '{'), SaveFile::kMaxDepth));
+  EXPECT_TRUE(SaveFile::NestingWithin(std::string(16, '[') + std::string(16, ']'), SaveFile::kMaxDepth));
+
+  // Brackets inside names are text, not nesting (escaped quotes included).
+  auto m = std::make_shared<MainMapData>();
+  m->AddItem(Rec<Item>(std::string(40, '[') + "\"" + std::string(40, '{'), Vec3(), 0));
+  SaveData s;
+  s.mainMapDatas.push_back(m);
+  auto back = SaveFile::FromJson(SaveFile::ToJson(s).value(), 7, 10);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->mainMapDatas[0]->items[0]->name, m->items[0]->name);
+}
+
+TEST(SaveText, TheWorldBoundsComeFromTheSettings) {
+  WorldEnv env(test::kWorldFixtures / "settings");  // a world of 3 x 4 maps
+  EXPECT_TRUE(SaveFile::FromJson(R"({"nowPositionInMapIntX":2,"nowPositionInMapIntY":3})"));
+  EXPECT_FALSE(SaveFile::FromJson(R"({"nowPositionInMapIntX":3})"));
+  EXPECT_FALSE(SaveFile::FromJson(WithMap(R"("yInMap":4)")));
+}
+
+TEST(SaveText, ANameThatIsNotUtf8WritesNoSave) {
+  SaveData s;
+  auto m = std::make_shared<MainMapData>();
+  m->AddItem(Rec<Item>("\xff\xfe", Vec3(), 0));
+  s.mainMapDatas.push_back(m);
+  EXPECT_FALSE(SaveFile::ToJson(s).has_value());
+}
+
+// ---- the file ----
+
+class SaveFileOps : public testing::Test {
+ protected:
+  WorldEnv env_;
+};
+
+TEST_F(SaveFileOps, SavingWritesTheExactTextToAFileNamedSaveWithoutExtension) {
+  EXPECT_FALSE(MyUtil::hasSaveFile());
+  MyUtil::SaveSaveData();
+  EXPECT_TRUE(MyUtil::hasSaveFile());
+  EXPECT_TRUE(std::filesystem::is_regular_file(env_.DataFile("save")));
+  EXPECT_EQ(env_.ReadData("save"), kNewSave) << "compact, no byte-order mark, no line break";
+  size_t files = 0;
+  for (auto& e : std::filesystem::directory_iterator(env_.dataDir())) files += e.path().filename() != "save";
+  EXPECT_EQ(files, 0u) << "no temporary file is left behind";
+}
+
+TEST_F(SaveFileOps, SaveAndLoadGiveBackTheWorldSave) {
+  SaveData::SetInstance(std::make_shared<SaveData>(TwoMapSave()));
+  MyUtil::SaveSaveData();
+  SaveData::SetInstance(nullptr);
+  SaveData::Instance().playerHp = 1;
+  MyUtil::LoadSaveData();
+  ExpectSameSave(TwoMapSave(), SaveData::Instance());
+
+  MyUtil::SaveByJson("other", SaveData());
+  auto other = MyUtil::LoadFromJson<SaveData>("other");
+  ASSERT_TRUE(other);
+  ExpectSameSave(SaveData(), *other);
+  EXPECT_EQ(MyUtil::LoadFromJson<SaveData>("missing"), nullptr);
+}
+
+TEST_F(SaveFileOps, AFileThatDoesNotLoadDropsTheWorldSaveForANewOne) {
+  const std::string oversized = std::string(kNewSave) + std::string(SaveFile::kMaxBytes, ' ');
+  for (const std::string& bytes : {std::string(), std::string("not json at all"), std::string("\xef\xbb\xbf"),
+                                   std::string(R"({"playerHp":"lots"})"), oversized}) {
+    env_.WriteData("save", bytes);
+    SaveData::Instance().playerHp = 3;
+    SaveData::Instance().mainMapDatas.push_back(std::make_shared<MainMapData>());
+    testing::internal::CaptureStderr();
+    MyUtil::LoadSaveData();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "nothing is reported";
+    EXPECT_EQ(SaveData::HeldInstance(), nullptr) << bytes.substr(0, 20);
+    EXPECT_EQ(SaveData::Instance().playerHp, 100);
+    EXPECT_TRUE(SaveData::Instance().mainMapDatas.empty());
+  }
+  // The same save within the cap loads: it was the size that counted.
+  env_.WriteData("save", std::string(kNewSave) + std::string(1000, ' '));
+  MyUtil::LoadSaveData();
+  EXPECT_NE(SaveData::HeldInstance(), nullptr);
+  // A byte-order mark before a save is accepted on reading.
+  env_.WriteData("save", std::string("\xef\xbb\xbf") + R"({"playerHp":5})");
+  MyUtil::LoadSaveData();
+  EXPECT_EQ(SaveData::Instance().playerHp, 5);
+}
+
+TEST_F(SaveFileOps, DeletingIsSilentAndAMissingFileStaysMissing) {
+  MyUtil::DeleteSaveFile("save");
+  EXPECT_FALSE(MyUtil::hasSaveFile());
+  MyUtil::SaveSaveData();
+  SaveData& inMemory = SaveData::Instance();
+  inMemory.playerFood = 44;
+  MyUtil::DeletePlayerDataSaveFile("save");
+  EXPECT_FALSE(MyUtil::hasSaveFile());
+  EXPECT_EQ(&SaveData::Instance(), &inMemory) << "deleting the file leaves the world save in memory";
+  EXPECT_EQ(SaveData::Instance().playerFood, 44);
+  MyUtil::DeleteSaveFile("save");
+}
+
+TEST_F(SaveFileOps, FileNamesThatAreNotPlainNamesAreNeverUsedAsPaths) {
+  const std::filesystem::path outside = env_.dataDir().parent_path() / "escaped-save";
+  std::filesystem::remove(outside);
+  for (const char* bad : {"../escaped-save", "/tmp/escaped-save", "sub/save", "", ".", ".."}) {
+    MyUtil::SaveByJson(bad, SaveData());
+    EXPECT_EQ(MyUtil::LoadFromJson<SaveData>(bad), nullptr) << bad;
+    MyUtil::DeleteSaveFile(bad);
+  }
+  EXPECT_FALSE(std::filesystem::exists(outside));
+  EXPECT_TRUE(std::filesystem::is_empty(env_.dataDir()));
+
+  // Settings set by hand with such a name fall back to "save".
+  auto settings = std::make_shared<MyData>();
+  settings->SAVE_DATA_FILE_NAME = "../escaped-save";
+  MyData::SetInstance(settings);
+  MyUtil::SaveSaveData();
+  EXPECT_FALSE(std::filesystem::exists(outside));
+  EXPECT_TRUE(MyUtil::hasSaveFile());
+  EXPECT_TRUE(std::filesystem::exists(env_.DataFile("save")));
+  settings->SAVE_DATA_FILE_NAME = "prefs.json";
+  MyUtil::SaveSaveData();
+  EXPECT_FALSE(std::filesystem::exists(env_.DataFile("prefs.json"))) << "the preference store is not a save";
+}
+
+TEST(SaveFileName, IsTheSettingsNameUnchanged) {
+  WorldEnv env(test::kWorldFixtures / "settings");  // SAVE_DATA_FILE_NAME "slot1"
+  MyUtil::SaveSaveData();
+  EXPECT_TRUE(std::filesystem::is_regular_file(env.DataFile("slot1")));
+  EXPECT_FALSE(std::filesystem::exists(env.DataFile("save")));
+  EXPECT_TRUE(MyUtil::hasSaveFile());
+  MyUtil::DeleteSaveFile(MyData::Instance().SAVE_DATA_FILE_NAME);
+  EXPECT_FALSE(MyUtil::hasSaveFile());
+}
+
+TEST(SaveFileRestore, ALoadedSaveRestoresItsRecordsIntoANewScene) {
+  WorldEnv env;
+  Transform* holder = &env.scene().CreateGameObject("Map")->transform;
+  auto m = std::make_shared<MainMapData>();
+  m->AddRole(std::make_shared<Role>("Player", Vec3(-3, 0, 0), holder));
+  m->AddRole(std::make_shared<Role>("Wolf", Vec3(1, 2, 0), holder));
+  m->roles[1]->hp = 17;
+  m->AddItem(std::make_shared<Item>("Bread", Vec3(0, 4, 0), holder));
+  SaveData::Instance().UpdataMainMapData(m);
+  MyUtil::SaveSaveData();
+
+  env.engine().scenes.LoadNow("World");  // the old objects go
+  MyUtil::LoadSaveData();
+  auto loaded = SaveData::Instance().GetMainMapDataByXY(0, 0);
+  ASSERT_TRUE(loaded);
+  ASSERT_NE(loaded, m);
+  Transform* newHolder = &env.scene().CreateGameObject("Map")->transform;
+  for (auto& r : loaded->roles) ASSERT_TRUE(r->InitRole(r->name, r->position, newHolder, r->hp)) << r->name;
+  for (auto& i : loaded->items) ASSERT_TRUE(i->InitItem(i->name, i->position, newHolder)) << i->name;
+  EXPECT_EQ(loaded->GetPlayer(), env.scene().Find("Player"));
+  EXPECT_EQ(loaded->roles[1]->hp, 17);
+  EXPECT_EQ(loaded->roles[1]->go->transform.position(), Vec3(1, 2, 0));
+  EXPECT_EQ(loaded->items[0]->go->name, "Bread");
+  EXPECT_EQ(loaded->items[0]->go->transform.parent(), newHolder);
+}
+
+}  // namespace
+}  // namespace fc
