@@ -140,5 +140,3 @@ BENCHMARK(BM_RenderGameScreen)->Unit(benchmark::kMillisecond)->Repetitions(9)->R
 
 }  // namespace
 }  // namespace fc
-
-

@@ -1,3 +1,5 @@
+#include "platform/audio/audio.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -5,7 +7,6 @@
 #include <string>
 
 #include "backend/fixture_files.h"
-#include "platform/audio/audio.h"
 #include "platform/backend/sdl/channel_book.h"
 #include "platform/backend/sdl/mixer_audio.h"
 #include "platform/backend/sdl/sdl_backend.h"
@@ -110,9 +111,7 @@ class Mixer : public ::testing::Test {
   }
   ~Mixer() override { engine_->audio = std::make_unique<RecorderAudioDevice>(); }
 
-  AudioSource* Source() {
-    return engine_->scenes.active()->CreateGameObject("Source")->AddComponent<AudioSource>();
-  }
+  AudioSource* Source() { return engine_->scenes.active()->CreateGameObject("Source")->AddComponent<AudioSource>(); }
 
   test::TempDir dir_;
   std::unique_ptr<Engine> engine_;
@@ -199,8 +198,10 @@ TEST(AudioFallback, NoDeviceGivesASilentDeviceAndTheGameGoesOn) {
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   std::string error;
   std::unique_ptr<IAudioDevice> dev = CreateAudioDevice(&error);
-  if (before) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-  else unsetenv("SDL_AUDIODRIVER");
+  if (before)
+    setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+  else
+    unsetenv("SDL_AUDIODRIVER");
 
   ASSERT_TRUE(dev);
   EXPECT_NE(dynamic_cast<sdl::SilentAudioDevice*>(dev.get()), nullptr);

@@ -30,9 +30,9 @@ uint32_t Pack(Px p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (
   Px got = f.At(x, y);
   for (int i = 0; i < 3; ++i)
     if (std::abs(int(got[i]) - int(want[i])) > tol)
-      return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << int(got[0]) << "," << int(got[1])
-                                           << "," << int(got[2]) << " but should be " << int(want[0]) << ","
-                                           << int(want[1]) << "," << int(want[2]);
+      return ::testing::AssertionFailure()
+             << "pixel (" << x << ", " << y << ") is " << int(got[0]) << "," << int(got[1]) << "," << int(got[2])
+             << " but should be " << int(want[0]) << "," << int(want[1]) << "," << int(want[2]);
   return ::testing::AssertionSuccess();
 }
 
@@ -163,9 +163,12 @@ TEST_F(Render, AnimatorShowsDeadSpriteAndFlashesWhenHurt) {
   for (; flash->flashLeft > 0; --flash->flashLeft) {
     f = Frame();
     Px p = f.At(270, 668);
-    if (Near(f, 270, 668, Scaled(kWhite, 1.0f, 0.28f, 0.28f))) sawRed = true;
-    else if (Near(f, 270, 668, kWhite)) sawWhite = true;
-    else ADD_FAILURE() << "flash colour " << int(p[0]) << "," << int(p[1]) << "," << int(p[2]);
+    if (Near(f, 270, 668, Scaled(kWhite, 1.0f, 0.28f, 0.28f)))
+      sawRed = true;
+    else if (Near(f, 270, 668, kWhite))
+      sawWhite = true;
+    else
+      ADD_FAILURE() << "flash colour " << int(p[0]) << "," << int(p[1]) << "," << int(p[2]);
   }
   EXPECT_TRUE(sawRed && sawWhite) << "the flash alternates red and white";
   EXPECT_TRUE(Near(f, 270, 412, kBlue)) << "Hp 0 shows the dead sprite";

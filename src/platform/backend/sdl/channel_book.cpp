@@ -12,8 +12,10 @@ int ChannelBook::Claim(int source, bool own, float volume, const IsPlaying& play
   // becomes the source's, so a later change scales from it.
   float scale = 1;
   auto v = volumes_.find(source);
-  if (v == volumes_.end()) volumes_[source] = volume;
-  else if (v->second > 0) scale = volume / v->second;
+  if (v == volumes_.end())
+    volumes_[source] = volume;
+  else if (v->second > 0)
+    scale = volume / v->second;
 
   int ch = own ? OwnChannel(source) : -1;
   if (ch < 0) {

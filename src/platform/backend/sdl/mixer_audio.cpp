@@ -55,12 +55,12 @@ std::unique_ptr<SdlMixerAudioDevice> SdlMixerAudioDevice::Open(std::string* erro
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return fail(why);
   }
-  int got = Mix_AllocateChannels(kChannels);
-  if (got != kChannels) {
+  if (!OkIf(Mix_AllocateChannels(kChannels) == kChannels, "Mix_AllocateChannels")) {
+    std::string why = LastError().What();
     Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return fail("Mix_AllocateChannels gave " + std::to_string(got) + " channels");
+    return fail(why);
   }
   g_open = true;
   return std::unique_ptr<SdlMixerAudioDevice>(new SdlMixerAudioDevice());

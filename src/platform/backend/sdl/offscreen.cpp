@@ -62,7 +62,7 @@ bool OffscreenRenderer::Draw(Engine& engine) {
   layout.width = impl_->surface->w;
   layout.height = impl_->surface->h;
   impl_->drawer->Draw(engine, layout);
-  SDL_RenderFlush(impl_->renderer);
+  sdl::Ok(SDL_RenderFlush(impl_->renderer), "SDL_RenderFlush");
   return true;
 }
 

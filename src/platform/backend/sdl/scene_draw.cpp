@@ -101,10 +101,12 @@ const SceneDrawer::Tex* SceneDrawer::Texture(Engine& engine, const std::string& 
   auto [it, fresh] = textures_.try_emplace(path);
   if (fresh) {
     auto sprite = engine.resources.Get<Sprite>(path);
-    SDL_Surface* loaded = sprite ? Ok(IMG_Load(sprite->file.string().c_str()), "IMG_Load", sprite->file.string()) : nullptr;
+    SDL_Surface* loaded =
+        sprite ? Ok(IMG_Load(sprite->file.string().c_str()), "IMG_Load", sprite->file.string()) : nullptr;
     // In the format the software renderer draws in, so copies take SDL's direct paths.
-    SDL_Surface* s = loaded ? Ok(SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0), "SDL_ConvertSurfaceFormat")
-                            : nullptr;
+    SDL_Surface* s = loaded
+                         ? Ok(SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0), "SDL_ConvertSurfaceFormat")
+                         : nullptr;
     if (loaded) SDL_FreeSurface(loaded);
     if (s) {
       Tex& t = it->second;
@@ -112,15 +114,17 @@ const SceneDrawer::Tex* SceneDrawer::Texture(Engine& engine, const std::string& 
       t.w = s->w;
       t.h = s->h;
       t.opaque = Opaque(s);
-      if (software_) t.pixels = s;
-      else SDL_FreeSurface(s);
+      if (software_)
+        t.pixels = s;
+      else
+        SDL_FreeSurface(s);
     }
     if (SDL_Texture* t = it->second.texture) {
-      SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
-      SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+      Ok(SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest), "SDL_SetTextureScaleMode");
+      Ok(SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND), "SDL_SetTextureBlendMode");
     } else {
-      engine.resources.ReportOnce("draw:" + path, "farcorner: no picture for sprite \"" + path +
-                                                      "\"; a grey box stands in for it");
+      engine.resources.ReportOnce("draw:" + path,
+                                  "farcorner: no picture for sprite \"" + path + "\"; a grey box stands in for it");
     }
   }
   return it->second.texture ? &it->second : nullptr;
@@ -128,8 +132,9 @@ const SceneDrawer::Tex* SceneDrawer::Texture(Engine& engine, const std::string& 
 
 void SceneDrawer::Fill(const SDL_Rect& dst, Color c) {
   if (dst.w <= 0 || dst.h <= 0 || c.a <= 0) return;
-  SDL_SetRenderDrawBlendMode(renderer_, c.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  SDL_SetRenderDrawColor(renderer_, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
+  Ok(SDL_SetRenderDrawBlendMode(renderer_, c.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND),
+     "SDL_SetRenderDrawBlendMode");
+  Ok(SDL_SetRenderDrawColor(renderer_, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)), "SDL_SetRenderDrawColor");
   Ok(SDL_RenderFillRect(renderer_, &dst), "SDL_RenderFillRect");
 }
 
@@ -140,9 +145,10 @@ void SceneDrawer::Placeholder(const SDL_Rect& dst, Color tint) {
 
 namespace {
 void Tint(const SpriteTexture& t, Color c) {
-  SDL_SetTextureColorMod(t.texture, Byte(c.r), Byte(c.g), Byte(c.b));
-  SDL_SetTextureAlphaMod(t.texture, Byte(c.a));
-  SDL_SetTextureBlendMode(t.texture, t.opaque && Byte(c.a) == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  Ok(SDL_SetTextureColorMod(t.texture, Byte(c.r), Byte(c.g), Byte(c.b)), "SDL_SetTextureColorMod");
+  Ok(SDL_SetTextureAlphaMod(t.texture, Byte(c.a)), "SDL_SetTextureAlphaMod");
+  Ok(SDL_SetTextureBlendMode(t.texture, t.opaque && Byte(c.a) == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND),
+     "SDL_SetTextureBlendMode");
 }
 }  // namespace
 
@@ -153,8 +159,8 @@ const SceneDrawer::Tex* SceneDrawer::Composed(const Tex& t, const std::string& k
   if (composedBytes_ + bytes > kComposedMaxBytes) DropComposed();
   SDL_Surface* out = Ok(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888), "SDL_CreateRGBSurface");
   if (!out) return nullptr;
-  SDL_FillRect(out, nullptr, 0);
-  SDL_SetSurfaceBlendMode(t.pixels, SDL_BLENDMODE_NONE);  // copy alpha as it is
+  Ok(SDL_FillRect(out, nullptr, 0), "SDL_FillRect");
+  Ok(SDL_SetSurfaceBlendMode(t.pixels, SDL_BLENDMODE_NONE), "SDL_SetSurfaceBlendMode");  // copy alpha as it is
   for (int i = 0; i < n; ++i) {
     SDL_Rect src = pieces[i].src, dst = pieces[i].dst;
     Ok(SDL_BlitScaled(t.pixels, &src, out, &dst), "SDL_BlitScaled");
@@ -247,11 +253,15 @@ std::vector<SceneDrawer::WorldItem> SceneDrawer::CollectWorld(Engine& engine) {
     if (auto* tm = o.GetComponent<Tilemap>(); tm && tm->enabled) {
       for (const auto& [cell, entry] : tm->cells())
         if (!entry.second.sprite.empty())
-          items.push_back({tm->sortingOrder, &entry.second.sprite,
-                           {p.x + static_cast<float>(cell.x), p.y + static_cast<float>(cell.y)}, {1, 1}, Color{}});
+          items.push_back({tm->sortingOrder,
+                           &entry.second.sprite,
+                           {p.x + static_cast<float>(cell.x), p.y + static_cast<float>(cell.y)},
+                           {1, 1},
+                           Color{}});
     }
   });
-  std::stable_sort(items.begin(), items.end(), [](const WorldItem& a, const WorldItem& b) { return a.order < b.order; });
+  std::stable_sort(items.begin(), items.end(),
+                   [](const WorldItem& a, const WorldItem& b) { return a.order < b.order; });
   return items;
 }
 
@@ -324,7 +334,7 @@ void SceneDrawer::DrawWidget(Engine& engine, GameObject& obj) {
 void SceneDrawer::Draw(Engine& engine, const ScreenLayout& layout) {
   if (layout.width != layout_.width || layout.height != layout_.height) DropComposed();  // sizes changed
   layout_ = layout;
-  SDL_RenderSetClipRect(renderer_, nullptr);
+  Ok(SDL_RenderSetClipRect(renderer_, nullptr), "SDL_RenderSetClipRect");
   SDL_Rect canvas = CanvasRect({0, 0}, {ScreenLayout::kCanvasW, ScreenLayout::kCanvasH});
   // Only the bars are cleared: the canvas is painted over in full just below.
   const Color bar{kBarColor.r / 255.0f, kBarColor.g / 255.0f, kBarColor.b / 255.0f, 1};
@@ -333,7 +343,7 @@ void SceneDrawer::Draw(Engine& engine, const ScreenLayout& layout) {
   Fill({0, canvas.y, canvas.x, canvas.h}, bar);
   Fill({canvas.x + canvas.w, canvas.y, layout.width - canvas.x - canvas.w, canvas.h}, bar);
   // Nothing spills into the bars.
-  SDL_RenderSetClipRect(renderer_, &canvas);
+  Ok(SDL_RenderSetClipRect(renderer_, &canvas), "SDL_RenderSetClipRect");
 
   std::vector<WorldItem> items = CollectWorld(engine);
   // A background picture that hides the whole canvas is the canvas colour's stand-in.
@@ -350,7 +360,7 @@ void SceneDrawer::Draw(Engine& engine, const ScreenLayout& layout) {
   DrawWorld(engine, items, !covered);
   for (GameObject* o : ui::DrawOrder())
     if (o->activeInHierarchy()) DrawWidget(engine, *o);
-  SDL_RenderSetClipRect(renderer_, nullptr);
+  Ok(SDL_RenderSetClipRect(renderer_, nullptr), "SDL_RenderSetClipRect");
 }
 
 }  // namespace fc::sdl

@@ -30,13 +30,13 @@ struct SpriteTexture {
 constexpr float kArtScale = 4;
 
 // Colours of the frame around and under everything.
-constexpr SDL_Color kBarColor{8, 8, 12, 255};        // letterbox bars
-constexpr SDL_Color kCanvasColor{22, 24, 32, 255};   // canvas before anything is drawn
+constexpr SDL_Color kBarColor{8, 8, 12, 255};               // letterbox bars
+constexpr SDL_Color kCanvasColor{22, 24, 32, 255};          // canvas before anything is drawn
 constexpr SDL_Color kPlaceholderColor{118, 118, 112, 255};  // a sprite whose picture is missing
 // Hurt flash: the sprite turns red for kFlashPeriod frames, then normal, and so on.
 constexpr int kFlashPeriod = 3;
 constexpr Color kFlashTint{1.0f, 0.28f, 0.28f, 1.0f};
-constexpr float kPressedShade = 0.72f;     // a button while held or just clicked
+constexpr float kPressedShade = 0.72f;  // a button while held or just clicked
 constexpr Color kDisabledTint{0.5f, 0.5f, 0.52f, 0.8f};
 
 // Draws the engine's scenes with one renderer: the world layer (sprites and tile maps by

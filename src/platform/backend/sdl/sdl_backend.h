@@ -16,7 +16,7 @@ struct WindowOptions {
   std::string title = "Far Corner";
   int width = 540, height = 1080;  // start size in window points; shrunk (kept 1:2) to fit the display
   bool vsync = true;
-  int maxFrames = 0;               // stop after this many frames; 0 runs until the window closes
+  int maxFrames = 0;  // stop after this many frames; 0 runs until the window closes
   // Called once the first frame is on screen, with the milliseconds since RunWindowed began.
   std::function<void(double)> onFirstFrame;
 };
@@ -53,8 +53,8 @@ class OffscreenRenderer {
   bool Draw(Engine& engine);
   bool ReadPixels(RenderedFrame* out) const;
   bool SavePng(const std::string& pngPath);
-  bool textAvailable() const;        // a CJK font was found, so Text widgets draw
-  size_t cachedTexts() const;        // rendered strings kept for reuse
+  bool textAvailable() const;  // a CJK font was found, so Text widgets draw
+  size_t cachedTexts() const;  // rendered strings kept for reuse
 
  private:
   struct Impl;

@@ -17,7 +17,8 @@ bool Fail(const char* call, const std::string& subject) {
   std::string text = msg && *msg ? msg : "unknown error";
   g_last = {call, subject.empty() ? text : subject + ": " + text};
   // A call that fails every frame would flood the terminal; each distinct failure once.
-  if (g_reported.size() < 256 && g_reported.insert(g_last.What()).second) std::fprintf(stderr, "farcorner: %s\n", g_last.What().c_str());
+  if (g_reported.size() < 256 && g_reported.insert(g_last.What()).second)
+    std::fprintf(stderr, "farcorner: %s\n", g_last.What().c_str());
   SDL_ClearError();
   return false;
 }

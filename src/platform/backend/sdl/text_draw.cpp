@@ -122,7 +122,7 @@ SDL_Texture* TextRenderer::Render(TTF_Font* font, const std::string& text, int w
   *w = s->w;
   *h = s->h;
   SDL_FreeSurface(s);
-  if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  if (t) Ok(SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND), "SDL_SetTextureBlendMode");
   return t;
 }
 
@@ -141,10 +141,9 @@ const TextRenderer::Entry* TextRenderer::Get(const std::string& text, const Styl
   if (TTF_Font* f = Font(style.pixelSize, style.bold, 0)) e.fill = Render(f, text, wrap, style.align, &e.w, &e.h);
   if (e.fill && style.outline) {
     e.outlinePx = std::max(1, style.pixelSize / 14);
-    int ow = 0, oh = 0;
     if (TTF_Font* f = Font(style.pixelSize, style.bold, e.outlinePx))
-      e.outline = Render(f, text, wrap + 2 * e.outlinePx, style.align, &ow, &oh);
-    e.bytes += static_cast<size_t>(ow) * oh * 4;
+      e.outline = Render(f, text, wrap + 2 * e.outlinePx, style.align, &e.ow, &e.oh);
+    e.bytes += static_cast<size_t>(e.ow) * e.oh * 4;
   }
   e.bytes += static_cast<size_t>(e.w) * e.h * 4;
   // A failed render is kept too (without textures), so it is not retried every frame.
@@ -177,15 +176,13 @@ void TextRenderer::Draw(const std::string& text, const Style& style, const SDL_F
   float y = rect.y + (rect.h - e->h) / 2;
   SDL_Rect dst{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), e->w, e->h};
   if (e->outline) {
-    int ow = 0, oh = 0;
-    SDL_QueryTexture(e->outline, nullptr, nullptr, &ow, &oh);
-    SDL_Rect od{dst.x - e->outlinePx, dst.y - e->outlinePx, ow, oh};
-    SDL_SetTextureColorMod(e->outline, 24, 18, 28);
-    SDL_SetTextureAlphaMod(e->outline, color.a);
+    SDL_Rect od{dst.x - e->outlinePx, dst.y - e->outlinePx, e->ow, e->oh};
+    Ok(SDL_SetTextureColorMod(e->outline, 24, 18, 28), "SDL_SetTextureColorMod");
+    Ok(SDL_SetTextureAlphaMod(e->outline, color.a), "SDL_SetTextureAlphaMod");
     Ok(SDL_RenderCopy(renderer_, e->outline, nullptr, &od), "SDL_RenderCopy(text)");
   }
-  SDL_SetTextureColorMod(e->fill, color.r, color.g, color.b);
-  SDL_SetTextureAlphaMod(e->fill, color.a);
+  Ok(SDL_SetTextureColorMod(e->fill, color.r, color.g, color.b), "SDL_SetTextureColorMod");
+  Ok(SDL_SetTextureAlphaMod(e->fill, color.a), "SDL_SetTextureAlphaMod");
   Ok(SDL_RenderCopy(renderer_, e->fill, nullptr, &dst), "SDL_RenderCopy(text)");
 }
 

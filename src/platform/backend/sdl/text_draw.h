@@ -52,6 +52,7 @@ class TextRenderer {
     SDL_Texture* fill = nullptr;
     SDL_Texture* outline = nullptr;
     int w = 0, h = 0, outlinePx = 0;
+    int ow = 0, oh = 0;  // the outline's size
     size_t bytes = 0;
   };
   TTF_Font* Font(int px, bool bold, int outlinePx);

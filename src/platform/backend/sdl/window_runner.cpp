@@ -14,10 +14,11 @@ namespace fc {
 
 namespace {
 
-constexpr float kMaxStep = 0.1f;           // a longer stall (a drag of the window) is not game time
+constexpr float kMaxStep = 0.1f;             // a longer stall (a drag of the window) is not game time
 constexpr double kFallbackFrame = 1.0 / 60;  // frame pacing when the renderer has no vsync
-constexpr int kTitleBarRoom = 48;          // points kept free above the window on the display
-constexpr int kMinWidth = 135;             // smallest window, points (kept 1:2)
+constexpr int kTitleBarRoom = 48;            // points kept free above the window on the display
+constexpr int kMinWidth = 135;               // smallest window, points (kept 1:2)
+constexpr Vec2 kCancelPoint{-1e6f, -1e6f};   // where a press cut short by losing focus ends
 
 // The start size: what was asked, shrunk keeping its proportions until it fits the display.
 void FitToDisplay(int* w, int* h) {
@@ -56,7 +57,7 @@ struct Run {
   Vec2 PixelScale() const {
     int ww = 0, wh = 0, pw = 0, ph = 0;
     SDL_GetWindowSize(window, &ww, &wh);
-    SDL_GetRendererOutputSize(renderer, &pw, &ph);
+    if (!sdl::Ok(SDL_GetRendererOutputSize(renderer, &pw, &ph), "SDL_GetRendererOutputSize")) return {1, 1};
     if (ww <= 0 || wh <= 0 || pw <= 0 || ph <= 0) return {1, 1};
     return {static_cast<float>(pw) / ww, static_cast<float>(ph) / wh};
   }
@@ -85,10 +86,11 @@ struct Run {
         case SDL_WINDOWEVENT:
           if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             engine.audio->PauseAll(true);
-            // The release may never reach us; a widget must not stay held down.
+            // The release may never reach us, and a widget must not stay held down: the
+            // press ends far off screen, so it cancels rather than clicks.
             if (pointerHeld) {
               pointerHeld = false;
-              engine.input.Queue({PointerEvent::Type::Up, lastPointer});
+              engine.input.Queue({PointerEvent::Type::Up, kCancelPoint});
             }
           } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
             engine.audio->PauseAll(false);
