@@ -1,0 +1,166 @@
+// The game screen's panels and menus, driven through the widgets as a player would.
+#include <gtest/gtest.h>
+
+#include "game/game_manager.h"
+#include "platform/engine.h"
+#include "platform/scene/game_object.h"
+#include "platform/ui/ui.h"
+#include "support/game_harness.h"
+#include "world/my_util.h"
+#include "world/save_data.h"
+
+namespace fc {
+namespace {
+
+using test::GameHarness;
+
+class Panels : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    h.Load("Main");
+    ASSERT_TRUE(h.WaitIdle(10));
+  }
+  bool Interactable(const std::string& name) {
+    GameObject* o = h.Find(name);
+    return o && o->GetComponent<Button>()->interactable;
+  }
+  bool Shown(GameObject* panel) { return panel && panel->activeInHierarchy(); }
+  Text* Tip() { return h.gm()->tipText->GetComponent<Text>(); }
+  GameHarness h{3};
+};
+
+TEST_F(Panels, FloatingMenuHaltsPlayAndGivesItBack) {
+  ASSERT_TRUE(h.Click("MenuButton"));
+  EXPECT_TRUE(Shown(h.gm()->FloatingMenuPanel));
+  EXPECT_TRUE(h.gm()->GameStop());
+  EXPECT_FALSE(GameManager::inputValidity);
+  for (const char* b : {"EndTurnButton", "MapButton", "MenuButton"}) EXPECT_FALSE(Interactable(b)) << b;
+  ASSERT_TRUE(h.Click("BackToGameButton"));
+  EXPECT_FALSE(Shown(h.gm()->FloatingMenuPanel));
+  EXPECT_FALSE(h.gm()->GameStop());
+  EXPECT_TRUE(GameManager::inputValidity);
+  for (const char* b : {"EndTurnButton", "MapButton", "MenuButton"}) EXPECT_TRUE(Interactable(b)) << b;
+}
+
+TEST_F(Panels, SubPanelsEnableOnlyTheirOwnButtons) {
+  struct Case {
+    const char* open;
+    const char* own;
+    const char* close;
+    GameObject* GameManager::*panel;
+  };
+  const Case cases[] = {
+      {"BackToMainMenuButton", "ConfirmBackButton", "CancelBackButton", &GameManager::BackToMainMenuConfirmPanel},
+      {"SettingButton", "SettingBackButton", "SettingBackButton", &GameManager::SettingPanel},
+  };
+  ASSERT_TRUE(h.Click("MenuButton"));
+  for (const Case& c : cases) {
+    ASSERT_TRUE(h.Click(c.open)) << c.open;
+    EXPECT_TRUE(Shown(h.gm()->*c.panel));
+    EXPECT_FALSE(Interactable("SaveGameButton"));
+    EXPECT_FALSE(Interactable(c.open));
+    EXPECT_TRUE(Interactable(c.own));
+    ASSERT_TRUE(h.Click(c.close));
+    EXPECT_FALSE(Shown(h.gm()->*c.panel));
+    EXPECT_TRUE(Interactable("SaveGameButton")) << "the menu is usable again";
+    EXPECT_TRUE(Shown(h.gm()->FloatingMenuPanel));
+    EXPECT_FALSE(GameManager::inputValidity) << "and the game still waits";
+  }
+}
+
+TEST_F(Panels, LeavingAfterConfirmationLoadsTheMainMenu) {
+  ASSERT_TRUE(h.Click("MenuButton"));
+  ASSERT_TRUE(h.Click("BackToMainMenuButton"));
+  ASSERT_TRUE(h.Click("ConfirmBackButton"));
+  h.Step();
+  EXPECT_EQ(SceneManager::ActiveSceneName(), "MainMenu");
+}
+
+TEST_F(Panels, LoadWithoutASaveOnlySaysSo) {
+  ASSERT_FALSE(MyUtil::hasSaveFile());
+  ASSERT_TRUE(h.Click("MenuButton"));
+  ASSERT_TRUE(h.Click("LoadGameButton"));
+  EXPECT_EQ(Tip()->text, "没有存档");
+  EXPECT_TRUE(Shown(h.gm()->FloatingMenuPanel));
+  EXPECT_FALSE(GameManager::inputValidity);
+  h.Step();
+  EXPECT_EQ(SceneManager::ActiveSceneName(), "Main");
+}
+
+TEST_F(Panels, SaveThenLoadRestartsTheSceneWithTheTip) {
+  ASSERT_TRUE(h.Click("MenuButton"));
+  ASSERT_TRUE(h.Click("SaveGameButton"));
+  EXPECT_TRUE(MyUtil::hasSaveFile());
+  EXPECT_EQ(Tip()->text, "保存成功");
+  EXPECT_FALSE(Shown(h.gm()->FloatingMenuPanel));
+  EXPECT_TRUE(GameManager::inputValidity);
+  ASSERT_TRUE(h.Click("EndTurnButton"));
+  ASSERT_TRUE(h.WaitIdle());
+  ASSERT_EQ(h.gm()->Food(), 95);
+  ASSERT_TRUE(h.Click("MenuButton"));
+  ASSERT_TRUE(h.Click("LoadGameButton"));
+  h.Step(2);
+  EXPECT_EQ(h.gm()->Food(), 100) << "the saved stats are back";
+  EXPECT_EQ(Tip()->text, "读取成功");
+  EXPECT_FALSE(GameManager::isLoadGame);
+}
+
+TEST_F(Panels, ResettingTheTutorialDeletesTheKeyAndSaysSoEvenWhenAbsent) {
+  PlayerPrefs::SetString("isCompleteTutorial", "skipTutorial");
+  ASSERT_TRUE(h.Click("MenuButton"));
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(h.Click("ResetTutorialButton"));
+    EXPECT_FALSE(PlayerPrefs::HasKey("isCompleteTutorial"));
+    EXPECT_EQ(Tip()->text, "重置新手教程成功");
+    EXPECT_TRUE(Shown(h.gm()->FloatingMenuPanel));
+  }
+}
+
+TEST_F(Panels, WorldMapMarkerStandsOnTheCurrentMap) {
+  struct Case {
+    int x, y;
+    Vec3 marker;
+  };
+  for (const Case& c : {Case{0, 0, {-390, -485, 0}}, Case{6, 9, {378, 667, 0}}, Case{3, 4, {-6, 27, 0}}}) {
+    SaveData::Instance().nowPositionInMapIntX = c.x;
+    SaveData::Instance().nowPositionInMapIntY = c.y;
+    ASSERT_TRUE(h.Click("MapButton"));
+    EXPECT_TRUE(Shown(h.gm()->MapPanel));
+    EXPECT_FALSE(GameManager::inputValidity);
+    GameObject* marker = h.Find("NowPos");
+    ASSERT_NE(marker, nullptr);
+    EXPECT_EQ(marker->transform.localPosition, c.marker) << c.x << "," << c.y;
+    ASSERT_TRUE(h.Click("CloseMapButton"));
+    EXPECT_FALSE(Shown(h.gm()->MapPanel));
+    EXPECT_TRUE(GameManager::inputValidity);
+  }
+}
+
+TEST_F(Panels, TipRisesFadesAndHidesByFrames) {
+  h.gm()->OpenTipText("保存成功");
+  GameObject* tip = h.gm()->tipText;
+  EXPECT_TRUE(tip->activeSelf());
+  EXPECT_EQ(tip->transform.localPosition.y, 1) << "the first step runs at once";
+  h.Step(85);  // steps 2..86
+  EXPECT_GT(Tip()->color.a, 0);
+  h.Step(1);  // step 87
+  EXPECT_LE(Tip()->color.a, 0);
+  h.Step(13);  // steps 88..100
+  EXPECT_TRUE(tip->activeSelf());
+  EXPECT_EQ(tip->transform.localPosition.y, 100);
+  h.Step(1);  // the 101st frame
+  EXPECT_FALSE(tip->activeSelf());
+}
+
+TEST_F(Panels, ANewTipReplacesOneStillFading) {
+  h.gm()->OpenTipText("保存成功");
+  h.Step(50);
+  h.gm()->OpenTipText("没有存档");
+  EXPECT_FLOAT_EQ(Tip()->color.a, 1 - 0.5f / 100) << "its first step ran at once";
+  h.Step(60);
+  EXPECT_TRUE(h.gm()->tipText->activeSelf()) << "the first fade's end must not hide the second tip";
+  EXPECT_EQ(h.gm()->tipText->transform.localPosition.y, 61);
+}
+
+}  // namespace
+}  // namespace fc
