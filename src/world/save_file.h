@@ -17,7 +17,7 @@ class SaveFile {
  public:
   // Larger files are not read at all.
   static constexpr size_t kMaxBytes = size_t{16} << 20;
-  // Deepest nesting of arrays and objects accepted; a sound save needs 4.
+  // Deepest nesting of arrays and objects accepted; a sound save needs 6.
   static constexpr int kMaxDepth = 16;
 
   // The text, or nothing when it cannot be formed (a string that is not UTF-8).

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -18,7 +19,11 @@ using test::WorldEnv;
 // Every field, in declaration order, as text, so that two records compare in one line and a
 // failure names the field.
 std::vector<std::string> Fields(const MyData& d) {
-  auto f = [](float v) { return std::to_string(v); };
+  // Shortest text that reads back as this very float, so near misses of 0.3f show.
+  auto f = [](float v) {
+    char buf[32];
+    return std::string(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+  };
   return {"SAVE_DATA_FILE_NAME=" + d.SAVE_DATA_FILE_NAME,
           "actionSpend=" + std::to_string(d.actionSpend),
           "actionRecovery=" + std::to_string(d.actionRecovery),
@@ -63,14 +68,14 @@ TEST(MyDataDefaults, AreTheTableValuesWithExactFloats) {
                                                  "mainMapRows=10",
                                                  "mainMapYOffset=1",
                                                  "maxBuildingSquareCount=3",
-                                                 "minBuildingRatio=0.300000",
-                                                 "maxCountDoorRatio=0.100000",
-                                                 "maxCountWindowRatio=0.100000",
-                                                 "playerSpeed=4.000000",
-                                                 "playerAttackAnimationTime=20.000000",
-                                                 "playerAttack=34.000000",
+                                                 "minBuildingRatio=0.3",
+                                                 "maxCountDoorRatio=0.1",
+                                                 "maxCountWindowRatio=0.1",
+                                                 "playerSpeed=4",
+                                                 "playerAttackAnimationTime=20",
+                                                 "playerAttack=34",
                                                  "enemyAttack=10",
-                                                 "enemySpeed=2.000000",
+                                                 "enemySpeed=2",
                                                  "enemyMaxAction=3",
                                                  "enemyMaxHP=100",
                                                  "mapSizeX=7",

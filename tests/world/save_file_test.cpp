@@ -274,6 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadSave{"name absolute", WithRecord("floors", R"("name":"/etc/passwd")"), "is not a plain file name"},
         BadSave{"name backslash", WithRecord("walls", R"("name":"..\\WallTiles")"), "is not a plain file name"},
         BadSave{"name dot dot", WithRecord("landmarks", R"("name":"..")"), "is not a plain file name"},
+        BadSave{"name not UTF-8", WithRecord("items", "\"name\":\"Br\xff\xfe" "ad\""), "not JSON"},
         BadSave{"name NUL", WithRecord("items", R"("name":"Bread\u0000x")"), "is not a plain file name"},
         BadSave{"path up", WithRecord("roles", R"("path":"..","name":"Secret")"), "is not a plain folder name"},
         BadSave{"path nested", WithRecord("items", R"("path":"ItemsData/../..","name":"x")"),
