@@ -459,6 +459,17 @@ TEST_F(Play, SceneEnteredAtZeroHpShowsGameOver) {
   EXPECT_TRUE(h.gm()->GameOverPanel->activeInHierarchy());
 }
 
+TEST_F(Play, EndTurnPressedAgainDuringTheEnemiesTurnDoesNothing) {
+  MapSpec s;
+  s.enemies = {{"Zombie", {3, -4}}};
+  Start(s);
+  ASSERT_TRUE(h.Click("EndTurnButton"));
+  EXPECT_FALSE(h.Click("EndTurnButton")) << "the button is off while the enemies act";
+  h.gm()->EndTurnButtonDown();
+  ASSERT_TRUE(h.WaitIdle());
+  EXPECT_EQ(h.gm()->Food(), 95);
+}
+
 TEST_F(Play, FoodShortfallComesOutOfHp) {
   MapSpec s;
   s.food = 3;
