@@ -21,11 +21,31 @@ uint64_t MyTree::Key(Vec2 v) {
 }
 
 MyTree::MyTree(Vec2 rootValue) {
+  list_.reserve(kBlock);
+  keys_.reserve(kBlock);
   root_ = NewNode(rootValue);
   Append(root_);
 }
 
-MyTree::Node* MyTree::NewNode(Vec2 value) { return &nodes_.emplace_back(value); }
+void MyTree::NodeList::push_back(Node* n) {
+  if (size_ < kInline && heap_.empty()) {
+    inline_[size_++] = n;
+    return;
+  }
+  if (heap_.empty()) heap_.assign(inline_, inline_ + size_);
+  heap_.push_back(n);
+  ++size_;
+}
+
+MyTree::Node* MyTree::NewNode(Vec2 value) {
+  if (usedInBlock_ == kBlock) {
+    blocks_.push_back(std::make_unique<Node[]>(kBlock));
+    usedInBlock_ = 0;
+  }
+  Node* n = &blocks_.back()[usedInBlock_++];
+  n->value = value;
+  return n;
+}
 
 void MyTree::Append(Node* n) {
   list_.push_back(n);

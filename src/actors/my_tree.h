@@ -1,6 +1,8 @@
 #pragma once
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -11,18 +13,45 @@ namespace fc {
 // makes; nodes are never removed and live as long as the tree.
 class MyTree {
  public:
+  class Node;
+
+  // The children of a node in the order they were added. Holds a few inline (a node of the
+  // search has at most four) and moves to the heap beyond that.
+  class NodeList {
+   public:
+    NodeList() = default;
+    NodeList(const NodeList&) = delete;
+    NodeList& operator=(const NodeList&) = delete;
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    Node* operator[](size_t i) const { return data()[i]; }
+    Node* const* begin() const { return data(); }
+    Node* const* end() const { return data() + size_; }
+    void push_back(Node* n);
+    friend bool operator==(const NodeList& a, const std::vector<Node*>& b) {
+      return a.size_ == b.size() && std::equal(a.begin(), a.end(), b.begin());
+    }
+
+   private:
+    Node* const* data() const { return heap_.empty() ? inline_ : heap_.data(); }
+    static constexpr size_t kInline = 4;
+    Node* inline_[kInline] = {};
+    std::vector<Node*> heap_;
+    size_t size_ = 0;
+  };
+
   class Node {
    public:
-    explicit Node(Vec2 v) : value(v) {}
+    explicit Node(Vec2 v = {}) : value(v) {}
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
     Vec2 value;
-    Node* parentNode = nullptr;         // none for the root and for nodes not yet added
-    std::vector<Node*> childrenNodes;  // in the order they were added
+    Node* parentNode = nullptr;  // none for the root and for nodes not yet added
+    NodeList childrenNodes;      // in the order they were added
   };
 
-  MyTree() = default;                   // no root, empty list, N = 0
-  explicit MyTree(Vec2 rootValue);      // a root node of that value: list holds it, N = 1
+  MyTree() = default;               // no root, empty list, N = 0
+  explicit MyTree(Vec2 rootValue);  // a root node of that value: list holds it, N = 1
   MyTree(const MyTree&) = delete;
   MyTree& operator=(const MyTree&) = delete;
 
@@ -47,7 +76,11 @@ class MyTree {
   static uint64_t Key(Vec2 v);
   void Append(Node* n);
   bool InTree(const Node* n) const { return n && (n == root_ || n->parentNode); }
-  std::deque<Node> nodes_;  // stable addresses
+
+  // Nodes live in blocks that never move; a default map needs one or two.
+  static constexpr size_t kBlock = 64;
+  std::vector<std::unique_ptr<Node[]>> blocks_;
+  size_t usedInBlock_ = kBlock;
   Node* root_ = nullptr;
   std::vector<Node*> list_;
   std::vector<uint64_t> keys_;  // truncated values of list_, for GetNode

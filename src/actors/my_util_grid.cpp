@@ -24,10 +24,10 @@ GridSettings ReadGridSettings() {
 // The ceiling as a 32-bit whole number; out-of-range values saturate, no number gives 0.
 int32_t CeilToInt(float v) {
   if (std::isnan(v)) return 0;
-  const float c = std::ceil(v);
-  if (c <= -2147483648.0f) return INT32_MIN;
-  if (c >= 2147483648.0f) return INT32_MAX;
-  return static_cast<int32_t>(c);
+  if (v <= -2147483648.0f) return INT32_MIN;
+  if (v > 2147483520.0f) return INT32_MAX;  // the largest float below 2^31
+  const int32_t t = static_cast<int32_t>(v);  // toward zero; no library call on a hot path
+  return static_cast<float>(t) < v ? t + 1 : t;
 }
 
 // Nearest whole number, exact halves going down.

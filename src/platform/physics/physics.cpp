@@ -52,17 +52,67 @@ bool Collider2D::IsLive() const {
   return enabled && colliderEnabled && o && !o->destroyPending() && o->activeInHierarchy();
 }
 
-Box2 BoxCollider2D::WorldBox() const {
-  const Vec3 p = gameObject()->transform.position();
-  const Vec2 c(p.x + offset.x, p.y + offset.y);
-  const Vec2 h(std::fabs(size.x) * 0.5f, std::fabs(size.y) * 0.5f);
+namespace {
+inline Box2 BoxOf(const BoxCollider2D& b) {
+  const Vec3 p = b.gameObject()->transform.position();
+  const Vec2 c(p.x + b.offset.x, p.y + b.offset.y);
+  const Vec2 h(std::fabs(b.size.x) * 0.5f, std::fabs(b.size.y) * 0.5f);
   return {c - h, c + h};
 }
+}  // namespace
+
+Box2 BoxCollider2D::WorldBox() const { return BoxOf(*this); }
 
 const Tilemap* TilemapCollider2D::tilemap() const {
   // Components are never removed from a living object, so the pointer stays good.
   if (!tilemap_ && gameObject()) tilemap_ = gameObject()->GetComponent<Tilemap>();
   return tilemap_;
+}
+
+void TilemapCollider2D::Rebuild() const {
+  const Tilemap* map = tilemap();
+  solid_.clear();
+  dense_ = false;
+  table_ = {};
+  if (!map) return;
+  revision_ = map->revision();
+  SolidTable t;
+  for (const auto& [cell, entry] : map->cells()) {
+    if (cell.z != 0 || !entry.second.collider) continue;
+    if (t.empty) {
+      t = {false, cell.x, cell.y, cell.x, cell.y, nullptr};
+      continue;
+    }
+    t.x0 = std::min(t.x0, cell.x), t.x1 = std::max(t.x1, cell.x);
+    t.y0 = std::min(t.y0, cell.y), t.y1 = std::max(t.y1, cell.y);
+  }
+  table_ = t;
+  if (t.empty) return;
+  const int64_t w = int64_t{t.x1} - t.x0 + 1, h = int64_t{t.y1} - t.y0 + 1;
+  // A few scattered far-apart tiles would make a huge table; those ask the map instead.
+  if (w * h > std::max<int64_t>(4096, 8 * static_cast<int64_t>(map->cells().size()))) return;
+  dense_ = true;
+  solid_.assign(static_cast<size_t>(w * h), 0);
+  for (const auto& [cell, entry] : map->cells())
+    if (cell.z == 0 && entry.second.collider)
+      solid_[static_cast<size_t>((int64_t{cell.y} - t.y0) * w + (int64_t{cell.x} - t.x0))] = 1;
+  table_.cells = solid_.data();
+}
+
+TilemapCollider2D::SolidTable TilemapCollider2D::Table() const {
+  const Tilemap* map = tilemap();
+  if (!map) return {};
+  if (revision_ != map->revision()) Rebuild();
+  return table_;
+}
+
+bool TilemapCollider2D::Solid(int x, int y) const {
+  const SolidTable t = Table();
+  if (t.empty || x < t.x0 || x > t.x1 || y < t.y0 || y > t.y1) return false;
+  if (t.cells)
+    return t.cells[static_cast<size_t>(y - t.y0) * static_cast<size_t>(t.x1 - t.x0 + 1) + static_cast<size_t>(x - t.x0)] != 0;
+  const TileData* d = tilemap_->GetCellData(Vec3Int(x, y, 0));
+  return d && d->collider;
 }
 
 Vec2 Rigidbody2D::position() const { return gameObject()->transform.position().xy(); }
@@ -104,15 +154,18 @@ float EnterFraction(Vec2 a, Vec2 d, const Box2& b) {
   return t0;
 }
 
-// The whole-number cells whose one-cell boxes reach into lo..hi on one axis; false when the
-// span is too wide or not finite to walk cell by cell.
-bool CellSpan(float lo, float hi, int& from, int& to) {
-  const float f = std::ceil(lo - 0.5f), t = std::floor(hi + 0.5f);
-  constexpr float kLimit = 1e8f;
-  if (!(f >= -kLimit && t <= kLimit)) return false;
-  from = static_cast<int>(f);
-  to = static_cast<int>(t);
-  return true;
+// std::ceil and std::floor without a library call (casts run in tight loops). Floats of
+// 2^23 and more are whole already, and so is what is no number kept as it is.
+// Branch-free where it counts: cells left and right of 0 would mispredict.
+float Ceil(float v) {
+  if (!(std::fabs(v) < 8388608.0f)) return v;
+  const float t = static_cast<float>(static_cast<int32_t>(v));
+  return t + static_cast<float>(t < v);
+}
+float Floor(float v) {
+  if (!(std::fabs(v) < 8388608.0f)) return v;
+  const float t = static_cast<float>(static_cast<int32_t>(v));
+  return t - static_cast<float>(t > v);
 }
 
 Box2 CellBox(Vec2 origin, int x, int y) {
@@ -120,25 +173,46 @@ Box2 CellBox(Vec2 origin, int x, int y) {
   return {{c.x - 0.5f, c.y - 0.5f}, {c.x + 0.5f, c.y + 0.5f}};
 }
 
-// Visits the colliding tiles (z = 0) of a tile map whose boxes may reach into `area`, in
-// cell order (x, then y). The visitor returns false to stop.
+// The whole-number cells lo..hi on one axis whose one-cell boxes reach into the span
+// [a, b] (tile-map coordinates), within the cells first..last; false when there are none.
+bool CellSpan(float a, float b, int first, int last, int& lo, int& hi) {
+  const float f = Ceil(a - 0.5f), t = Floor(b + 0.5f);
+  if (f > static_cast<float>(last) || t < static_cast<float>(first)) return false;
+  // Comparisons with a value that is no number fail, which keeps the whole range.
+  lo = f > static_cast<float>(first) ? static_cast<int>(f) : first;
+  hi = t < static_cast<float>(last) ? static_cast<int>(t) : last;
+  return lo <= hi;
+}
+
+// Visits the colliding tiles (z = 0) of a tile-map collider whose boxes may reach into
+// `area`, in cell order (x, then y). The visitor returns false to stop.
 template <class F>
-void ForEachSolidCell(const Tilemap& map, Vec2 origin, const Box2& area, F&& visit) {
+void ForEachSolidCell(const TilemapCollider2D& c, Vec2 origin, const Box2& area, F&& visit) {
+  const TilemapCollider2D::SolidTable t = c.Table();
   int x0, x1, y0, y1;
-  const bool narrow = CellSpan(area.min.x - origin.x, area.max.x - origin.x, x0, x1) &&
-                      CellSpan(area.min.y - origin.y, area.max.y - origin.y, y0, y1) &&
-                      static_cast<double>(x1 - x0 + 1) * static_cast<double>(y1 - y0 + 1) <=
-                          static_cast<double>(map.cells().size());
-  if (narrow) {
+  if (t.empty || !CellSpan(area.min.x - origin.x, area.max.x - origin.x, t.x0, t.x1, x0, x1) ||
+      !CellSpan(area.min.y - origin.y, area.max.y - origin.y, t.y0, t.y1, y0, y1))
+    return;
+  if (t.cells) {
+    const size_t w = static_cast<size_t>(t.x1 - t.x0 + 1);
     for (int x = x0; x <= x1; ++x)
-      for (int y = y0; y <= y1; ++y) {
-        const TileData* d = map.GetCellData(Vec3Int(x, y, 0));
-        if (d && d->collider && !visit(CellBox(origin, x, y))) return;
-      }
+      for (int y = y0; y <= y1; ++y)
+        if (t.cells[static_cast<size_t>(y - t.y0) * w + static_cast<size_t>(x - t.x0)] && !visit(CellBox(origin, x, y)))
+          return;
     return;
   }
-  for (const auto& [cell, entry] : map.cells())
-    if (cell.z == 0 && entry.second.collider && !visit(CellBox(origin, cell.x, cell.y))) return;
+  const auto& cells = c.tilemap()->cells();
+  if ((int64_t{x1} - x0 + 1) * (int64_t{y1} - y0 + 1) > static_cast<int64_t>(cells.size())) {
+    // Fewer tiles than cells in the span: walk the tiles (already in x, y order).
+    for (const auto& [cell, entry] : cells)
+      if (cell.z == 0 && entry.second.collider && cell.x >= x0 && cell.x <= x1 && cell.y >= y0 && cell.y <= y1 &&
+          !visit(CellBox(origin, cell.x, cell.y)))
+        return;
+    return;
+  }
+  for (int x = x0; x <= x1; ++x)
+    for (int y = y0; y <= y1; ++y)
+      if (c.Solid(x, y) && !visit(CellBox(origin, x, y))) return;
 }
 
 }  // namespace
@@ -152,6 +226,7 @@ void PhysicsWorld::Register(Collider2D* c) {
   if (!c || c->world_) return;
   if (auto* box = dynamic_cast<BoxCollider2D*>(c)) {
     boxes_.push_back(box);
+    boxOwners_.push_back(box->gameObject());
   } else if (auto* tm = dynamic_cast<TilemapCollider2D*>(c)) {
     tilemaps_.push_back(tm);
   } else {
@@ -163,7 +238,10 @@ void PhysicsWorld::Register(Collider2D* c) {
 void PhysicsWorld::Unregister(Collider2D* c) {
   if (!c || c->world_ != this) return;
   // Order is kept: it breaks ties between hits at the same fraction.
-  std::erase(boxes_, c);
+  if (auto it = std::find(boxes_.begin(), boxes_.end(), c); it != boxes_.end()) {
+    boxOwners_.erase(boxOwners_.begin() + (it - boxes_.begin()));
+    boxes_.erase(it);
+  }
   std::erase(tilemaps_, c);
   c->world_ = nullptr;
 }
@@ -174,8 +252,14 @@ RaycastHit2D PhysicsWorld::Linecast(Vec2 a, Vec2 b, int layerMask, std::span<Col
   const Vec2 d = b - a;
   const bool pointQuery = d.x == 0 && d.y == 0;
   float bestT = std::numeric_limits<float>::infinity();
-  auto skip = [&](const Collider2D* c) {
-    return !InMask(c, layerMask) || !c->IsLive() || std::find(ignore.begin(), ignore.end(), c) != ignore.end();
+  const Box2 area{{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}};
+  // Cheapest tests first: this runs a few hundred times per path search.
+  auto skipFast = [&](const Collider2D* c) { return !c->colliderEnabled || !c->enabled || !InMask(c, layerMask); };
+  auto skipSlow = [&](const Collider2D* c) {
+    return !c->IsLive() || std::find(ignore.begin(), ignore.end(), c) != ignore.end();
+  };
+  auto touches = [&](const Box2& box) {
+    return box.min.x <= area.max.x && area.min.x <= box.max.x && box.min.y <= area.max.y && area.min.y <= box.max.y;
   };
   // True when the box is the new best hit.
   auto consider = [&](const Box2& box) {
@@ -192,17 +276,22 @@ RaycastHit2D PhysicsWorld::Linecast(Vec2 a, Vec2 b, int layerMask, std::span<Col
     return true;
   };
 
-  for (BoxCollider2D* c : boxes_) {
-    if (skip(c)) continue;
-    if (consider(c->WorldBox())) best.collider = c;
+  for (size_t i = 0; i < boxes_.size(); ++i) {
+    const GameObject* o = boxOwners_[i];
+    const int layer = o->layer;
+    if (layer < 0 || layer >= 32 || !((static_cast<uint32_t>(layerMask) >> layer) & 1u)) continue;
+    BoxCollider2D* c = boxes_[i];
+    if (!c->colliderEnabled || !c->enabled) continue;
+    const Vec3 p = o->transform.position();
+    const Vec2 centre(p.x + c->offset.x, p.y + c->offset.y);
+    const Vec2 half(std::fabs(c->size.x) * 0.5f, std::fabs(c->size.y) * 0.5f);
+    const Box2 box{centre - half, centre + half};
+    if (touches(box) && !skipSlow(c) && consider(box)) best.collider = c;
   }
-  const Box2 area{{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}};
   for (TilemapCollider2D* c : tilemaps_) {
-    if (skip(c)) continue;
-    const Tilemap* map = c->tilemap();
-    if (!map) continue;
+    if (skipFast(c) || skipSlow(c)) continue;
     const Vec2 origin = c->gameObject()->transform.position().xy();
-    ForEachSolidCell(*map, origin, area, [&](const Box2& cell) {
+    ForEachSolidCell(*c, origin, area, [&](const Box2& cell) {
       if (consider(cell)) best.collider = c;
       return bestT > 0;  // nothing can come before a hit at the very start
     });
@@ -239,9 +328,9 @@ void PhysicsWorld::ProcessTriggerContacts() {
       if (bb.Overlaps(t->WorldBox())) record(body, t);
     }
     for (TilemapCollider2D* t : tilemaps_) {
-      if (!t->isTrigger || t->gameObject() == body->gameObject() || !t->IsLive() || !t->tilemap()) continue;
+      if (!t->isTrigger || t->gameObject() == body->gameObject() || !t->IsLive()) continue;
       bool hit = false;
-      ForEachSolidCell(*t->tilemap(), t->gameObject()->transform.position().xy(), bb, [&](const Box2& cell) {
+      ForEachSolidCell(*t, t->gameObject()->transform.position().xy(), bb, [&](const Box2& cell) {
         hit = bb.Overlaps(cell);
         return !hit;
       });

@@ -64,9 +64,26 @@ class TilemapCollider2D : public Collider2D {
  public:
   // The tile map on this object (looked up once it exists), or nullptr.
   const Tilemap* tilemap() const;
+  // Whether the tile at cell (x, y), z = 0, collides. Kept in a dense table rebuilt when the
+  // tile map changes (its revision), so queries cost no tree lookups.
+  bool Solid(int x, int y) const;
+  // The colliding tiles as a table over their bounding cells x0 .. x1, y0 .. y1 (empty:
+  // no colliding tile). `cells` is null when the tiles lie so far apart that a table would
+  // be huge; then ask Solid. Valid until the tile map changes.
+  struct SolidTable {
+    bool empty = true;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    const uint8_t* cells = nullptr;  // row by row: cells[(y - y0) * (x1 - x0 + 1) + (x - x0)]
+  };
+  SolidTable Table() const;
 
  private:
+  void Rebuild() const;
   mutable const Tilemap* tilemap_ = nullptr;
+  mutable uint64_t revision_ = UINT64_MAX;
+  mutable bool dense_ = false;  // false: the table would be too big; ask the tile map
+  mutable SolidTable table_;
+  mutable std::vector<uint8_t> solid_;
 };
 
 // Marks a moving collider: its contacts with triggers are reported. Its position is the
@@ -114,6 +131,7 @@ class PhysicsWorld {
 
  private:
   std::vector<BoxCollider2D*> boxes_;
+  std::vector<GameObject*> boxOwners_;  // boxOwners_[i] owns boxes_[i]: one hop less per cast
   std::vector<TilemapCollider2D*> tilemaps_;
   // Object-id pairs (smaller id first) that overlapped at the last contact pass.
   std::vector<std::pair<uint64_t, uint64_t>> touching_;
