@@ -12,8 +12,11 @@ namespace {
 
 constexpr Vec2 kMenuButtonSize{760, 170};
 constexpr Vec2 kAnswerButtonSize{340, 150};
-constexpr Vec2 kQuestionSize{920, 600};
+constexpr Vec2 kQuestionSize{920, 640};
+// Over the menu's buttons, which a question stands in for; the title stays in view.
+constexpr Vec2 kQuestionPos{0, -390};
 constexpr int kMenuFont = 64;
+constexpr Color kQuestionFace{0.133f, 0.098f, 0.184f, 1};
 constexpr int kAnswerFont = 60;
 
 // A question over a dim backdrop. The backdrop is the panel that is shown and hidden; it
@@ -23,7 +26,11 @@ GameObject* MakeQuestion(Scene& s, Transform* canvas, const std::string& name, c
                          std::function<void()> onConfirm, const std::string& cancelName,
                          const std::string& cancelCaption, std::function<void()> onCancel) {
   GameObject* panel = widgets::MakeBackdrop(s, canvas, name);
-  GameObject* frame = widgets::MakePanel(s, &panel->transform, name + "Frame", {0, 0}, kQuestionSize);
+  // The frame's face is see-through; an opaque fill of its colour behind it keeps the menu
+  // under the question from showing through the text.
+  GameObject* fill = widgets::MakeNode(s, &panel->transform, name + "Fill", kQuestionPos, kQuestionSize - Vec2{24, 24});
+  fill->AddComponent<Image>()->color = kQuestionFace;
+  GameObject* frame = widgets::MakePanel(s, &panel->transform, name + "Frame", kQuestionPos, kQuestionSize);
   Text* label = widgets::MakeLabel(s, &frame->transform, name + "Text", question, {0, 110}, {800, 260}, 58);
   label->bold = true;
   widgets::MakeButton(s, &frame->transform, confirmName, confirmCaption, {-200, -170}, kAnswerButtonSize,
