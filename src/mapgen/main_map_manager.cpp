@@ -84,6 +84,7 @@ void MainMapManager::InitMap() {
   SaveData& save = SaveData::Instance();
   if (save.HasMainMapDataByXY(save.nowPositionInMapIntX, save.nowPositionInMapIntY)) {
     mainMapData = save.GetMainMapDataByXY(save.nowPositionInMapIntX, save.nowPositionInMapIntY);
+    initMapDelegate.Clear();
     initMapDelegate.Append([this] { InitMapByMainMapData(); });
     initMapDelegate.Invoke();
     return;
@@ -371,6 +372,11 @@ void MainMapManager::InitMapByMainMapData() {
 // ---- travel ----
 
 void MainMapManager::MoveToNextMap(int arrowFlag) {
+  // The reload replaces this builder at the end of the frame; a second journey asked for
+  // before then would move the world position again without the player ever seeing the map
+  // in between, so it is ignored.
+  if (travelling_) return;
+  travelling_ = true;
   const MyData& data = MyData::Instance();
   SaveData& save = SaveData::Instance();
   if (arrowFlag >= 0 && arrowFlag <= 3) {

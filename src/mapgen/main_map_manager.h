@@ -100,7 +100,8 @@ class MainMapManager : public Component {
 
   // Travel over the edge arrow of `arrowFlag` (0 up, 1 down, 2 left, 3 right): moves the world
   // position, charges the journey and reloads the scene at the end of the frame. Any other flag
-  // only charges and reloads.
+  // only charges and reloads. Only the first journey of a builder counts: the reload that it
+  // asks for replaces the builder, and later calls before that do nothing.
   void MoveToNextMap(int arrowFlag);
 
  private:
@@ -109,6 +110,8 @@ class MainMapManager : public Component {
   void PlaceTile(const std::string& tileName, Vec2 cell);
   int RandomCornerX();
   int RandomCornerY();
+
+  bool travelling_ = false;
 };
 
 // Adds "MainMapManager" to the component types that scenes and templates can name.

@@ -188,6 +188,21 @@ TEST_F(Travel, AFlagOutsideTheArrowsOnlyChargesAndReloads) {
   }
 }
 
+TEST_F(Travel, OnlyTheFirstJourneyBeforeTheReloadCounts) {
+  StartAt(1, 1, 3);
+  fx.Step();
+  GameObject* builder = fx.Find("MainMapManager");
+  builder->SendMessage("MoveToNextMap", 0);
+  builder->SendMessage("MoveToNextMap", 0);  // a second confirm within the same frame
+  builder->SendMessage("MoveToNextMap", 3);
+  fx.Step();
+  EXPECT_EQ(Save().nowPositionInMapIntX, 1);
+  EXPECT_EQ(Save().nowPositionInMapIntY, 2);
+  EXPECT_EQ(Save().nowLevelDifficulty, 4);
+  EXPECT_EQ(Save().playerAction, 50);
+  EXPECT_EQ(Save().mainMapDatas.size(), 2u);
+}
+
 // A loaded game keeps the player's role first: the enemies then count it in their names.
 TEST_F(Travel, RestoredEnemiesAreNamedByTheirIndexAmongAllRoles) {
   StartAt(6, 9, 16);
