@@ -23,16 +23,6 @@
 namespace fc::test {
 namespace {
 
-// A new world save moved to world cell (x, y) at difficulty d, then the scene built.
-void BuildAt(MapFixture& fx, int x, int y, int d) {
-  SaveData::SetInstance(nullptr);
-  SaveData& s = SaveData::Instance();
-  s.nowPositionInMapIntX = x;
-  s.nowPositionInMapIntY = y;
-  s.nowLevelDifficulty = d;
-  fx.LoadMain();
-}
-
 int CountItemsTagged(const MainMapData& m, const std::string& tag) {
   int n = 0;
   for (const auto& it : m.items) n += ItemTag(it->name) == tag;
@@ -91,7 +81,7 @@ TEST(NewWorldFirstMap, HasFloorWeatherTwoArrowsOneFoodOneMedicineNoEnemyNoExit) 
 
 TEST(LastMap, HasExitLeftAndDownArrowsAndFourEnemiesOnTheColliderLayer) {
   MapFixture fx(2);
-  BuildAt(fx, 6, 9, 16);
+  fx.LoadNewWorldAt(6, 9, 16);
   const MainMapData& m = *fx.Builder()->mainMapData;
 
   EXPECT_EQ(Names(m.landmarks), (std::vector<std::string>{"Exit", "LeftArrow", "DownArrow"}));
@@ -128,7 +118,7 @@ TEST(SpawnCounts, FollowTheDifficultyTable) {
   for (const Row& row : table) {
     for (uint64_t seed : {1u, 2u}) {
       fx.engine().random.Seed(seed * 100 + static_cast<uint64_t>(row.d));
-      BuildAt(fx, 3, 4, row.d);
+      fx.LoadNewWorldAt(3, 4, row.d);
       const MainMapData& m = *fx.Builder()->mainMapData;
       SCOPED_TRACE("difficulty " + std::to_string(row.d));
       EXPECT_EQ(static_cast<int>(m.roles.size()) - 1, row.enemies);
@@ -142,7 +132,7 @@ TEST(SpawnCounts, FollowTheDifficultyTable) {
 TEST(Reproducible, SameSeedGivesTheSameRecordAndOtherSeedsDiffer) {
   auto build = [](uint64_t seed) {
     MapFixture fx(seed);
-    BuildAt(fx, 2, 5, 8);
+    fx.LoadNewWorldAt(2, 5, 8);
     return Describe(*fx.Builder()->mainMapData);
   };
   const std::string first = build(42);
@@ -162,7 +152,7 @@ TEST(GeneratedMaps, KeepTheirRulesOverManySeeds) {
     fx.engine().random.Seed(seed);
     const int x = static_cast<int>(seed % 7), y = static_cast<int>(seed * 3 % 10);
     const bool last = seed % 5 == 0;
-    BuildAt(fx, last ? 6 : x, last ? 9 : y, last ? 16 : 1 + x + y);
+    fx.LoadNewWorldAt(last ? 6 : x, last ? 9 : y, last ? 16 : 1 + x + y);
     MainMapManager* b = fx.Builder();
     const MainMapData& m = *b->mainMapData;
 
@@ -233,7 +223,7 @@ TEST(GeneratedMaps, KeepTheirRulesOverManySeeds) {
 
 TEST(Pool, AskingForMoreThanThePoolHoldsPlacesWhatFitsAndStops) {
   MapFixture fx(4);
-  BuildAt(fx, 6, 9, 16);
+  fx.LoadNewWorldAt(6, 9, 16);
   MainMapManager* b = fx.Builder();
   MainMapData& m = *b->mainMapData;
   const size_t free = b->positionList.size();
@@ -256,7 +246,7 @@ TEST(Pool, AskingForMoreThanThePoolHoldsPlacesWhatFitsAndStops) {
 
 TEST(Pool, ATagThatNoDefinitionCarriesPlacesNothing) {
   MapFixture fx(5);
-  BuildAt(fx, 1, 1, 3);
+  fx.LoadNewWorldAt(1, 1, 3);
   MainMapManager* b = fx.Builder();
   MainMapData& m = *b->mainMapData;
   const size_t free = b->positionList.size(), items = m.items.size(), roles = m.roles.size();

@@ -24,14 +24,7 @@ namespace {
 
 class Travel : public ::testing::Test {
  protected:
-  // A new world save at world cell (x, y) with difficulty d, its map built.
-  void StartAt(int x, int y, int d) {
-    SaveData& s = SaveData::Instance();
-    s.nowPositionInMapIntX = x;
-    s.nowPositionInMapIntY = y;
-    s.nowLevelDifficulty = d;
-    fx.LoadMain();
-  }
+  void StartAt(int x, int y, int d) { fx.LoadNewWorldAt(x, y, d); }
   // Confirms a journey the way the game manager does, then lets the reload happen.
   void Go(int flag) {
     ASSERT_TRUE(fx.Find("MainMapManager")->SendMessage("MoveToNextMap", flag));
@@ -135,7 +128,6 @@ TEST_F(Travel, EveryFlagMovesOneMapAndEntersOnTheArrowThatLeadsBack) {
                       {3, 4, 4, 9, {-3, 0}, "LeftArrow"}};
   for (const Row& r : rows) {
     SCOPED_TRACE("flag " + std::to_string(r.flag));
-    SaveData::SetInstance(nullptr);
     StartAt(3, 4, 8);
     Go(r.flag);
     EXPECT_EQ(Save().nowPositionInMapIntX, r.x);

@@ -20,15 +20,6 @@
 namespace fc::test {
 namespace {
 
-void BuildAt(MapFixture& fx, int x, int y, int d) {
-  SaveData::SetInstance(nullptr);
-  SaveData& s = SaveData::Instance();
-  s.nowPositionInMapIntX = x;
-  s.nowPositionInMapIntY = y;
-  s.nowLevelDifficulty = d;
-  fx.LoadMain();
-}
-
 // Settings held for the test: the defaults changed by `edit`; they pass the settings check.
 template <class F>
 void UseSettings(F edit) {
@@ -73,7 +64,7 @@ TEST(Settings, BuildingAndOpeningSharesBeyondTheGridStillGiveAMap) {
   for (uint64_t seed = 1; seed <= 40; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     fx.engine().random.Seed(seed);
-    BuildAt(fx, 1, 1, 3);
+    fx.LoadNewWorldAt(1, 1, 3);
     const MainMapManager& b = *fx.Builder();
     for (Vec2 c : b.idoorList) EXPECT_TRUE(c.x >= -2 && c.x <= 2 && c.y >= -3 && c.y <= 4);
     fullBlocks += b.idoorList.size() == 40u;
@@ -97,7 +88,7 @@ TEST(Settings, AShareBelowTheRectangleCountMakesSingleCellRectangles) {
   UseSettings([](MyData& d) { d.minBuildingRatio = 0.0f; });
   for (uint64_t seed = 1; seed <= 20; ++seed) {
     fx.engine().random.Seed(seed);
-    BuildAt(fx, 0, 0, 1);
+    fx.LoadNewWorldAt(0, 0, 1);
     const MainMapManager& b = *fx.Builder();
     // Later rectangles start on a cell of the earlier ones, so one cell is all there is.
     ASSERT_EQ(b.idoorList.size(), 1u);
@@ -120,7 +111,7 @@ TEST(Settings, TheSmallestGridBuildsAndFillsItsPoolWithoutOverdrawing) {
   for (uint64_t seed = 1; seed <= 20; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     fx.engine().random.Seed(seed);
-    BuildAt(fx, 6, 9, 40);
+    fx.LoadNewWorldAt(6, 9, 40);
     const MainMapManager& b = *fx.Builder();
     const MainMapData& m = *b.mainMapData;
     EXPECT_EQ(m.floors.size(), 12u);
@@ -142,7 +133,7 @@ TEST(Settings, TheSmallestGridBuildsAndFillsItsPoolWithoutOverdrawing) {
 // A hand-edited save may carry any difficulty: 300 asks for 75 enemies on a map of 70 cells.
 TEST(Settings, ADifficultyBeyondThePoolPlacesWhatFits) {
   MapFixture fx(24);
-  BuildAt(fx, 2, 2, 300);
+  fx.LoadNewWorldAt(2, 2, 300);
   const MainMapManager& b = *fx.Builder();
   const MainMapData& m = *b.mainMapData;
   // 70 cells, less the player and four arrows, less two food: 63 enemies.

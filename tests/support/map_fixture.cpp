@@ -46,6 +46,15 @@ MapFixture::~MapFixture() {
 
 void MapFixture::LoadMain() { engine_.scenes.LoadNow("Main"); }
 
+void MapFixture::LoadNewWorldAt(int x, int y, int difficulty) {
+  SaveData::SetInstance(nullptr);
+  SaveData& s = SaveData::Instance();
+  s.nowPositionInMapIntX = x;
+  s.nowPositionInMapIntY = y;
+  s.nowLevelDifficulty = difficulty;
+  LoadMain();
+}
+
 void MapFixture::Step(int frames) {
   for (int i = 0; i < frames; ++i) engine_.Step(HeadlessBackend::kStep);
 }

@@ -38,6 +38,8 @@ class MapFixture {
 
   // Builds "Main" at once (a new builder builds the map inside this call).
   void LoadMain();
+  // A new world save moved to world cell (x, y) at `difficulty`, then LoadMain().
+  void LoadNewWorldAt(int x, int y, int difficulty);
   // Frames of 1/60 s.
   void Step(int frames = 1);
 
