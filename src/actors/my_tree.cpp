@@ -22,7 +22,6 @@ uint64_t MyTree::Key(Vec2 v) {
 
 MyTree::MyTree(Vec2 rootValue) {
   list_.reserve(kBlock);
-  keys_.reserve(kBlock);
   root_ = NewNode(rootValue);
   Append(root_);
 }
@@ -49,7 +48,25 @@ MyTree::Node* MyTree::NewNode(Vec2 value) {
 
 void MyTree::Append(Node* n) {
   list_.push_back(n);
-  keys_.push_back(Key(n->value));
+  if (2 * (indexed_ + 1) > index_.size()) {
+    std::vector<std::pair<uint64_t, Node*>> bigger(std::max<size_t>(256, index_.size() * 2));
+    for (const auto& e : index_) {
+      if (!e.second) continue;
+      size_t i = Slot(e.first, bigger.size());
+      while (bigger[i].second) i = (i + 1) & (bigger.size() - 1);
+      bigger[i] = e;
+    }
+    index_.swap(bigger);
+  }
+  const uint64_t k = Key(n->value);
+  for (size_t i = Slot(k, index_.size());; i = (i + 1) & (index_.size() - 1)) {
+    if (!index_[i].second) {
+      index_[i] = {k, n};
+      ++indexed_;
+      return;
+    }
+    if (index_[i].first == k) return;  // an earlier node keeps the value
+  }
 }
 
 MyTree::Node* MyTree::Add(Node* PNode, Node* CNode) {
@@ -61,9 +78,12 @@ MyTree::Node* MyTree::Add(Node* PNode, Node* CNode) {
 }
 
 MyTree::Node* MyTree::GetNode(Vec2 findValue) const {
+  if (index_.empty()) return nullptr;
   const uint64_t k = Key(findValue);
-  auto it = std::find(keys_.begin(), keys_.end(), k);
-  return it == keys_.end() ? nullptr : list_[static_cast<size_t>(it - keys_.begin())];
+  for (size_t i = Slot(k, index_.size());; i = (i + 1) & (index_.size() - 1)) {
+    if (!index_[i].second) return nullptr;
+    if (index_[i].first == k) return index_[i].second;
+  }
 }
 
 }  // namespace fc

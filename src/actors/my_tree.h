@@ -74,6 +74,9 @@ class MyTree {
 
  private:
   static uint64_t Key(Vec2 v);
+  static size_t Slot(uint64_t key, size_t size) {
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (size - 1);
+  }
   void Append(Node* n);
   bool InTree(const Node* n) const { return n && (n == root_ || n->parentNode); }
 
@@ -83,7 +86,10 @@ class MyTree {
   size_t usedInBlock_ = kBlock;
   Node* root_ = nullptr;
   std::vector<Node*> list_;
-  std::vector<uint64_t> keys_;  // truncated values of list_, for GetNode
+  // GetNode's index: truncated value -> the first node in `list` with it (open addressing,
+  // at most half full).
+  std::vector<std::pair<uint64_t, Node*>> index_;
+  size_t indexed_ = 0;
 };
 
 }  // namespace fc

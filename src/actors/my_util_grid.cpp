@@ -22,18 +22,20 @@ GridSettings ReadGridSettings() {
 }
 
 // The ceiling as a 32-bit whole number; out-of-range values saturate, no number gives 0.
-int32_t CeilToInt(float v) {
-  if (std::isnan(v)) return 0;
-  if (v <= -2147483648.0f) return INT32_MIN;
-  if (v > 2147483520.0f) return INT32_MAX;  // the largest float below 2^31
+inline int32_t CeilToInt(float v) {
+  if (!(std::fabs(v) <= 2147483520.0f)) {  // the largest float below 2^31
+    if (std::isnan(v)) return 0;
+    return v < 0 ? INT32_MIN : INT32_MAX;
+  }
   const int32_t t = static_cast<int32_t>(v);  // toward zero; no library call on a hot path
-  return static_cast<float>(t) < v ? t + 1 : t;
+  return t + static_cast<int32_t>(static_cast<float>(t) < v);
 }
 
-// Nearest whole number, exact halves going down.
-float Round(float v) {
+// Nearest whole number, exact halves going down: the ceiling c, less one when the float
+// difference c - v is at least 0.5.
+inline float Round(float v) {
   const int32_t c = CeilToInt(v);
-  return static_cast<float>(static_cast<float>(c) - v >= 0.5f ? static_cast<int64_t>(c) - 1 : c);
+  return static_cast<float>(static_cast<int64_t>(c) - static_cast<int64_t>(static_cast<float>(c) - v >= 0.5f));
 }
 
 const int kColliderLayerMask = 1 << LayerMask::NameToLayer("Collider");
@@ -86,14 +88,20 @@ bool MyUtil::inGrid(Vec3 vector3) {
   return vector3.x >= left && vector3.x <= right && vector3.y >= bottom && vector3.y <= top;
 }
 
-RaycastHit2D MyUtil::LinecastGetHit(BoxCollider2D* ownCollider, Vec3 start, Vec3 end) {
-  const Vec3 endCell = GetIntPosition(end);
+namespace {
+inline RaycastHit2D Cast(BoxCollider2D* ownCollider, Vec3 start, Vec3 end) {
+  const Vec2 endCell(Round(end.x), Round(end.y));
   ColliderOff own(ownCollider);
-  return Physics2D::Linecast(start.xy(), endCell.xy(), kColliderLayerMask);
+  return Physics2D::Linecast(start.xy(), endCell, kColliderLayerMask);
+}
+}  // namespace
+
+RaycastHit2D MyUtil::LinecastGetHit(BoxCollider2D* ownCollider, Vec3 start, Vec3 end) {
+  return Cast(ownCollider, start, end);
 }
 
 bool MyUtil::CheckCanMove(BoxCollider2D* ownCollider, Vec3 start, Vec3 end) {
-  const RaycastHit2D hit = LinecastGetHit(ownCollider, start, end);
+  const RaycastHit2D hit = Cast(ownCollider, start, end);
   if (!inGrid(end)) return false;
   if (hit && (hit.tag() == "Enemy" || hit.tag() == "Wall")) return false;
   return true;

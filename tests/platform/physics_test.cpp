@@ -180,6 +180,22 @@ TEST_F(PhysicsTest, TilemapColliderGivesEveryCollidingTileAOneCellBox) {
   EXPECT_FLOAT_EQ(h.point.x, 1.5f) << "cleared tiles stop colliding at once";
 }
 
+TEST_F(PhysicsTest, TilesFarApartCollideLikeNearOnes) {
+  Walls({{0, 0, 0}, {100000, 0, 0}, {0, -100000, 0}});
+  RaycastHit2D h = Physics2D::Linecast({-1, 0}, {1, 0}, kColliderMask);
+  ASSERT_TRUE(h);
+  EXPECT_FLOAT_EQ(h.point.x, -0.5f);
+  h = Physics2D::Linecast({99998, 0}, {100001, 0}, kColliderMask);
+  ASSERT_TRUE(h);
+  EXPECT_FLOAT_EQ(h.point.x, 99999.5f);
+  h = Physics2D::Linecast({200000, 0}, {-10, 0}, kColliderMask);
+  ASSERT_TRUE(h) << "a cast across most of the span";
+  EXPECT_FLOAT_EQ(h.point.x, 100000.5f);
+  EXPECT_EQ(HitName({0, -99990}, {0, -99998}), "");
+  EXPECT_EQ(HitName({0, -99990}, {0, -99999.5f}), "Walls");
+  EXPECT_EQ(HitName({50, 50}, {50, 50}), "");
+}
+
 TEST_F(PhysicsTest, TilemapColliderFollowsItsObjectAndSwitches) {
   Walls({{0, 0, 0}}, {10, 5});
   EXPECT_EQ(HitName({10, 5}, {10, 5}), "Walls");

@@ -99,15 +99,16 @@ void TilemapCollider2D::Rebuild() const {
   table_.cells = solid_.data();
 }
 
-TilemapCollider2D::SolidTable TilemapCollider2D::Table() const {
+const TilemapCollider2D::SolidTable& TilemapCollider2D::Table() const {
+  static const SolidTable none;
   const Tilemap* map = tilemap();
-  if (!map) return {};
+  if (!map) return none;
   if (revision_ != map->revision()) Rebuild();
   return table_;
 }
 
 bool TilemapCollider2D::Solid(int x, int y) const {
-  const SolidTable t = Table();
+  const SolidTable& t = Table();
   if (t.empty || x < t.x0 || x > t.x1 || y < t.y0 || y > t.y1) return false;
   if (t.cells)
     return t.cells[static_cast<size_t>(y - t.y0) * static_cast<size_t>(t.x1 - t.x0 + 1) + static_cast<size_t>(x - t.x0)] != 0;
@@ -129,11 +130,6 @@ const std::string& RaycastHit2D::tag() const {
 namespace {
 
 bool Finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
-
-bool InMask(const Collider2D* c, int layerMask) {
-  const int layer = c->gameObject()->layer;
-  return layer >= 0 && layer < 32 && ((static_cast<uint32_t>(layerMask) >> layer) & 1u);
-}
 
 // Fraction at which a + t d (0 <= t <= 1) first touches the closed box, or -1.
 float EnterFraction(Vec2 a, Vec2 d, const Box2& b) {
@@ -188,7 +184,7 @@ bool CellSpan(float a, float b, int first, int last, int& lo, int& hi) {
 // `area`, in cell order (x, then y). The visitor returns false to stop.
 template <class F>
 void ForEachSolidCell(const TilemapCollider2D& c, Vec2 origin, const Box2& area, F&& visit) {
-  const TilemapCollider2D::SolidTable t = c.Table();
+  const TilemapCollider2D::SolidTable& t = c.Table();
   int x0, x1, y0, y1;
   if (t.empty || !CellSpan(area.min.x - origin.x, area.max.x - origin.x, t.x0, t.x1, x0, x1) ||
       !CellSpan(area.min.y - origin.y, area.max.y - origin.y, t.y0, t.y1, y0, y1))
@@ -247,19 +243,22 @@ void PhysicsWorld::Unregister(Collider2D* c) {
 }
 
 RaycastHit2D PhysicsWorld::Linecast(Vec2 a, Vec2 b, int layerMask, std::span<Collider2D* const> ignore) const {
+  // This runs a few hundred times per path search: cheapest tests first, no calls that
+  // the compiler cannot see through on the common path.
   RaycastHit2D best;
   if (!Finite(a) || !Finite(b)) return best;
   const Vec2 d = b - a;
   const bool pointQuery = d.x == 0 && d.y == 0;
+  const uint32_t mask = static_cast<uint32_t>(layerMask);
   float bestT = std::numeric_limits<float>::infinity();
   const Box2 area{{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}};
-  // Cheapest tests first: this runs a few hundred times per path search.
-  auto skipFast = [&](const Collider2D* c) { return !c->colliderEnabled || !c->enabled || !InMask(c, layerMask); };
-  auto skipSlow = [&](const Collider2D* c) {
-    return !c->IsLive() || std::find(ignore.begin(), ignore.end(), c) != ignore.end();
+  auto wanted = [&](const Collider2D* c, const GameObject* o) {
+    const int layer = o->layer;
+    return c->colliderEnabled && c->enabled && layer >= 0 && layer < 32 && ((mask >> layer) & 1u);
   };
-  auto touches = [&](const Box2& box) {
-    return box.min.x <= area.max.x && area.min.x <= box.max.x && box.min.y <= area.max.y && area.min.y <= box.max.y;
+  auto live = [&](const Collider2D* c, const GameObject* o) {
+    if (o->destroyPending() || !o->activeSelf() || (o->transform.parent() && !o->activeInHierarchy())) return false;
+    return ignore.empty() || std::find(ignore.begin(), ignore.end(), c) == ignore.end();
   };
   // True when the box is the new best hit.
   auto consider = [&](const Box2& box) {
@@ -278,20 +277,19 @@ RaycastHit2D PhysicsWorld::Linecast(Vec2 a, Vec2 b, int layerMask, std::span<Col
 
   for (size_t i = 0; i < boxes_.size(); ++i) {
     const GameObject* o = boxOwners_[i];
-    const int layer = o->layer;
-    if (layer < 0 || layer >= 32 || !((static_cast<uint32_t>(layerMask) >> layer) & 1u)) continue;
     BoxCollider2D* c = boxes_[i];
-    if (!c->colliderEnabled || !c->enabled) continue;
+    if (!wanted(c, o)) continue;
     const Vec3 p = o->transform.position();
     const Vec2 centre(p.x + c->offset.x, p.y + c->offset.y);
     const Vec2 half(std::fabs(c->size.x) * 0.5f, std::fabs(c->size.y) * 0.5f);
     const Box2 box{centre - half, centre + half};
-    if (touches(box) && !skipSlow(c) && consider(box)) best.collider = c;
+    if (box.min.x > area.max.x || area.min.x > box.max.x || box.min.y > area.max.y || area.min.y > box.max.y) continue;
+    if (live(c, o) && consider(box)) best.collider = c;
   }
   for (TilemapCollider2D* c : tilemaps_) {
-    if (skipFast(c) || skipSlow(c)) continue;
-    const Vec2 origin = c->gameObject()->transform.position().xy();
-    ForEachSolidCell(*c, origin, area, [&](const Box2& cell) {
+    const GameObject* o = c->gameObject();
+    if (!wanted(c, o) || !live(c, o)) continue;
+    ForEachSolidCell(*c, o->transform.position().xy(), area, [&](const Box2& cell) {
       if (consider(cell)) best.collider = c;
       return bestT > 0;  // nothing can come before a hit at the very start
     });

@@ -75,7 +75,7 @@ class TilemapCollider2D : public Collider2D {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     const uint8_t* cells = nullptr;  // row by row: cells[(y - y0) * (x1 - x0 + 1) + (x - x0)]
   };
-  SolidTable Table() const;
+  const SolidTable& Table() const;
 
  private:
   void Rebuild() const;

@@ -92,6 +92,12 @@ const TileBase* TileBase::LoadReference(Resources& res, const std::string& tileP
     error = "tile path \"" + tilePath + "\" is not a plain resource path";
     return nullptr;
   }
+  // A tile still being loaded is handed over directly, never through the store: the store
+  // must only ever hold a tile once its load has ended, failed or not.
+  if (auto it = Loading().find(std::make_pair(static_cast<const Resources*>(&res), tilePath)); it != Loading().end()) {
+    it->second.handedOut = true;
+    return it->second.tile.get();
+  }
   auto t = res.Get<TileBase>(tilePath);
   if (!t) error = "tile \"" + tilePath + "\" cannot be loaded";
   return t.get();
@@ -100,6 +106,8 @@ const TileBase* TileBase::LoadReference(Resources& res, const std::string& tileP
 std::shared_ptr<TileBase> TileBase::LoadAsset(Resources& res, const std::string& path) {
   const auto key = std::make_pair(static_cast<const Resources*>(&res), path);
   if (auto it = Loading().find(key); it != Loading().end()) {
+    // Reached only by a maker that loads tiles with Resources::Load instead of
+    // LoadReference; the unfinished tile is what the store will hold if its load succeeds.
     it->second.handedOut = true;
     return it->second.tile;
   }

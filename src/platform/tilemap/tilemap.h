@@ -31,8 +31,9 @@ class TileBase {
 
   // Polymorphic load of <path>.json: "kind" picks the maker through the tile registry. The
   // maker reads and checks the tile's own data; then ResolveReferences runs, during which
-  // the tile is already known under its path, so tiles may refer to each other in a
-  // circle. Any failure is reported once and the load gives nothing.
+  // LoadReference already hands out this tile under its path, so tiles may refer to each
+  // other in a circle. Any failure is reported once and the load gives nothing; a tile that
+  // failed after another took its address stays alive, so that address never dangles.
   static std::shared_ptr<TileBase> LoadAsset(Resources& res, const std::string& path);
 
   // Second step of a load: look up other tiles by path (with LoadReference). False, with a
@@ -40,8 +41,9 @@ class TileBase {
   virtual bool ResolveReferences(Resources& res, std::string& error);
 
  protected:
-  // The tile asset at a resource path (the same object every time), or nullptr with a
-  // reason.
+  // The tile asset at a resource path (the same object every time, also while it is still
+  // being loaded), or nullptr with a reason. Use this, not Resources::Load, in
+  // ResolveReferences.
   static const TileBase* LoadReference(Resources& res, const std::string& tilePath, std::string& error);
 };
 
