@@ -4,6 +4,7 @@
 #include "actors/player.h"
 #include "frontend/audio_manager.h"
 #include "mapgen/connecting_tiles.h"
+#include "mapgen/main_map_manager.h"
 #include "platform/audio/audio.h"
 #include "platform/engine.h"
 #include "platform/resources/resources.h"
@@ -16,6 +17,7 @@ void RegisterGame(Engine& engine) {
   RegisterConnectingTiles();
   engine.registry.Register<Player>("Player");
   engine.registry.Register<Enemy>("Enemy");
+  RegisterMapgenComponents(engine.registry);
   engine.scenes.Register("Main", BuildMainScene);
   engine.scenes.Register("MainMenu", BuildMainMenuScene);
   engine.scenes.Register("Tutorial", BuildTutorialScene);

@@ -1,5 +1,6 @@
 #include "scenes/widgets.h"
 
+#include "frontend/audio_manager.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
 
@@ -62,7 +63,11 @@ Button* MakeButton(Scene& s, Transform* parent, const std::string& name, const s
   img->sprite = "UI/Button";
   img->sliced = true;
   auto* b = o->AddComponent<Button>();
-  b->onClick = std::move(onClick);
+  // Every press is heard, whatever it does.
+  b->onClick = [fn = std::move(onClick)] {
+    if (AudioManager* a = AudioManager::Alive()) a->PlaySFX("click");
+    if (fn) fn();
+  };
   const float iconSize = std::min(size.y * 0.62f, 96.0f);
   float textLeft = -size.x / 2 + 24;
   if (!icon.empty()) {

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -32,12 +33,13 @@ class Resources {
 
   template <class T>
   std::shared_ptr<const T> Get(const std::string& path) {
+    // Only safe paths ever enter the cache, so a hit needs no second check.
+    auto& byPath = cache_[std::type_index(typeid(T))];
+    auto it = byPath.find(path);
+    if (it != byPath.end()) return std::static_pointer_cast<const T>(it->second);
     if (!IsSafePath(path)) return nullptr;
-    auto key = std::make_pair(std::type_index(typeid(T)), path);
-    auto it = cache_.find(key);
-    if (it != cache_.end()) return std::static_pointer_cast<const T>(it->second);
     std::shared_ptr<const T> v = T::LoadAsset(*this, path);
-    cache_[key] = v;
+    byPath[path] = v;  // a nested load of the same path may have left its own answer
     return v;
   }
   template <class T>
@@ -61,7 +63,7 @@ class Resources {
 
  private:
   std::filesystem::path root_;
-  std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const void>> cache_;
+  std::unordered_map<std::type_index, std::unordered_map<std::string, std::shared_ptr<const void>>> cache_;
   std::map<std::string, std::vector<std::string>> listings_;
   std::set<std::string> reported_;
 };

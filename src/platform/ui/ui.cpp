@@ -87,6 +87,10 @@ GameObject* HitTest(Vec2 p) {
 }
 
 void ProcessPointer() {
+  // The press flash of a click lasts a few frames.
+  Engine::Current().scenes.ForEachObject([](GameObject& o) {
+    if (auto* b = o.GetComponent<Button>(); b && b->clickFrames > 0) --b->clickFrames;
+  });
   Input& in = Engine::Current().input;
   auto& f = in.frame;
   Vec2 canvas = in.layout.ScreenToCanvas(f.position);
