@@ -77,14 +77,17 @@ TEST_F(EngineCore, DestroyIsDeferredToTheEndOfTheFrameAndTakesChildren) {
 TEST_F(EngineCore, WeakHandlesDieWithTheirSceneAndPersistentObjectsSurvive) {
   GameObject* a = scene().CreateGameObject("A");
   GameObject* keep = scene().CreateGameObject("Keep");
+  GameObject* keepChild = scene().CreateGameObject("KeepChild", &keep->transform);
   SceneManager::DontDestroyOnLoad(keep);
-  ObjectRef ar(a), kr(keep);
+  ObjectRef ar(a), kr(keep), kcr(keepChild);
   SceneManager::LoadScene("Other");
   EXPECT_EQ(SceneManager::ActiveSceneName(), "Empty") << "loads wait for the end of the frame";
   backend_.Step();
   EXPECT_EQ(SceneManager::ActiveSceneName(), "Other");
   EXPECT_EQ(ar.Get(), nullptr);
   EXPECT_EQ(kr.Get(), keep);
+  EXPECT_EQ(kcr.Get(), keepChild) << "children go along";
+  EXPECT_EQ(keepChild->transform.parent(), &keep->transform);
   EXPECT_EQ(engine_.scenes.Find("Keep"), keep);
   EXPECT_NE(engine_.scenes.Find("OtherRoot"), nullptr);
   EXPECT_FALSE(ObjectRef().Get());

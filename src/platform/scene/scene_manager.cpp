@@ -47,8 +47,14 @@ void SceneManager::DontDestroyOnLoad(GameObject* obj) {
   auto& sm = Engine::Current().scenes;
   if (obj->scene() == sm.persistent_.get()) return;
   obj->transform.SetParent(nullptr);
-  if (Scene* from = obj->scene())
-    if (auto owned = from->Release(obj)) sm.persistent_->Adopt(std::move(owned));
+  Scene* from = obj->scene();
+  if (!from) return;
+  // The whole subtree moves: children owned by the old scene would die with it.
+  std::vector<GameObject*> subtree{obj};
+  for (size_t i = 0; i < subtree.size(); ++i)
+    for (Transform* c : subtree[i]->transform.children()) subtree.push_back(c->gameObject());
+  for (GameObject* o : subtree)
+    if (auto owned = from->Release(o)) sm.persistent_->Adopt(std::move(owned));
 }
 
 GameObject* SceneManager::Find(const std::string& name) const {
