@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "actors/path_search.h"
+
 #include <string>
 
 #include "actors/enemy_probes.h"
@@ -167,14 +169,28 @@ TEST_F(StepTest, TheOwnColliderNeverBlocksAndIsOnAgainAfterwards) {
   EXPECT_TRUE(MyUtil::CheckCanMove(nullptr, {0, 0}, {0, 1})) << "no collider of its own";
 }
 
-TEST_F(StepTest, AnActorOnABlockingCellMayStepOffButNotOntoAnotherBlockingCell) {
+TEST_F(StepTest, AnActorInsideABuildingWalksOutButNeverBackIn) {
   BoxCollider2D* me = Actor("Player", "Player", {0, 0}, "Default");
   Wall(0, 0);
   Wall(1, 0);
   Actor("Enemy0", "Enemy", {0, 0});  // an enemy on the same cell blocks no way out either
+  Actor("Enemy1", "Enemy", {0, -1});
   EXPECT_TRUE(MyUtil::CheckCanMove(me, {0, 0}, {0, 1}));
   EXPECT_TRUE(MyUtil::CheckCanMove(me, {0, 0}, {-1, 0}));
-  EXPECT_FALSE(MyUtil::CheckCanMove(me, {0, 0}, {1, 0}));
+  EXPECT_TRUE(MyUtil::CheckCanMove(me, {0, 0}, {1, 0})) << "through the building it stands in";
+  EXPECT_FALSE(MyUtil::CheckCanMove(me, {0, 0}, {0, -1})) << "enemies still block";
+  EXPECT_FALSE(MyUtil::CheckCanMove(me, {-1, 0}, {0, 0})) << "from outside, walls block";
+}
+
+TEST_F(StepTest, APlayerBuriedInABuildingFindsAPathOut) {
+  BoxCollider2D* me = Actor("Player", "Player", {0, 0}, "Default");
+  for (int x = -2; x <= 2; ++x)
+    for (int y = -2; y <= 2; ++y) Wall(x, y);
+  auto path = PathSearch({0, 0}, {3, 0}, [me](Vec3 a, Vec3 b) { return MyUtil::CheckCanMove(me, a, b); });
+  ASSERT_EQ(path.size(), 4u);
+  EXPECT_EQ(path.back(), Vec2(3, 0));
+  EXPECT_TRUE(PathSearch({3, 0}, {1, 0}, [me](Vec3 a, Vec3 b) { return MyUtil::CheckCanMove(me, a, b); }).empty())
+      << "and cannot walk back in";
 }
 
 TEST_F(StepTest, EnemyProbesLookThroughThePlayerAndRestoreEverything) {

@@ -289,7 +289,18 @@ RaycastHit2D PhysicsWorld::Linecast(Vec2 a, Vec2 b, int layerMask, std::span<Col
   for (TilemapCollider2D* c : tilemaps_) {
     const GameObject* o = c->gameObject();
     if (!wanted(c, o) || !live(c, o)) continue;
-    ForEachSolidCell(*c, o->transform.position().xy(), area, [&](const Box2& cell) {
+    const Vec2 origin = o->transform.position().xy();
+    if (!pointQuery) {
+      // The tile map is one collider: a cast that starts inside any of its tiles ignores it
+      // whole, so an actor standing in a building can walk out of it instead of being stuck.
+      bool startsInside = false;
+      ForEachSolidCell(*c, origin, Box2{a, a}, [&](const Box2& cell) {
+        startsInside = cell.Contains(a);
+        return !startsInside;
+      });
+      if (startsInside) continue;
+    }
+    ForEachSolidCell(*c, origin, area, [&](const Box2& cell) {
       if (consider(cell)) best.collider = c;
       return bestT > 0;  // nothing can come before a hit at the very start
     });
