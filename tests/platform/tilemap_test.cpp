@@ -132,14 +132,14 @@ TEST_F(TilemapTest, OtherCodesGoToTheSubclassOnlyForConstrainedSlots) {
   plain.defaultSprite = "plain";
   spy.rules = {MakeRule({0, 0, 0, 0, 7, 0, 0, 0}, "right-has-tile")};
   map_->SetTile({0, 0, 0}, &spy);
+  EXPECT_EQ(Sprite({0, 0, 0}), "spy");  // the look is worked out on reading
   ASSERT_FALSE(spy.calls.empty());
   for (auto& [code, other] : spy.calls) EXPECT_EQ(code, 7) << "slots with code 0 are not asked";
   EXPECT_EQ(spy.calls.back().second, nullptr) << "an empty cell is passed as nullptr";
-  EXPECT_EQ(Sprite({0, 0, 0}), "spy");
   spy.calls.clear();
   map_->SetTile({1, 0, 0}, &plain);
-  EXPECT_EQ(spy.calls.back(), (std::pair<int, const TileBase*>(7, &plain)));
   EXPECT_EQ(Sprite({0, 0, 0}), "right-has-tile");
+  EXPECT_EQ(spy.calls.back(), (std::pair<int, const TileBase*>(7, &plain)));
   EXPECT_FALSE(RuleTile().RuleMatch(7, &plain)) << "the engine's tile knows no code 7";
 }
 

@@ -1,5 +1,6 @@
 #include "platform/tilemap/tilemap.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -227,8 +228,8 @@ void Tilemap::SetTile(Vec3Int cell, const TileBase* tile) {
   } else if (cells_.erase(cell) == 0) {
     return;  // clearing an empty cell changes nothing
   }
-  Refresh(cell);
-  for (const Vec3Int& o : RuleTile::kOffsets) Refresh(Vec3Int(cell.x + o.x, cell.y + o.y, cell.z + o.z));
+  stale_.push_back(cell);
+  for (const Vec3Int& o : RuleTile::kOffsets) stale_.push_back(Vec3Int(cell.x + o.x, cell.y + o.y, cell.z + o.z));
   ++revision_;
 }
 
@@ -240,17 +241,26 @@ const TileBase* Tilemap::GetTile(Vec3Int cell) const {
 void Tilemap::ClearAllTiles() {
   if (cells_.empty()) return;
   cells_.clear();
+  stale_.clear();
   ++revision_;
 }
 
 const TileData* Tilemap::GetCellData(Vec3Int cell) const {
+  Resolve();
   auto it = cells_.find(cell);
   return it == cells_.end() ? nullptr : &it->second.second;
 }
 
-void Tilemap::Refresh(Vec3Int cell) {
-  auto it = cells_.find(cell);
-  if (it != cells_.end()) it->second.second = it->second.first->GetTileData(cell, *this);
+void Tilemap::Resolve() const {
+  if (stale_.empty()) return;
+  std::sort(stale_.begin(), stale_.end());
+  stale_.erase(std::unique(stale_.begin(), stale_.end()), stale_.end());
+  std::vector<Vec3Int> todo;
+  todo.swap(stale_);
+  for (const Vec3Int& cell : todo) {
+    auto it = cells_.find(cell);
+    if (it != cells_.end()) it->second.second = it->second.first->GetTileData(cell, *this);
+  }
 }
 
 }  // namespace fc

@@ -95,8 +95,9 @@ class TileRegistry {
   static const Maker* Find(const std::string& kind);
 };
 
-// Tiles on whole-numbered cells. Setting or clearing a cell works out the look of that
-// cell and of its eight neighbours again; GetCellData is always current.
+// Tiles on whole-numbered cells. Setting or clearing a cell marks that cell and its eight
+// neighbours for a new look, worked out on the next read: a map laid tile by tile resolves
+// each cell once. GetCellData and cells() are always current.
 class Tilemap : public Component {
  public:
   void SetTile(Vec3Int cell, const TileBase* tile);  // nullptr clears
@@ -105,14 +106,18 @@ class Tilemap : public Component {
   void ClearAllTiles();
   // The resolved look of a cell (rules already applied), or nullptr when empty.
   const TileData* GetCellData(Vec3Int cell) const;
-  const std::map<Vec3Int, std::pair<const TileBase*, TileData>>& cells() const { return cells_; }
+  const std::map<Vec3Int, std::pair<const TileBase*, TileData>>& cells() const {
+    Resolve();
+    return cells_;
+  }
   int sortingOrder = 1;
   // Bumped on every change, so a drawing cache knows when to rebuild.
   uint64_t revision() const { return revision_; }
 
  private:
-  void Refresh(Vec3Int cell);
-  std::map<Vec3Int, std::pair<const TileBase*, TileData>> cells_;
+  void Resolve() const;
+  mutable std::map<Vec3Int, std::pair<const TileBase*, TileData>> cells_;
+  mutable std::vector<Vec3Int> stale_;
   uint64_t revision_ = 0;
 };
 
