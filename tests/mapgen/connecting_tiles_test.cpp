@@ -19,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Neighbour slots of a rule.
-constexpr int kUp = 1, kLeft = 3, kRight = 4, kDown = 6;
+constexpr int kRight = 4;
 
 RuleTile::Rule CodeAt(int slot, int code, const std::string& sprite) {
   RuleTile::Rule r;

@@ -290,20 +290,31 @@ RaycastHit2D PhysicsWorld::Linecast(Vec2 a, Vec2 b, int layerMask, std::span<Col
     const GameObject* o = c->gameObject();
     if (!wanted(c, o) || !live(c, o)) continue;
     const Vec2 origin = o->transform.position().xy();
-    if (!pointQuery) {
-      // The tile map is one collider: a cast that starts inside any of its tiles ignores it
-      // whole, so an actor standing in a building can walk out of it instead of being stuck.
-      bool startsInside = false;
-      ForEachSolidCell(*c, origin, Box2{a, a}, [&](const Box2& cell) {
-        startsInside = cell.Contains(a);
-        return !startsInside;
+    if (pointQuery) {
+      ForEachSolidCell(*c, origin, area, [&](const Box2& cell) {
+        if (consider(cell)) best.collider = c;
+        return bestT > 0;  // nothing can come before a hit at the very start
       });
-      if (startsInside) continue;
+      continue;
     }
+    // The tile map is one collider: a cast that starts inside any of its tiles ignores it
+    // whole, so an actor standing in a building can walk out of it instead of being stuck.
+    // The start lies in `area`, so one walk finds both that and the nearest entry.
+    bool startsInside = false;
+    float nearest = std::numeric_limits<float>::infinity();
     ForEachSolidCell(*c, origin, area, [&](const Box2& cell) {
-      if (consider(cell)) best.collider = c;
-      return bestT > 0;  // nothing can come before a hit at the very start
+      if (cell.Contains(a)) {
+        startsInside = true;
+        return false;
+      }
+      const float t = EnterFraction(a, d, cell);
+      if (t >= 0 && t < nearest) nearest = t;
+      return true;
     });
+    if (!startsInside && nearest < bestT) {
+      bestT = nearest;
+      best.collider = c;
+    }
   }
   if (best.collider) {
     best.fraction = bestT;

@@ -117,8 +117,9 @@ class PhysicsWorld {
   // The first live collider on a layer of `layerMask` that the segment a -> b enters, by
   // smallest fraction (ties: box colliders before tile maps, then the earlier registered,
   // then the lower tile cell by x, then y).
-  // A collider box that already contains `a` is not reported, so an actor can always step
-  // off the cell it stands on. a == b is a point query: it reports a box containing a.
+  // A collider that already contains `a` is not reported, so an actor can always step off
+  // the cell it stands on; a tile map is one collider, so a cast from inside any of its
+  // tiles ignores the whole map. a == b is a point query: it reports a box containing a.
   // Triggers are reported too. Colliders in `ignore` are skipped.
   RaycastHit2D Linecast(Vec2 a, Vec2 b, int layerMask, std::span<Collider2D* const> ignore = {}) const;
 
