@@ -59,10 +59,14 @@ void Player::PlayerActions() {
   const float d = Vec3::Distance(transform().position(), t);
   if (d == 1) {
     RaycastHit2D hit = MyUtil::LinecastGetHit(boxCollider_, Vec3(BodyPosition()), t);
-    if (hit && hit.tag() == "Enemy") {
+    GameObject* enemy = hit && hit.tag() == "Enemy" ? hit.gameObject() : nullptr;
+    // An enemy standing in a wall tile can strike the player; the wall's edge comes first on
+    // the cast, so look for the enemy on that cell or it could never be struck back.
+    if (!enemy && hit && hit.tag() == "Wall") enemy = EnemyOnCell(t.xy());
+    if (enemy) {
       attackCd = MyData::Instance().playerAttackAnimationTime;
       gameManager->SetAction(gameManager->Action() - actionSpend);
-      hit.gameObject()->SendMessage("Hurt");
+      enemy->SendMessage("Hurt");
     } else if (fb) {
       fb->ShowRefused(t.xy());
     }
@@ -104,6 +108,16 @@ Task Player::IEConstanSpeedMove(std::function<void()> onComplete, std::function<
     if (onUpdate) onUpdate();
     co_await NextFrame{};
   }
+}
+
+GameObject* Player::EnemyOnCell(Vec2 cell) const {
+  GameObject* found = nullptr;
+  Engine::Current().scenes.ForEachObject([&](GameObject& o) {
+    if (!found && o.tag == "Enemy" && !o.destroyPending() && o.activeInHierarchy() &&
+        MyUtil::GetIntPosition(o.transform.position()).xy() == cell)
+      found = &o;
+  });
+  return found;
 }
 
 void Player::WalkCompleted() {

@@ -13,6 +13,7 @@ class BoxCollider2D;
 class Rigidbody2D;
 class GameManager;
 class TapFeedback;
+class GameObject;
 
 // The player's character: turns a tap into a walk, an attack, or an arrow check; takes blows.
 class Player : public Component {
@@ -36,6 +37,7 @@ class Player : public Component {
 
  private:
   void WalkCompleted();
+  GameObject* EnemyOnCell(Vec2 cell) const;
   Vec2 BodyPosition() const;
   void FlipInput();
 

@@ -1,6 +1,7 @@
 #include "app/bot.h"
 
 #include <algorithm>
+#include <set>
 #include <cmath>
 #include <sstream>
 #include <vector>
@@ -189,8 +190,20 @@ class Bot {
     int dx = d.mapSizeX - 1 - s.nowPositionInMapIntX, dy = d.mapSizeY - 1 - s.nowPositionInMapIntY;
     bool rightFirst = dx >= dy;
     int first = rightFirst ? 3 : 0, second = rightFirst ? 0 : 3;
-    for (int i : {first, second})
-      if (v.hasArrow[i]) out.push_back(v.arrow[i]);
+    const int x = s.nowPositionInMapIntX, y = s.nowPositionInMapIntY;
+    auto leadsTo = [&](int i) {
+      static const int dx[4] = {0, 0, -1, 1}, dy[4] = {1, -1, 0, 0};
+      return std::make_pair(x + dx[i], y + dy[i]);
+    };
+    // Maps whose ways on were walled off are only worth a visit when nothing else is left.
+    for (bool allowDeadEnds : {false, true}) {
+      for (int i : {first, second})
+        if (v.hasArrow[i] && (allowDeadEnds || !deadEnds_.count(leadsTo(i)))) out.push_back(v.arrow[i]);
+      if (deadEnds_.count({x, y}))
+        for (int i : {2, 1})
+          if (v.hasArrow[i]) out.push_back(v.arrow[i]);
+      if (!out.empty()) break;
+    }
     return out;
   }
 
@@ -216,6 +229,24 @@ class Bot {
     };
     if (v.gm->HP() < 70)
       if (const Vec2* c = nearest(v.cure)) return TapOrEnd(*c, v);
+    // Meet a close enemy on our terms: walk up to it while there is action left to strike.
+    {
+      const Vec2* best = nullptr;
+      size_t bestLen = 1000;
+      Vec2 bestCell;
+      for (const Vec2& e : v.enemies) {
+        if (Manhattan(e, v.me) > 5) continue;
+        for (Vec2 side : {Vec2{e.x, e.y + 1}, Vec2{e.x - 1, e.y}, Vec2{e.x + 1, e.y}, Vec2{e.x, e.y - 1}}) {
+          auto path = v.player->Pathfinding(v.me, side);
+          if (path.size() >= 2 && path.size() < bestLen) {
+            bestLen = path.size();
+            best = &e;
+            bestCell = side;
+          }
+        }
+      }
+      if (best && static_cast<int>(bestLen - 1) * spend + 3 * spend <= act) return TapOrEnd(bestCell, v);
+    }
     if (v.gm->Food() < 75 || v.gm->HP() < 50)
       if (const Vec2* f = nearest(v.food)) return TapOrEnd(*f, v);
     for (Vec2 g : Goals(v)) {
@@ -234,7 +265,8 @@ class Bot {
         return TapOrEnd(g, v);
       }
     }
-    // Boxed in: make room by fighting, else wait.
+    // Boxed in: remember this map as a dead end (a way back opens), and wait.
+    deadEnds_.insert({SaveData::Instance().nowPositionInMapIntX, SaveData::Instance().nowPositionInMapIntY});
     EndTurn();
   }
 
@@ -277,6 +309,7 @@ class Bot {
   BotResult result_;
   int turns_ = 0;
   int64_t frames_ = 0;
+  std::set<std::pair<int, int>> deadEnds_;  // world cells whose ways on were out of reach
 };
 
 }  // namespace

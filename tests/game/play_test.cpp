@@ -190,6 +190,16 @@ TEST_P(AttackCooldown, OneAttackThenTapsWaitTwentyFrames) {
 INSTANTIATE_TEST_SUITE_P(Frames, AttackCooldown,
                          ::testing::Values(CooldownCase{2, false}, CooldownCase{19, false}, CooldownCase{20, true}));
 
+TEST_F(Play, AnEnemyStandingInAWallCanBeStruck) {
+  MapSpec s;
+  s.walls = {{1, 0}};
+  s.enemies = {{"Zombie", {1, 0}}};
+  Start(s);
+  h.TapCell({1, 0});
+  EXPECT_EQ(RoleNamed("Zombie")->hp, 66);
+  EXPECT_EQ(h.gm()->Action(), 90);
+}
+
 TEST_F(Play, TappingTheOwnCellReportsTheArrowUnderThePlayer) {
   MapSpec s;
   s.worldX = 1;
