@@ -7,7 +7,8 @@ namespace fc::enemy_probes {
 // The enemy's own forms of the grid test, the line cast and the step test. They differ
 // from MyUtil's only in that the player's collider is off during the cast too, so the
 // player never blocks an enemy's step (an enemy's path may end on the player's cell).
-// Every collider and the enemy's layer are as they were when a probe returns.
+// Every collider and the enemy's layer are as they were when a probe returns. Defined
+// with MyUtil's probes in my_util_grid.cpp, whose rounding and switches they share.
 
 // Same as MyUtil::inGrid.
 bool inGrid(Vec3 vector3);

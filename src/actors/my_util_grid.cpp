@@ -1,7 +1,9 @@
-// MyUtil: grid geometry and movement probes.
+// MyUtil's grid geometry and movement probes, and the enemy's forms of the probes
+// (actors/enemy_probes.h), which share the rounding and the collider switches.
 #include <climits>
 #include <cmath>
 
+#include "actors/enemy_probes.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/game_object.h"
 #include "world/my_data.h"
@@ -38,6 +40,7 @@ inline float Round(float v) {
   return static_cast<float>(static_cast<int64_t>(c) - static_cast<int64_t>(static_cast<float>(c) - v >= 0.5f));
 }
 
+const int kDefaultLayer = LayerMask::NameToLayer("Default");
 const int kColliderLayerMask = 1 << LayerMask::NameToLayer("Collider");
 
 // Switches a collider off for one cast and back to what it was.
@@ -56,6 +59,58 @@ class ColliderOff {
   Collider2D* c_;
   bool was_;
 };
+
+// The set-up around one enemy cast, undone in reverse order: the enemy's object onto
+// "Default", its collider off, the player's collider off.
+class EnemyCastSetup {
+ public:
+  EnemyCastSetup(BoxCollider2D* own, BoxCollider2D* player)
+      : own_(own),
+        player_(player),
+        object_(own ? own->gameObject() : nullptr),
+        layer_(object_ ? object_->layer : 0),
+        ownWas_(own && own->colliderEnabled),
+        playerWas_(player && player->colliderEnabled) {
+    if (object_) object_->layer = kDefaultLayer;
+    if (own_) own_->colliderEnabled = false;
+    if (player_) player_->colliderEnabled = false;
+  }
+  ~EnemyCastSetup() {
+    if (own_) own_->colliderEnabled = ownWas_;
+    if (player_) player_->colliderEnabled = playerWas_;
+    if (object_) object_->layer = layer_;
+  }
+  EnemyCastSetup(const EnemyCastSetup&) = delete;
+  EnemyCastSetup& operator=(const EnemyCastSetup&) = delete;
+
+ private:
+  BoxCollider2D* own_;
+  BoxCollider2D* player_;
+  GameObject* object_;
+  int layer_;
+  bool ownWas_, playerWas_;
+};
+
+inline bool InGrid(Vec3 v) {
+  const GridSettings g = ReadGridSettings();
+  const float left = static_cast<float>(-(g.cols / 2)) - 0.5f;
+  const float right = static_cast<float>(g.cols / 2) + 0.5f;
+  const float bottom = static_cast<float>(g.yOffset + (-g.rows) / 2) - 0.5f;
+  const float top = static_cast<float>(g.yOffset + g.rows / 2 - 1) + 0.5f;
+  return v.x >= left && v.x <= right && v.y >= bottom && v.y <= top;
+}
+
+inline RaycastHit2D Cast(BoxCollider2D* ownCollider, Vec3 start, Vec3 end) {
+  const Vec2 endCell(Round(end.x), Round(end.y));
+  ColliderOff own(ownCollider);
+  return Physics2D::Linecast(start.xy(), endCell, kColliderLayerMask);
+}
+
+inline RaycastHit2D EnemyCast(BoxCollider2D* ownCollider, BoxCollider2D* playerCollider, Vec3 start, Vec3 end) {
+  const Vec2 endCell(Round(end.x), Round(end.y));
+  EnemyCastSetup setup(ownCollider, playerCollider);
+  return Physics2D::Linecast(start.xy(), endCell, kColliderLayerMask);
+}
 
 }  // namespace
 
@@ -79,22 +134,7 @@ Vec2 MyUtil::GetNeighborVector3(Vec3 vector3, int flag) { return GetNeighborVect
 
 Vec3 MyUtil::Vector2ToVector3(Vec2 vector2) { return Vec3(vector2.x, vector2.y, 0); }
 
-bool MyUtil::inGrid(Vec3 vector3) {
-  const GridSettings g = ReadGridSettings();
-  const float left = static_cast<float>(-(g.cols / 2)) - 0.5f;
-  const float right = static_cast<float>(g.cols / 2) + 0.5f;
-  const float bottom = static_cast<float>(g.yOffset + (-g.rows) / 2) - 0.5f;
-  const float top = static_cast<float>(g.yOffset + g.rows / 2 - 1) + 0.5f;
-  return vector3.x >= left && vector3.x <= right && vector3.y >= bottom && vector3.y <= top;
-}
-
-namespace {
-inline RaycastHit2D Cast(BoxCollider2D* ownCollider, Vec3 start, Vec3 end) {
-  const Vec2 endCell(Round(end.x), Round(end.y));
-  ColliderOff own(ownCollider);
-  return Physics2D::Linecast(start.xy(), endCell, kColliderLayerMask);
-}
-}  // namespace
+bool MyUtil::inGrid(Vec3 vector3) { return InGrid(vector3); }
 
 RaycastHit2D MyUtil::LinecastGetHit(BoxCollider2D* ownCollider, Vec3 start, Vec3 end) {
   return Cast(ownCollider, start, end);
@@ -102,9 +142,26 @@ RaycastHit2D MyUtil::LinecastGetHit(BoxCollider2D* ownCollider, Vec3 start, Vec3
 
 bool MyUtil::CheckCanMove(BoxCollider2D* ownCollider, Vec3 start, Vec3 end) {
   const RaycastHit2D hit = Cast(ownCollider, start, end);
-  if (!inGrid(end)) return false;
+  if (!InGrid(end)) return false;
   if (hit && (hit.tag() == "Enemy" || hit.tag() == "Wall")) return false;
   return true;
 }
+
+namespace enemy_probes {
+
+bool inGrid(Vec3 vector3) { return InGrid(vector3); }
+
+RaycastHit2D LinecastGetHit(BoxCollider2D* ownCollider, BoxCollider2D* playerCollider, Vec3 start, Vec3 end) {
+  return EnemyCast(ownCollider, playerCollider, start, end);
+}
+
+bool CheckCanMove(BoxCollider2D* ownCollider, BoxCollider2D* playerCollider, Vec3 start, Vec3 end) {
+  const RaycastHit2D hit = EnemyCast(ownCollider, playerCollider, start, end);
+  if (!InGrid(end)) return false;
+  if (hit && (hit.tag() == "Wall" || hit.tag() == "Enemy")) return false;
+  return true;
+}
+
+}  // namespace enemy_probes
 
 }  // namespace fc

@@ -23,13 +23,10 @@ bool SamePoint(Vec2 a, Vec2 b) { return (a - b).SqrMagnitude() < 9.99999944e-11f
 // -0 are one cell, and a cell that is no number is never found).
 class CellIndex {
  public:
-  bool Closed(Vec2 c) const {
+  // Whether the cell is in closed or in the next list of this pass.
+  bool Seen(Vec2 c, int pass) const {
     const Entry* e = Find(c);
-    return e && e->closed;
-  }
-  bool InNext(Vec2 c, int pass) const {
-    const Entry* e = Find(c);
-    return e && e->nextPass == pass + 1;
+    return e && (e->closed || e->nextPass == pass + 1);
   }
   void MarkClosed(Vec2 c) {
     if (Entry* e = Insert(c)) e->closed = true;
@@ -111,7 +108,7 @@ std::vector<Vec2> PathSearch(Vec2 start, Vec2 end, const StepTest& canStep) {
     for (const Vec2 p : frontier) {
       for (int flag : kFlags) {
         const Vec2 n = MyUtil::GetNeighborVector2(p, flag);
-        if (!canStep(Vec3(p.x, p.y, 0), Vec3(n.x, n.y, 0)) || index.Closed(n) || index.InNext(n, i)) continue;
+        if (!canStep(Vec3(p.x, p.y, 0), Vec3(n.x, n.y, 0)) || index.Seen(n, i)) continue;
         next.push_back(n);
         index.MarkNext(n, i);
         tree.Add(tree.GetNode(p), tree.NewNode(n));
