@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include "actors/enemy.h"
 #include "actors/player.h"
 #include "game/game_manager.h"
 #include "platform/engine.h"
@@ -39,6 +40,7 @@ struct View {
   Player* player = nullptr;
   Vec2 me;
   std::vector<Vec2> enemies, food, cure;
+  std::vector<int> enemyHits;  // strikes each enemy still takes
   bool hasExit = false;
   Vec2 exit;
   bool hasArrow[4] = {false, false, false, false};  // up, down, left, right
@@ -56,6 +58,10 @@ View Look() {
       v.me = p;
     } else if (o.tag == "Enemy") {
       v.enemies.push_back(p);
+      const Enemy* e = o.GetComponent<Enemy>();
+      const int hp = e ? e->HP : 100;
+      const int dmg = std::max(1, static_cast<int>(MyData::Instance().playerAttack));
+      v.enemyHits.push_back(std::max(1, (hp + dmg - 1) / dmg));
     } else if (o.tag == "Food") {
       v.food.push_back(p);
     } else if (o.tag == "Cure") {
@@ -227,14 +233,16 @@ class Bot {
       }
       return best;
     };
-    if (v.gm->HP() < 70)
+    if (v.gm->HP() < 85)
       if (const Vec2* c = nearest(v.cure)) return TapOrEnd(*c, v);
     // Meet a close enemy on our terms: walk up to it while there is action left to strike.
     {
       const Vec2* best = nullptr;
       size_t bestLen = 1000;
       Vec2 bestCell;
-      for (const Vec2& e : v.enemies) {
+      int bestHits = 3;
+      for (size_t k = 0; k < v.enemies.size(); ++k) {
+        const Vec2& e = v.enemies[k];
         if (Manhattan(e, v.me) > 5) continue;
         for (Vec2 side : {Vec2{e.x, e.y + 1}, Vec2{e.x - 1, e.y}, Vec2{e.x + 1, e.y}, Vec2{e.x, e.y - 1}}) {
           auto path = v.player->Pathfinding(v.me, side);
@@ -242,12 +250,13 @@ class Bot {
             bestLen = path.size();
             best = &e;
             bestCell = side;
+            bestHits = v.enemyHits[k];
           }
         }
       }
-      if (best && static_cast<int>(bestLen - 1) * spend + 3 * spend <= act) return TapOrEnd(bestCell, v);
+      if (best && static_cast<int>(bestLen - 1) * spend + bestHits * spend <= act) return TapOrEnd(bestCell, v);
     }
-    if (v.gm->Food() < 75 || v.gm->HP() < 50)
+    if (v.gm->Food() < 80 || v.gm->HP() < 60)
       if (const Vec2* f = nearest(v.food)) return TapOrEnd(*f, v);
     for (Vec2 g : Goals(v)) {
       if (g == v.me) {
