@@ -38,14 +38,16 @@ fs::path Resources::FindAssetRoot(const fs::path& exeDir) {
 
 bool Resources::IsSafePath(const std::string& path) {
   if (path.empty() || path.front() == '/' || path.back() == '/') return false;
-  if (path.find('\\') != std::string::npos || path.find('\0') != std::string::npos) return false;
+  // Walk the parts in place: this runs for every record a map builds.
   size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find('/', start);
-    if (end == std::string::npos) end = path.size();
-    std::string part = path.substr(start, end - start);
-    if (part.empty() || part == "." || part == "..") return false;
-    start = end + 1;
+  for (size_t i = 0; i <= path.size(); ++i) {
+    const char c = i < path.size() ? path[i] : '/';
+    if (c == '\\' || c == '\0') return false;
+    if (c != '/') continue;
+    const size_t len = i - start;
+    if (len == 0) return false;
+    if (path[start] == '.' && (len == 1 || (len == 2 && path[start + 1] == '.'))) return false;
+    start = i + 1;
   }
   return true;
 }

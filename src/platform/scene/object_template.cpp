@@ -26,7 +26,10 @@ std::shared_ptr<GameObjectTemplate> GameObjectTemplate::FromJson(const nlohmann:
     }
     if (auto c = j.find("components"); c != j.end() && c->is_array())
       for (const auto& cj : *c)
-        if (cj.is_object()) t->components.push_back(cj);
+        if (cj.is_object()) {
+          t->components.push_back(cj);
+          t->componentTypes.push_back(cj.value("type", std::string()));
+        }
     if (auto ch = j.find("children"); ch != j.end() && ch->is_array())
       for (const auto& cj : *ch) {
         auto child = FromJson(cj, depth + 1);

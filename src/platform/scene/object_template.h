@@ -20,6 +20,7 @@ struct GameObjectTemplate {
   bool active = true;
   float x = 0, y = 0, w = 0, h = 0;
   std::vector<nlohmann::json> components;
+  std::vector<std::string> componentTypes;  // "type" of each, read once at load
   std::vector<GameObjectTemplate> children;
 
   static std::shared_ptr<GameObjectTemplate> FromJson(const nlohmann::json& j, int depth = 0);

@@ -26,9 +26,10 @@ GameObject* Scene::InstantiateRec(const GameObjectTemplate& tpl, Transform* pare
   o->transform.localPosition = Vec3(tpl.x, tpl.y, 0);
   o->transform.size = Vec2(tpl.w, tpl.h);
   auto& reg = Engine::Current().registry;
-  for (const auto& cj : tpl.components) {
-    std::string type = cj.value("type", std::string());
-    if (auto c = reg.Make(type, *o, cj)) o->AddComponentPtr(std::move(c), false);
+  for (size_t i = 0; i < tpl.components.size(); ++i) {
+    const std::string& type =
+        i < tpl.componentTypes.size() ? tpl.componentTypes[i] : tpl.components[i].value("type", std::string());
+    if (auto c = reg.Make(type, *o, tpl.components[i])) o->AddComponentPtr(std::move(c), false);
   }
   made.push_back(o);
   for (const auto& ch : tpl.children) InstantiateRec(ch, &o->transform, made);
