@@ -110,12 +110,68 @@ TTF_Font* TextRenderer::Font(int px, bool bold, int outlinePx) {
   return f;
 }
 
+namespace {
+
+size_t Utf8Length(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if ((lead >> 5) == 0x6) return 2;
+  if ((lead >> 4) == 0xE) return 3;
+  if ((lead >> 3) == 0x1E) return 4;
+  return 1;
+}
+
+// Marks that a Chinese line must not begin with: they hang at the end of the line before.
+bool NoLineStart(const std::string& ch) {
+  static const char* const marks[] = {"，", "。", "！", "？", "：", "；", "、", "）", "…", "”", ",", ".", "!", "?"};
+  for (const char* m : marks)
+    if (ch == m) return true;
+  return false;
+}
+
+// Breaks text into lines no wider than `wrap` pixels, character by character as Chinese is
+// set, keeping closing punctuation on the line it closes.
+std::string BreakLines(TTF_Font* font, const std::string& text, int wrap) {
+  std::string out, line;
+  size_t lastMark = 0;  // in `line`, just after its last closing mark
+  for (size_t i = 0; i < text.size();) {
+    const size_t n = std::min(Utf8Length(static_cast<unsigned char>(text[i])), text.size() - i);
+    const std::string ch = text.substr(i, n);
+    i += n;
+    if (ch == "\n") {
+      out += line + "\n";
+      line.clear();
+      lastMark = 0;
+      continue;
+    }
+    int w = 0;
+    TTF_SizeUTF8(font, (line + ch).c_str(), &w, nullptr);
+    if (w > wrap && !line.empty() && !NoLineStart(ch)) {
+      // Rather break after a mark in the second half of the line than inside a phrase.
+      if (lastMark > line.size() / 2) {
+        out += line.substr(0, lastMark) + "\n";
+        line = line.substr(lastMark) + ch;
+      } else {
+        out += line + "\n";
+        line = ch;
+      }
+      lastMark = 0;
+    } else {
+      line += ch;
+    }
+    if (NoLineStart(ch)) lastMark = line.size();
+  }
+  return out + line;
+}
+
+}  // namespace
+
 SDL_Texture* TextRenderer::Render(TTF_Font* font, const std::string& text, int wrap, Align align, int* w, int* h) {
   TTF_SetFontWrappedAlign(font, align == Align::Left    ? TTF_WRAPPED_ALIGN_LEFT
                                 : align == Align::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                         : TTF_WRAPPED_ALIGN_CENTER);
-  SDL_Surface* s = Ok(TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{255, 255, 255, 255},
-                                                     static_cast<Uint32>(std::max(0, wrap))),
+  // Our own breaks; the renderer then only follows the newlines (a hanging mark may overrun).
+  const std::string lines = wrap > 0 ? BreakLines(font, text, wrap) : text;
+  SDL_Surface* s = Ok(TTF_RenderUTF8_Blended_Wrapped(font, lines.c_str(), SDL_Color{255, 255, 255, 255}, 0),
                       "TTF_RenderUTF8_Blended_Wrapped");
   if (!s) return nullptr;
   SDL_Texture* t = Ok(SDL_CreateTextureFromSurface(renderer_, s), "SDL_CreateTextureFromSurface");
