@@ -142,6 +142,8 @@ void PlayerPrefs::DeleteKey(const std::string& key) { Engine::Current().prefs.De
 
 namespace {
 
+// Template parameters of the wrong type take their defaults: a designer's slip must not
+// stop the game.
 Vec2 ReadVec2(const nlohmann::json& j, const char* key, Vec2 fallback) {
   auto it = j.find(key);
   if (it == j.end() || !it->is_array() || it->size() < 2 || !(*it)[0].is_number() || !(*it)[1].is_number())
@@ -152,6 +154,8 @@ Vec2 ReadVec2(const nlohmann::json& j, const char* key, Vec2 fallback) {
 Color ReadColor(const nlohmann::json& j, const char* key, Color fallback) {
   auto it = j.find(key);
   if (it == j.end() || !it->is_array() || it->size() < 3) return fallback;
+  for (const auto& v : *it)
+    if (!v.is_number()) return fallback;
   Color c;
   c.r = (*it)[0].get<float>();
   c.g = (*it)[1].get<float>();
@@ -160,27 +164,54 @@ Color ReadColor(const nlohmann::json& j, const char* key, Color fallback) {
   return c;
 }
 
+std::string ReadString(const nlohmann::json& j, const char* key) {
+  auto it = j.find(key);
+  return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+int ReadInt(const nlohmann::json& j, const char* key, int fallback) {
+  auto it = j.find(key);
+  return it != j.end() && it->is_number_integer() ? it->get<int>() : fallback;
+}
+
+bool ReadBool(const nlohmann::json& j, const char* key, bool fallback) {
+  auto it = j.find(key);
+  return it != j.end() && it->is_boolean() ? it->get<bool>() : fallback;
+}
+
 void RegisterBuiltins(ComponentRegistry& reg) {
-  reg.Register("SpriteRenderer", [](GameObject&, const nlohmann::json& j) {
-    auto c = std::make_unique<SpriteRenderer>();
-    c->sprite = j.value("sprite", std::string());
-    c->sortingOrder = j.value("order", 0);
-    c->size = ReadVec2(j, "size", {1, 1});
-    c->color = ReadColor(j, "color", Color{});
-    return c;
+  reg.RegisterPrepared("SpriteRenderer", [](const nlohmann::json& j) -> ComponentRegistry::Prepared {
+    SpriteRenderer proto;
+    proto.sprite = ReadString(j, "sprite");
+    proto.sortingOrder = ReadInt(j, "order", 0);
+    proto.size = ReadVec2(j, "size", {1, 1});
+    proto.color = ReadColor(j, "color", Color{});
+    return [sprite = proto.sprite, order = proto.sortingOrder, size = proto.size, color = proto.color](GameObject&) {
+      auto c = std::make_unique<SpriteRenderer>();
+      c->sprite = sprite;
+      c->sortingOrder = order;
+      c->size = size;
+      c->color = color;
+      return std::unique_ptr<Component>(std::move(c));
+    };
   });
-  reg.Register("Animator", [](GameObject&, const nlohmann::json& j) {
-    auto c = std::make_unique<Animator>();
-    c->deadSprite = j.value("deadSprite", std::string());
-    c->hurtFlashFrames = j.value("hurtFlashFrames", 18);
-    return c;
+  reg.RegisterPrepared("Animator", [](const nlohmann::json& j) -> ComponentRegistry::Prepared {
+    return [dead = ReadString(j, "deadSprite"), frames = ReadInt(j, "hurtFlashFrames", 18)](GameObject&) {
+      auto c = std::make_unique<Animator>();
+      c->deadSprite = dead;
+      c->hurtFlashFrames = frames;
+      return std::unique_ptr<Component>(std::move(c));
+    };
   });
-  reg.Register("BoxCollider2D", [](GameObject&, const nlohmann::json& j) {
-    auto c = std::make_unique<BoxCollider2D>();
-    c->size = ReadVec2(j, "size", {1, 1});
-    c->offset = ReadVec2(j, "offset", {0, 0});
-    c->isTrigger = j.value("isTrigger", false);
-    return c;
+  reg.RegisterPrepared("BoxCollider2D", [](const nlohmann::json& j) -> ComponentRegistry::Prepared {
+    return [size = ReadVec2(j, "size", {1, 1}), offset = ReadVec2(j, "offset", {0, 0}),
+            trigger = ReadBool(j, "isTrigger", false)](GameObject&) {
+      auto c = std::make_unique<BoxCollider2D>();
+      c->size = size;
+      c->offset = offset;
+      c->isTrigger = trigger;
+      return std::unique_ptr<Component>(std::move(c));
+    };
   });
   reg.Register<Rigidbody2D>("Rigidbody2D");
   reg.Register<Tilemap>("Tilemap");

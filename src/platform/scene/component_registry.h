@@ -16,16 +16,23 @@ class GameObject;
 class ComponentRegistry {
  public:
   using Factory = std::function<std::unique_ptr<Component>(GameObject&, const nlohmann::json&)>;
+  // A maker with its parameters read already: templates are copied often, read once.
+  using Prepared = std::function<std::unique_ptr<Component>(GameObject&)>;
+  using Preparer = std::function<Prepared(const nlohmann::json&)>;
+  void RegisterPrepared(const std::string& type, Preparer p) { preparers_[type] = std::move(p); }
+  // Nothing when the type is unknown (reported once per template load).
+  Prepared Prepare(const std::string& type, const nlohmann::json& params) const;
   void Register(const std::string& type, Factory f) { factories_[type] = std::move(f); }
   template <class T>
   void Register(const std::string& type) {
     factories_[type] = [](GameObject&, const nlohmann::json&) { return std::make_unique<T>(); };
   }
-  bool Has(const std::string& type) const { return factories_.count(type) > 0; }
+  bool Has(const std::string& type) const { return factories_.count(type) > 0 || preparers_.count(type) > 0; }
   std::unique_ptr<Component> Make(const std::string& type, GameObject& obj, const nlohmann::json& params) const;
 
  private:
   std::map<std::string, Factory> factories_;
+  std::map<std::string, Preparer> preparers_;
 };
 
 }  // namespace fc

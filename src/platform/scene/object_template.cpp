@@ -44,8 +44,9 @@ std::shared_ptr<GameObjectTemplate> GameObjectTemplate::FromJson(const nlohmann:
 
 std::shared_ptr<GameObjectTemplate> GameObjectTemplate::LoadAsset(Resources& res, const std::string& path) {
   auto j = res.ReadJson(path);
-  if (!j) return nullptr;
-  if (j->value("kind", std::string()) != "GameObject") return nullptr;
+  if (!j || !j->is_object()) return nullptr;
+  auto kind = j->find("kind");
+  if (kind == j->end() || !kind->is_string() || kind->get<std::string>() != "GameObject") return nullptr;
   auto t = FromJson(*j);
   if (!t) res.ReportOnce(path, "farcorner: object template " + path + ".json is malformed");
   return t;

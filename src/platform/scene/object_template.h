@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,10 @@ struct GameObjectTemplate {
   float x = 0, y = 0, w = 0, h = 0;
   std::vector<nlohmann::json> components;
   std::vector<std::string> componentTypes;  // "type" of each, read once at load
+  // Makers with their parameters read, filled at the first copy (the registry may still be
+  // gaining types while templates load).
+  mutable std::vector<std::function<std::unique_ptr<class Component>(class GameObject&)>> makers;
+  mutable bool prepared = false;
   std::vector<GameObjectTemplate> children;
 
   static std::shared_ptr<GameObjectTemplate> FromJson(const nlohmann::json& j, int depth = 0);

@@ -25,12 +25,19 @@ GameObject* Scene::InstantiateRec(const GameObjectTemplate& tpl, Transform* pare
   o->SetActive(tpl.active);
   o->transform.localPosition = Vec3(tpl.x, tpl.y, 0);
   o->transform.size = Vec2(tpl.w, tpl.h);
-  auto& reg = Engine::Current().registry;
-  for (size_t i = 0; i < tpl.components.size(); ++i) {
-    const std::string& type =
-        i < tpl.componentTypes.size() ? tpl.componentTypes[i] : tpl.components[i].value("type", std::string());
-    if (auto c = reg.Make(type, *o, tpl.components[i])) o->AddComponentPtr(std::move(c), false);
+  if (!tpl.prepared) {
+    auto& reg = Engine::Current().registry;
+    tpl.makers.clear();
+    for (size_t i = 0; i < tpl.components.size(); ++i) {
+      const std::string type =
+          i < tpl.componentTypes.size() ? tpl.componentTypes[i] : tpl.components[i].value("type", std::string());
+      tpl.makers.push_back(reg.Prepare(type, tpl.components[i]));
+    }
+    tpl.prepared = true;
   }
+  for (const auto& make : tpl.makers)
+    if (make)
+      if (auto c = make(*o)) o->AddComponentPtr(std::move(c), false);
   made.push_back(o);
   for (const auto& ch : tpl.children) InstantiateRec(ch, &o->transform, made);
   return o;
