@@ -7,12 +7,11 @@
 
 namespace fc::record_detail {
 
-bool IsSafeFolder(const std::string& folder) {
-  return Storage::IsPlainFileName(folder) && Resources::IsSafePath(folder);
-}
+// A plain file name is already a safe resource path of one part.
+bool IsSafeFolder(const std::string& folder) { return Storage::IsPlainFileName(folder); }
 
 bool IsSafeRecordPath(const std::string& folder, const std::string& fileName) {
-  return IsSafeFolder(folder) && Storage::IsPlainFileName(fileName) && Resources::IsSafePath(fileName);
+  return IsSafeFolder(folder) && Storage::IsPlainFileName(fileName);
 }
 
 GameObject* Spawn(const GameObjectTemplate* tpl, Vec3 position, Transform* parent, const std::string& objectName) {
