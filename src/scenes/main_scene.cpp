@@ -75,16 +75,17 @@ GameObject* BuildFloatingMenu(Scene& s, Transform* canvas, GameManager* gm) {
   }
 
   // Sub-panels lie inside the menu; their buttons are enabled after the menu's are disabled.
-  GameObject* confirm = MakePanel(s, &root->transform, "BackToMainMenuConfirmPanel", {0, 40}, {820, 520});
-  Transform* c = &confirm->transform;
+  // Each over a dim layer of its own, so the menu behind reads as set aside.
+  GameObject* confirm = MakeBackdrop(s, &root->transform, "BackToMainMenuConfirmPanel");
+  Transform* c = &MakePanel(s, &confirm->transform, "BackToMainMenuConfirmFrame", {0, 40}, {820, 520})->transform;
   MakeLabel(s, c, "ConfirmText", "返回主菜单？", {0, 110}, {700, 200}, 56, kInk);
   MakeButton(s, c, "ConfirmBackButton", "确定", {-180, -140}, {300, 130},
              [gm] { gm->FloatingMenuConfirmBackToMainMenu(); }, "UI/IconHome", 50);
   MakeButton(s, c, "CancelBackButton", "取消", {180, -140}, {300, 130},
              [gm] { gm->FloatingMenuCancelBackToMainMenu(); }, "UI/IconBack", 50);
 
-  GameObject* setting = MakePanel(s, &root->transform, "SettingPanel", {0, 40}, {860, 900});
-  Transform* st = &setting->transform;
+  GameObject* setting = MakeBackdrop(s, &root->transform, "SettingPanel");
+  Transform* st = &MakePanel(s, &setting->transform, "SettingFrame", {0, 40}, {860, 900})->transform;
   MakeLabel(s, st, "SettingTitle", "设置", {0, 360}, {600, 90}, 64, kAccent);
   MakePicture(s, st, "MusicIcon", "UI/IconMusic", {-330, 200}, {80, 80});
   MakeLabel(s, st, "MusicLabel", "音乐", {-170, 200}, {200, 80}, 50, kInk, Text::Align::Left);
