@@ -1,0 +1,70 @@
+// Object templates that are not sound load as nothing, or, when they load, copy into the
+// scene without throwing: a designer's slip never stops the game. (Found by fuzz_assets.)
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <ostream>
+#include <string>
+
+#include "platform/engine.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/object_template.h"
+#include "platform/scene/scene.h"
+#include "support/temp_dir.h"
+
+namespace fc {
+namespace {
+
+struct Case {
+  const char* what;
+  const char* text;
+};
+void PrintTo(const Case& c, std::ostream* os) { *os << c.text; }
+
+class BadTemplate : public ::testing::TestWithParam<Case> {
+ protected:
+  BadTemplate() : engine_(EngineConfig{assets_.path(), data_.path(), 1}) {
+    engine_.scenes.Register("Empty", [](Scene&) {});
+    engine_.scenes.LoadNow("Empty");
+  }
+  void Write(const std::string& text) {
+    std::filesystem::create_directories(assets_.path() / "Templates");
+    std::ofstream(assets_.path() / "Templates" / "Bad.json") << text;
+  }
+  test::TempDir assets_, data_;
+  Engine engine_;
+};
+
+TEST_P(BadTemplate, LoadsAsNothingOrCopiesWithoutThrowing) {
+  Write(GetParam().text);
+  EXPECT_NO_THROW({
+    if (auto tpl = Resources::Load<GameObjectTemplate>("Templates/Bad")) {
+      Scene& scene = *engine_.scenes.active();
+      if (GameObject* o = scene.Instantiate(*tpl, Vec3(0, 0, 0))) scene.Destroy(o);
+      scene.FlushDestroyed();
+    }
+  });
+}
+
+const Case kCases[] = {
+    // A file whose top level is not an object, or whose "kind" is not a text, is no template.
+    {"TopLevelArray", R"([1])"},
+    {"TopLevelNumber", R"(7)"},
+    {"TopLevelString", R"("GameObject")"},
+    {"KindNumber", R"({"kind": 5})"},
+    {"KindNull", R"({"kind": null})"},
+    // Component members of the wrong type.
+    {"SpriteNotText", R"({"kind": "GameObject", "components": [{"type": "SpriteRenderer", "sprite": 5}]})"},
+    {"OrderNotNumber", R"({"kind": "GameObject", "components": [{"type": "SpriteRenderer", "order": "top"}]})"},
+    {"ColorOfTexts", R"({"kind": "GameObject", "components": [{"type": "SpriteRenderer", "color": ["x", 1, 1]}]})"},
+    {"DeadSpriteNotText", R"({"kind": "GameObject", "components": [{"type": "Animator", "deadSprite": []}]})"},
+    {"FlashFramesNotNumber",
+     R"({"kind": "GameObject", "components": [{"type": "Animator", "hurtFlashFrames": "long"}]})"},
+    {"TriggerNotBool", R"({"kind": "GameObject", "components": [{"type": "BoxCollider2D", "isTrigger": "yes"}]})"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Templates, BadTemplate, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.what); });
+
+}  // namespace
+}  // namespace fc
