@@ -1,0 +1,19 @@
+#pragma once
+// Shared pieces of the fuzz targets.
+#include <filesystem>
+#include <string>
+
+namespace fc::fuzz {
+
+// A fresh folder under the system temp dir, removed at exit.
+std::filesystem::path MakeTempDir(const std::string& prefix);
+
+// A broken promise: says which, then aborts so libFuzzer keeps the input.
+[[noreturn]] void Broken(const char* what, const std::string& detail = {});
+
+}  // namespace fc::fuzz
+
+#define FC_FUZZ_REQUIRE(cond, ...)                                        \
+  do {                                                                    \
+    if (!(cond)) ::fc::fuzz::Broken(#cond __VA_OPT__(, ) __VA_ARGS__);   \
+  } while (0)
