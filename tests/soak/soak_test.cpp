@@ -1,8 +1,9 @@
-// The bot plays 200 whole games over fixed seeds; after every one of its turns the world must
-// still be sound: stats in range and agreed between the screen and the world save, one map
-// record per world cell, one player on a whole cell, no enemy on the player's cell, the
-// enemies' turn handed back in bounded time, the difficulty of the world position, and a
-// save that reads back as the very same world save.
+// The bot plays 200 games over fixed seeds (cut to a few turns in CI, see MaxTurns), each
+// then continued from its save file; after every one of its turns the world must still be
+// sound: stats in range and agreed between the screen and the world save, one map record per
+// world cell, one player on a whole cell, no enemy on the player's cell, the enemies' turn
+// handed back in bounded time, the difficulty of the world position, and a save that reads
+// back as the very same world save.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,9 +49,9 @@ constexpr int kGamesPerShard = 25;  // 200 games in all
 #endif
 #endif
 #ifdef FC_SOAK_SANITIZED
-constexpr int kDefaultMaxTurns = 10;
+constexpr int kDefaultMaxTurns = 30;
 #else
-constexpr int kDefaultMaxTurns = 15;
+constexpr int kDefaultMaxTurns = 150;
 #endif
 // Then the game is continued from its save file for a few turns: the menu's continue loads
 // the save and the map builder restores the current map from its record.
