@@ -1,5 +1,5 @@
-// The bot plays 200 games over fixed seeds (cut to a few turns in CI, see MaxTurns), each
-// then continued from its save file; after every one of its turns the world must still be
+// The bot plays 200 games over fixed seeds (played out in the plain build, cut to 30 turns
+// under the sanitizers, see MaxTurns), each then continued from its save file; after every one of its turns the world must still be
 // sound: stats in range and agreed between the screen and the world save, one map record per
 // world cell, one player on a whole cell, no enemy on the player's cell, the enemies' turn
 // handed back in bounded time, the difficulty of the world position, and a save that reads
@@ -39,8 +39,9 @@ namespace {
 constexpr uint64_t kFirstSeed = 1;
 constexpr int kShards = 8;
 constexpr int kGamesPerShard = 25;  // 200 games in all
-// Turns per game: each costs about a hundred frames, and the sanitizer build is slow, so
-// CI games stop early; FC_SOAK_MAX_TURNS=150 lets the bot play its games out (a longer soak).
+// Turns per game: each costs about a hundred frames. The plain build plays the games out (the
+// bot wins or dies well within 150 turns); the sanitizer build is slow, so its games stop at
+// 30 turns. FC_SOAK_MAX_TURNS sets another cap.
 #if defined(__SANITIZE_ADDRESS__)
 #define FC_SOAK_SANITIZED 1
 #elif defined(__has_feature)
