@@ -1,9 +1,9 @@
 // The bot plays 200 games over fixed seeds (played out in the plain build, cut to 30 turns
-// under the sanitizers, see MaxTurns), each then continued from its save file; after every one of its turns the world must still be
-// sound: stats in range and agreed between the screen and the world save, one map record per
-// world cell, one player on a whole cell, no enemy on the player's cell, the enemies' turn
-// handed back in bounded time, the difficulty of the world position, and a save that reads
-// back as the very same world save.
+// under the sanitizers, see MaxTurns), each then continued from its save file; after every
+// one of its turns the world must still be sound: stats in range and agreed between the
+// screen and the world save, one map record per world cell, one player on a whole cell, no
+// enemy on the player's cell, the enemies' turn handed back in bounded time, the difficulty
+// of the world position, and a save that reads back as the very same world save.
 #include <gtest/gtest.h>
 
 #include <algorithm>
