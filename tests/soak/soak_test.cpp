@@ -96,7 +96,8 @@ bool SameRecord(const Role& a, const Role& b) {
 template <class R>
 std::string DiffersList(const char* what, const std::vector<std::shared_ptr<R>>& a,
                         const std::vector<std::shared_ptr<R>>& b) {
-  if (a.size() != b.size()) return std::string(what) + ": " + std::to_string(a.size()) + " vs " + std::to_string(b.size());
+  if (a.size() != b.size())
+    return std::string(what) + ": " + std::to_string(a.size()) + " vs " + std::to_string(b.size());
   for (size_t i = 0; i < a.size(); ++i)
     if (!a[i] || !b[i] || !SameRecord(*a[i], *b[i])) return std::string(what) + "[" + std::to_string(i) + "]";
   return {};
@@ -158,7 +159,9 @@ class TurnChecks {
 
     // Stats: in range, and the screen and the world save agree.
     const std::pair<const char*, std::pair<int, int>> stats[] = {
-        {"HP", {gm->HP(), s.playerHp}}, {"food", {gm->Food(), s.playerFood}}, {"action", {gm->Action(), s.playerAction}}};
+        {"HP", {gm->HP(), s.playerHp}},
+        {"food", {gm->Food(), s.playerFood}},
+        {"action", {gm->Action(), s.playerAction}}};
     for (const auto& [name, v] : stats) {
       if (v.first < 0 || v.first > 100) Fail(std::string(name) + " out of 0..100: " + std::to_string(v.first));
       if (v.first != v.second)
@@ -280,7 +283,8 @@ class TurnChecks {
 
   void Fail(const std::string& what) {
     ++failures_;
-    if (messages_.size() < 8) messages_.push_back("seed " + std::to_string(seed_) + ", turn " + std::to_string(turn_) + ": " + what);
+    if (messages_.size() < 8)
+      messages_.push_back("seed " + std::to_string(seed_) + ", turn " + std::to_string(turn_) + ": " + what);
   }
   int failures() const { return failures_; }
   int turns() const { return turn_; }
