@@ -1,6 +1,6 @@
 // Any bytes as a designer file: the settings (MyData), the six definition kinds, an object
-// template and a tile are all loaded from the one file Fuzz/Input.json of a copy of the
-// shipped assets, so links to real templates, sprites and tiles resolve. A load gives a
+// template and a tile are all loaded from the one file Fuzz/Input.json of an asset root that
+// also holds the shipped assets, so links to real templates, sprites and tiles resolve. A load gives a
 // usable asset or nothing, never a crash: what loads is then used as the game uses it
 // (a record made from the definition places its object or tile, a template is copied into
 // the scene, a tile picks its picture on a tile map) and cleared away again.
@@ -61,10 +61,10 @@ void UseTile(const TileBase& tile) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   using namespace fc;
+  // The shipped assets, linked in (they are only read), beside the folder of the input.
   const fs::path root = fuzz::MakeTempDir("farcorner-fuzz-assets");
-  const fs::path shipped = FC_ASSET_SOURCE_DIR;
-  for (const auto& e : fs::directory_iterator(shipped))
-    if (e.path().filename() != "Audio") fs::copy(e.path(), root / e.path().filename(), fs::copy_options::recursive);
+  const fs::path shipped = fs::canonical(FC_ASSET_SOURCE_DIR);
+  for (const auto& e : fs::directory_iterator(shipped)) fs::create_symlink(e.path(), root / e.path().filename());
   fs::create_directories(root / kFolder);
   g_file = root / kFolder / (std::string(kName) + ".json");
   g_engine = new Engine(EngineConfig{root, fuzz::MakeTempDir("farcorner-fuzz-data"), 1});

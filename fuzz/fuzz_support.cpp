@@ -1,32 +1,44 @@
 #include "fuzz_support.h"
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
-#include <vector>
+#include <string>
 
 namespace fc::fuzz {
 
 namespace {
-std::vector<std::filesystem::path>& Made() {
-  static std::vector<std::filesystem::path> made;
-  return made;
-}
-void RemoveMade() {
+
+namespace fs = std::filesystem;
+
+// libFuzzer ends with _Exit (and a crash with abort), so nothing runs at exit: each folder is
+// named by its process, and the folders of processes that are gone are removed on the next
+// start. Folders of running fuzzers (fork mode runs many) are left alone.
+void SweepStale(const fs::path& tmp, const std::string& prefix) {
   std::error_code ec;
-  for (const auto& p : Made()) std::filesystem::remove_all(p, ec);
+  for (const auto& e : fs::directory_iterator(tmp, ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind(prefix + "-", 0) != 0) continue;
+    const std::string tail = name.substr(prefix.size() + 1);
+    if (tail.empty() || tail.find_first_not_of("0123456789") != std::string::npos) continue;
+    const long pid = std::strtol(tail.c_str(), nullptr, 10);
+    if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) fs::remove_all(e.path(), ec);
+  }
 }
+
 }  // namespace
 
 std::filesystem::path MakeTempDir(const std::string& prefix) {
-  std::string tmpl = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
-  if (!::mkdtemp(tmpl.data())) Broken("a temporary folder can be made", tmpl);
-  static std::once_flag once;
-  std::call_once(once, [] { std::atexit(RemoveMade); });
-  Made().push_back(tmpl);
-  return tmpl;
+  const fs::path tmp = fs::temp_directory_path();
+  SweepStale(tmp, prefix);
+  const fs::path dir = tmp / (prefix + "-" + std::to_string(::getpid()));
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  if (!fs::create_directories(dir, ec)) Broken("a temporary folder can be made", dir.string());
+  return dir;
 }
 
 void Broken(const char* what, const std::string& detail) {

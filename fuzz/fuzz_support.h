@@ -5,7 +5,7 @@
 
 namespace fc::fuzz {
 
-// A fresh folder under the system temp dir, removed at exit.
+// A fresh folder <temp>/<prefix>-<pid>; those of earlier, ended processes are removed.
 std::filesystem::path MakeTempDir(const std::string& prefix);
 
 // A broken promise: says which, then aborts so libFuzzer keeps the input.
