@@ -24,6 +24,20 @@ TEST(Storage, AtomicWriteReplacesWholeFileAndLeavesNoTemporaries) {
   EXPECT_EQ(files, 1);
 }
 
+TEST(Storage, AWriteSweepsTemporariesLeftByDeadProcesses) {
+  test::TempDir dir;
+  Storage s(dir.path());
+  // pid 1 is alive; a pid above the kernel's limit never is.
+  std::ofstream(dir.path() / "save.tmp-4194305-7") << "half a save";
+  std::ofstream(dir.path() / "save.tmp-1-7") << "another writer's";
+  std::ofstream(dir.path() / "other.tmp-4194305-7") << "not ours";
+  ASSERT_TRUE(s.WriteAtomic("save", "whole"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "save.tmp-4194305-7"));
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "save.tmp-1-7"));
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "other.tmp-4194305-7"));
+  EXPECT_EQ(s.Read("save").value(), "whole");
+}
+
 TEST(Storage, RefusesNamesThatAreNotPlainFileNames) {
   test::TempDir dir;
   Storage s(dir.path());

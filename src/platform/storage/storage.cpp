@@ -1,6 +1,7 @@
 #include "platform/storage/storage.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -70,9 +71,30 @@ bool Storage::WriteFileAtomic(const fs::path& path, std::string_view content) {
   return true;
 }
 
+namespace {
+// A write killed before its rename leaves "<name>.tmp-<pid>-<n>"; once that process is gone
+// the file is only litter, so the next write of the same file sweeps it.
+void SweepDeadTemporaries(const std::filesystem::path& dir, const std::string& fileName) {
+  std::error_code ec;
+  const std::string prefix = fileName + ".tmp-";
+  for (auto it = std::filesystem::directory_iterator(dir, ec); !ec && it != std::filesystem::directory_iterator();
+       it.increment(ec)) {
+    const std::string n = it->path().filename().string();
+    if (n.compare(0, prefix.size(), prefix) != 0) continue;
+    const long pid = std::strtol(n.c_str() + prefix.size(), nullptr, 10);
+    if (pid <= 0 || pid == ::getpid()) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // still running
+    std::error_code rm;
+    std::filesystem::remove(it->path(), rm);
+  }
+}
+}  // namespace
+
 bool Storage::WriteAtomic(const std::string& fileName, std::string_view content) {
   if (!IsPlainFileName(fileName)) return false;
-  return WriteFileAtomic(PathOf(fileName), content);
+  const bool ok = WriteFileAtomic(PathOf(fileName), content);
+  if (ok) SweepDeadTemporaries(dir_, fileName);
+  return ok;
 }
 
 std::optional<std::string> Storage::Read(const std::string& fileName, size_t maxBytes) {
