@@ -7,6 +7,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${FUZZ_SECONDS:-30}"
 
+# The same seed must give the same world with g++/libstdc++ and clang++/libc++.
+scripts/ci-portable.sh
+
 cmake --preset fuzz >/dev/null
 ninja -C build/fuzz fuzz_save_file fuzz_assets
 

@@ -148,7 +148,7 @@ TEST_F(ShippedTilesTest, AssetsLoadAndReferToEachOther) {
   EXPECT_EQ(wall->doorOrWindow, (std::vector<const TileBase*>{door_, window_}));
   EXPECT_EQ(wall->rules.size(), 81u);
   EXPECT_TRUE(wall->defaultCollider);
-  EXPECT_TRUE(window->defaultCollider);
+  EXPECT_FALSE(window->defaultCollider) << "the wall's outline runs in front of a window";
   EXPECT_FALSE(door->defaultCollider) << "doors let actors through";
   for (const auto* t : {static_cast<const RuleTile*>(wall), static_cast<const RuleTile*>(door),
                         static_cast<const RuleTile*>(window)})
@@ -191,7 +191,7 @@ TEST_F(ShippedTilesTest, DoorsAndWindowsFaceTheirWallInABuilding) {
   EXPECT_EQ(Sprite(2, 2), "Tiles/Window/window_S");
   EXPECT_EQ(Sprite(3, 0), "Tiles/Door/door_W");
   EXPECT_FALSE(map_->GetCellData({1, -1, 0})->collider);
-  EXPECT_TRUE(map_->GetCellData({-1, 1, 0})->collider);
+  EXPECT_FALSE(map_->GetCellData({-1, 1, 0})->collider);
   // Walls: (1,0) has E, W, N walls and the door S -> 15; (0,1) has E wall, S wall, W window -> 14.
   EXPECT_EQ(Sprite(1, 0), "Tiles/Wall/wall_15");
   EXPECT_EQ(Sprite(0, 1), "Tiles/Wall/wall_14");
