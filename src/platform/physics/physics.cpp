@@ -289,6 +289,23 @@ bool BucketSpan(const Box2& b, int& x0, int& y0, int& x1, int& y1) {
   x0 = static_cast<int>(fx0), y0 = static_cast<int>(fy0), x1 = static_cast<int>(fx1), y1 = static_cast<int>(fy1);
   return true;
 }
+// Whether a -> a + d is one orthogonal step between the centres of two cells of a tile map
+// at `origin`, all in whole numbers small enough that every fraction is exact; then the start
+// cell and the direction.
+bool CellStep(Vec2 a, Vec2 d, Vec2 origin, int& sx, int& sy, int& dx, int& dy) {
+  if (!((d.x == 0) != (d.y == 0)) || !(std::fabs(d.x + d.y) == 1)) return false;
+  constexpr float kExact = 1 << 22;
+  if (!(std::fabs(a.x) < kExact && std::fabs(a.y) < kExact && std::fabs(origin.x) < kExact && std::fabs(origin.y) < kExact))
+    return false;
+  const float px = a.x - origin.x, py = a.y - origin.y;
+  sx = static_cast<int>(px), sy = static_cast<int>(py);
+  if (static_cast<float>(sx) != px || static_cast<float>(sy) != py || Floor(origin.x) != origin.x ||
+      Floor(origin.y) != origin.y)
+    return false;
+  dx = static_cast<int>(d.x), dy = static_cast<int>(d.y);
+  return true;
+}
+
 }  // namespace
 
 void PhysicsWorld::SyncBuckets() const {
@@ -408,6 +425,21 @@ RaycastHit2D PhysicsWorld::Linecast(Vec2 a, Vec2 b, int layerMask, std::span<Col
     const GameObject* o = c->gameObject();
     if (!wanted(c, o) || !live(c, o)) continue;
     const Vec2 origin = o->transform.position().xy();
+    if (int sx, sy, dx, dy; !pointQuery && CellStep(a, d, origin, sx, sy, dx, dy)) {
+      // A step from a cell centre to a neighbour's (what the path search asks): only the
+      // two cells hold shapes the segment meets, exactly at its start or half way, so two
+      // looks give what the walk below would.
+      const uint8_t from = c->Shape(sx, sy);
+      if (from & TilemapCollider2D::kBoxCell) continue;  // starts inside: ignored whole
+      const uint8_t to = c->Shape(sx + dx, sy + dy);
+      const uint8_t out = dx > 0 ? TileSide::Right : dx < 0 ? TileSide::Left : dy > 0 ? TileSide::Up : TileSide::Down;
+      const uint8_t in = dx > 0 ? TileSide::Left : dx < 0 ? TileSide::Right : dy > 0 ? TileSide::Down : TileSide::Up;
+      if (((to & TilemapCollider2D::kBoxCell) || (from & out) || (to & in)) && 0.5f < bestT) {
+        bestT = 0.5f;
+        best.collider = c;
+      }
+      continue;
+    }
     // The tile map is one collider: a cast that starts inside any of its box tiles ignores
     // it whole, so an actor standing in such a tile can walk out instead of being stuck.
     // The start lies in `area`, so one walk finds both that and the nearest entry.
