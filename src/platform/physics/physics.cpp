@@ -364,11 +364,81 @@ void PhysicsWorld::SyncBuckets() const {
   }
 }
 
+bool PhysicsWorld::StepCast(Vec2 a, Vec2 d, uint32_t mask, RaycastHit2D& best) const {
+  // Answers what the general cast below would, for one orthogonal step between whole-
+  // numbered cell centres (a and d checked by the caller) with nothing to ignore, or gives
+  // up (false) where its shortcuts do not hold.
+  SyncBuckets();
+  if (!wide_.empty()) return false;
+  const int ax = static_cast<int>(a.x), ay = static_cast<int>(a.y);
+  const int dx = static_cast<int>(d.x), dy = static_cast<int>(d.y);
+  float bestT = std::numeric_limits<float>::infinity();
+  size_t bestIndex = SIZE_MAX;
+  const Box2 area{{std::min(a.x, a.x + d.x), std::min(a.y, a.y + d.y)}, {std::max(a.x, a.x + d.x), std::max(a.y, a.y + d.y)}};
+  for (int k = 0; k < 2 && gridW_ > 0; ++k) {
+    const int x = ax + k * dx - gridX0_, y = ay + k * dy - gridY0_;
+    if (x < 0 || y < 0 || x >= gridW_ || y >= gridH_) continue;
+    const size_t cell = static_cast<size_t>(y) * static_cast<size_t>(gridW_) + static_cast<size_t>(x);
+    for (uint32_t j = bucketStart_[cell]; j < bucketStart_[cell + 1]; ++j) {
+      const uint32_t i = bucketItems_[j];
+      const GameObject* o = boxOwners_[i];
+      BoxCollider2D* c = boxes_[i];
+      const int layer = o->layer;
+      if (!c->colliderEnabled || !c->enabled || layer < 0 || layer >= 32 || !((mask >> layer) & 1u)) continue;
+      const Box2 box = BoxOf(*c);
+      if (box.min.x > area.max.x || area.min.x > box.max.x || box.min.y > area.max.y || area.min.y > box.max.y) continue;
+      if (o->destroyPending() || !o->activeSelf() || (o->transform.parent() && !o->activeInHierarchy())) continue;
+      if (box.Contains(a)) continue;
+      const float t = EnterFraction(a, d, box);
+      if (t < 0 || t > bestT || (t == bestT && i > bestIndex)) continue;
+      bestT = t;
+      bestIndex = i;
+      best.collider = c;
+    }
+  }
+  for (TilemapCollider2D* c : tilemaps_) {
+    const GameObject* o = c->gameObject();
+    const int layer = o->layer;
+    if (!c->colliderEnabled || !c->enabled || layer < 0 || layer >= 32 || !((mask >> layer) & 1u)) continue;
+    if (o->destroyPending() || !o->activeSelf() || (o->transform.parent() && !o->activeInHierarchy())) continue;
+    const Vec2 origin = o->transform.position().xy();
+    if (!(origin.x == 0 && origin.y == 0)) return false;
+    const TilemapCollider2D::SolidTable& t = c->Table();
+    if (t.empty) continue;
+    if (!t.cells) return false;
+    auto shape = [&t](int x, int y) -> uint8_t {
+      if (x < t.x0 || x > t.x1 || y < t.y0 || y > t.y1) return 0;
+      return t.cells[static_cast<size_t>(y - t.y0) * static_cast<size_t>(t.x1 - t.x0 + 1) + static_cast<size_t>(x - t.x0)];
+    };
+    // Only the two cells hold shapes the segment meets, at its start or half way.
+    const uint8_t from = shape(ax, ay);
+    if (from & TilemapCollider2D::kBoxCell) continue;  // starts inside: ignored whole
+    const uint8_t to = shape(ax + dx, ay + dy);
+    const uint8_t out = dx > 0 ? TileSide::Right : dx < 0 ? TileSide::Left : dy > 0 ? TileSide::Up : TileSide::Down;
+    const uint8_t in = dx > 0 ? TileSide::Left : dx < 0 ? TileSide::Right : dy > 0 ? TileSide::Down : TileSide::Up;
+    if (((to & TilemapCollider2D::kBoxCell) || (from & out) || (to & in)) && 0.5f < bestT) {
+      bestT = 0.5f;
+      best.collider = c;
+    }
+  }
+  if (best.collider) {
+    best.fraction = bestT;
+    best.point = a + d * bestT;
+  }
+  return true;
+}
+
 RaycastHit2D PhysicsWorld::Linecast(Vec2 a, Vec2 b, int layerMask, std::span<Collider2D* const> ignore) const {
   // This runs a few hundred times per path search: cheapest tests first, no calls that
   // the compiler cannot see through on the common path.
   RaycastHit2D best;
   if (!Finite(a) || !Finite(b)) return best;
+  if (const Vec2 step = b - a; ignore.empty() && ((step.x == 0) != (step.y == 0)) && std::fabs(step.x + step.y) == 1 &&
+                               std::fabs(a.x) < 4194304.0f && std::fabs(a.y) < 4194304.0f && Floor(a.x) == a.x &&
+                               Floor(a.y) == a.y) {
+    if (StepCast(a, step, static_cast<uint32_t>(layerMask), best)) return best;
+    best = {};
+  }
   const Vec2 d = b - a;
   const bool pointQuery = d.x == 0 && d.y == 0;
   const uint32_t mask = static_cast<uint32_t>(layerMask);
@@ -410,28 +480,44 @@ RaycastHit2D PhysicsWorld::Linecast(Vec2 a, Vec2 b, int layerMask, std::span<Col
     best.collider = c;
   };
   for (uint32_t i : wide_) tryBox(i);
-  if (gridW_ > 0) {
+  // A step from a cell centre to a neighbour's (what the path search asks, a few hundred
+  // times a search) lies in the squares of those two cells: only their buckets can hold a
+  // box it meets.
+  const bool unitStep = ((d.x == 0) != (d.y == 0)) && std::fabs(d.x + d.y) == 1 && std::fabs(a.x) < 8388608.0f &&
+                        std::fabs(a.y) < 8388608.0f && Floor(a.x) == a.x && Floor(a.y) == a.y;
+  auto bucket = [&](int x, int y) {
+    if (x < gridX0_ || y < gridY0_ || x - gridX0_ >= gridW_ || y - gridY0_ >= gridH_) return;
+    const size_t k = static_cast<size_t>(y - gridY0_) * static_cast<size_t>(gridW_) + static_cast<size_t>(x - gridX0_);
+    for (uint32_t j = bucketStart_[k]; j < bucketStart_[k + 1]; ++j) tryBox(bucketItems_[j]);
+  };
+  if (unitStep && gridW_ > 0) {
+    const int x = static_cast<int>(a.x), y = static_cast<int>(a.y);
+    bucket(x, y);
+    bucket(x + static_cast<int>(d.x), y + static_cast<int>(d.y));
+  } else if (gridW_ > 0) {
     int x0, x1, y0, y1;
     if (CellSpan(area.min.x, area.max.x, gridX0_, gridX0_ + gridW_ - 1, x0, x1) &&
         CellSpan(area.min.y, area.max.y, gridY0_, gridY0_ + gridH_ - 1, y0, y1))
       for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) {
-          const size_t k = static_cast<size_t>(y - gridY0_) * static_cast<size_t>(gridW_) + static_cast<size_t>(x - gridX0_);
-          for (uint32_t j = bucketStart_[k]; j < bucketStart_[k + 1]; ++j) tryBox(bucketItems_[j]);
-        }
+        for (int x = x0; x <= x1; ++x) bucket(x, y);
   }
 
   for (TilemapCollider2D* c : tilemaps_) {
     const GameObject* o = c->gameObject();
     if (!wanted(c, o) || !live(c, o)) continue;
     const Vec2 origin = o->transform.position().xy();
-    if (int sx, sy, dx, dy; !pointQuery && CellStep(a, d, origin, sx, sy, dx, dy)) {
-      // A step from a cell centre to a neighbour's (what the path search asks): only the
-      // two cells hold shapes the segment meets, exactly at its start or half way, so two
-      // looks give what the walk below would.
-      const uint8_t from = c->Shape(sx, sy);
+    if (int sx, sy, dx, dy; unitStep && CellStep(a, d, origin, sx, sy, dx, dy)) {
+      // The same step: only the two cells hold shapes the segment meets, exactly at its
+      // start or half way, so two looks give what the walk below would.
+      const TilemapCollider2D::SolidTable& t = c->Table();
+      auto shape = [&t, c](int x, int y) -> uint8_t {
+        if (t.empty || x < t.x0 || x > t.x1 || y < t.y0 || y > t.y1) return 0;
+        if (!t.cells) return c->Shape(x, y);
+        return t.cells[static_cast<size_t>(y - t.y0) * static_cast<size_t>(t.x1 - t.x0 + 1) + static_cast<size_t>(x - t.x0)];
+      };
+      const uint8_t from = shape(sx, sy);
       if (from & TilemapCollider2D::kBoxCell) continue;  // starts inside: ignored whole
-      const uint8_t to = c->Shape(sx + dx, sy + dy);
+      const uint8_t to = shape(sx + dx, sy + dy);
       const uint8_t out = dx > 0 ? TileSide::Right : dx < 0 ? TileSide::Left : dy > 0 ? TileSide::Up : TileSide::Down;
       const uint8_t in = dx > 0 ? TileSide::Left : dx < 0 ? TileSide::Right : dy > 0 ? TileSide::Down : TileSide::Up;
       if (((to & TilemapCollider2D::kBoxCell) || (from & out) || (to & in)) && 0.5f < bestT) {

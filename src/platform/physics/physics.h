@@ -146,6 +146,8 @@ class PhysicsWorld {
   // Buckets the boxes by the cells their closed boxes reach; runs when a collider joined or
   // left or anything spatial changed since the last time (SpatialChangeCount).
   void SyncBuckets() const;
+  // Linecast's short way for one orthogonal step between whole-numbered cell centres.
+  bool StepCast(Vec2 a, Vec2 d, uint32_t mask, RaycastHit2D& best) const;
 
   std::vector<BoxCollider2D*> boxes_;
   std::vector<GameObject*> boxOwners_;  // boxOwners_[i] owns boxes_[i]: one hop less per cast
