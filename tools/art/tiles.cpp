@@ -66,6 +66,11 @@ Color plankColor(int x, int y) {
   return base;
 }
 
+double bayer(int x, int y) {
+  static const int m[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+  return (m[y & 3][x & 3] + 0.5) / 16.0;
+}
+
 Color capColor(int x, int y) {
   double n = rnd(x & 31, y & 31, 41);
   Color c = n < 0.08 ? mix(g3, g2, 0.6) : n > 0.94 ? g4 : g3;
@@ -157,7 +162,14 @@ Image wall(const walllook::Look& look) {
         if (in(x, y - 1) || in(x - 1, y)) shade = 0.42;
         else if (in(x, y - 2) || in(x - 2, y) || in(x - 1, y - 1)) shade = 0.22;
         // The threshold: a worn, lighter board across the gap.
-        if (gap[y][x]) c = mix(plankColor(x, y), b4, 0.35);
+        if (gap[y][x]) {
+          // The gap keeps the floor, with a light wooden sill along the outline.
+          const bool sill = (look.side[kN] == 'o' && y < 2) || (look.side[kS] == 'o' && y >= kCell - 2) ||
+                            (look.side[kW] == 'o' && x < 2) || (look.side[kE] == 'o' && x >= kCell - 2);
+          const bool inner = (look.side[kN] == 'o' && y == 1) || (look.side[kS] == 'o' && y == kCell - 2) ||
+                             (look.side[kW] == 'o' && x == 1) || (look.side[kE] == 'o' && x == kCell - 2);
+          c = sill ? (inner ? b4 : b2) : mix(plankColor(x, y), b4, 0.2);
+        }
         im.set(x, y, shade > 0 ? mix(c, b0, shade) : c);
         continue;
       }
@@ -211,19 +223,23 @@ Image door(int side) {
   Image im(kCell, kCell);
   const int a0 = kJamb, a1 = kCell - kJamb;  // the gap, along the edge
   // Warm light falls out of the doorway onto the ground.
-  for (int away = 0; away < 16; ++away)
-    for (int along = a0 - away / 3; along < a1 + away / 3; ++along)
-      blendAt(im, f, along, away, y3.withAlpha(static_cast<uint8_t>(std::max(0, 90 - away * 6))));
-  // A stone step right outside the threshold, then the mat, woven in stripes.
+  for (int away = 0; away < 18; ++away)
+    for (int along = a0 - 1 - away / 3; along < a1 + 1 + away / 3; ++along) {
+      int a = 130 - away * 7 - (bayer(along, away) < 0.5 ? 0 : 12);
+      if (a > 0) blendAt(im, f, along, away, y3.withAlpha(static_cast<uint8_t>(a)));
+    }
+  // A stone step right outside the threshold, then the mat: red, woven, with a light border.
   for (int along = a0 - 1; along < a1 + 1; ++along) {
     setAt(im, f, along, 0, g4);
     setAt(im, f, along, 1, g3);
+    setAt(im, f, along, 2, g2);
   }
-  const int m0 = a0 + 1, m1 = a1 - 1, n0 = 3, n1 = 11;  // the mat
+  const int m0 = a0, m1 = a1, n0 = 4, n1 = 14;
   for (int away = n0; away < n1; ++away)
     for (int along = m0; along < m1; ++along) {
       bool rim = away == n0 || away == n1 - 1 || along == m0 || along == m1 - 1;
-      Color c = rim ? d0 : ((away - n0) % 2 == 0 ? y2 : y1);
+      Color c = rim ? y2 : ((along + away) % 2 == 0 ? d1 : d0);
+      if (!rim && (away == n0 + 1 || away == n1 - 2 || along == m0 + 1 || along == m1 - 2)) c = d2;
       setAt(im, f, along, away, c);
     }
   for (int away = n0 - 1; away <= n1; ++away) {
@@ -236,39 +252,33 @@ Image door(int side) {
   }
   // The leaf swung wide open on its hinge at the first jamb, standing out from the wall.
   Image leaf(kCell, kCell);
-  const int l0 = a0 - 4, l1 = a0, len = 15;
+  const int l0 = a0 - 5, l1 = a0 - 1, len = 16;
   for (int away = 0; away < len; ++away)
     for (int along = l0; along < l1; ++along) {
-      Color c = along == l0 ? b3 : along == l1 - 1 ? b1 : b2;
-      if (away % 5 == 4) c = mix(c, b0, 0.35);  // plank joints
+      Color c = along == l0 ? d3 : along == l1 - 1 ? d0 : (away % 5 == 4 ? d1 : d2);  // painted red
       setAt(leaf, f, along, away, c);
     }
   if (side == kE || side == kW) {
-    // Seen at a slant, a leaf standing east-west shows its painted side under its top edge.
+    // Seen at a slant, a leaf standing east-west shows its panelled side under its top edge.
     for (int away = 0; away < len; ++away)
-      for (int k = 1; k <= 6; ++k) {
+      for (int k = 1; k <= 7; ++k) {
         int x = f.X(l1 - 1, away), y = f.Y(l1 - 1, away) + k;
-        bool panel = k >= 2 && k <= 4 && away % 7 >= 2 && away % 7 <= 5;
-        Color c = k == 6 ? b0 : panel ? d1 : (k == 1 ? d2 : d0);
-        if (k == 3 && away == len - 3) c = y3;  // the handle
+        bool panel = k >= 2 && k <= 5 && away % 8 >= 2 && away % 8 <= 6;
+        Color c = k == 7 ? d0 : panel ? d0 : (k == 1 ? d2 : d1);
+        if (k == 4 && away == len - 3) c = y3;  // the handle
         leaf.set(x, y, c);
       }
-  } else {
-    // A leaf standing north-south shows its painted top and the face of its southern end.
-    for (int away = 0; away < len; ++away) {
-      setAt(leaf, f, l0 + 1, away, d2);
-      setAt(leaf, f, l0 + 2, away, d1);
-    }
-    if (side == kN)
-      for (int along = l0; along < l1; ++along)
-        for (int k = 1; k <= 3; ++k) leaf.set(f.X(along, len - 1), f.Y(along, len - 1) + k, k == 3 ? b0 : d1);
+  } else if (side == kN) {
+    // A leaf standing north-south shows the face of its southern end.
+    for (int along = l0; along < l1; ++along)
+      for (int k = 1; k <= 4; ++k) leaf.set(f.X(along, len - 1), f.Y(along, len - 1) + k, k == 4 ? d0 : d1);
   }
   outline(leaf, ink);
   // Its shadow on the ground, to the lower right.
   Image shadow(kCell, kCell);
   for (int y = 0; y < kCell; ++y)
     for (int x = 0; x < kCell; ++x)
-      if (leaf.get(x, y).a && !leaf.get(x + 2, y + 2).a) shadow.set(x + 2, y + 2, Color(20, 14, 24, 90));
+      if (leaf.get(x, y).a && !leaf.get(x + 2, y + 2).a) shadow.set(x + 2, y + 2, Color(20, 14, 24, 100));
   over(im, shadow, 0, 0);
   over(im, leaf, 0, 0);
   return im;
@@ -279,7 +289,7 @@ Image window(int side) {
   Image im(kCell, kCell);
   // Glass in a frame pressed against the wall's gap: panes split by a mullion, a glint across.
   const int a0 = kJamb - 1, a1 = kCell - kJamb + 1;  // frame spans the gap and overlaps the jambs
-  const int depth = side == kS ? 8 : 6;              // under a north wall the glass shows its face
+  const int depth = 8;             // under a north wall the glass shows its face
   for (int away = 0; away < depth; ++away)
     for (int along = a0; along < a1; ++along) {
       bool frame = along <= a0 + 1 || along >= a1 - 2 || away == depth - 1 || away == 0;
