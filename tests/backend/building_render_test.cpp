@@ -22,7 +22,7 @@ using Px = std::array<uint8_t, 4>;
 // Kinds of pixel by colour, loose enough for shading and texture.
 bool Plank(Px c) { return c[0] > c[1] && c[1] > c[2] && c[1] * 100 > c[0] * 55 && c[0] - c[2] > 35; }
 bool Glass(Px c) { return c[2] > c[0] + 30; }
-bool Mat(Px c) { return c[0] > 180 && c[1] > 100 && c[2] < 80; }
+bool Mat(Px c) { return c[0] > 90 && c[1] * 100 < c[0] * 35 && c[2] * 100 < c[0] * 45; }  // door red, not brick
 bool WallPx(Px c) { return !Plank(c) && !Glass(c) && !Mat(c); }
 
 // At 540 x 1080 a cell is 64 px and one picture pixel is 2: world (x, y) is centred on
