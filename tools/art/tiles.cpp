@@ -250,28 +250,33 @@ Image door(int side) {
     setAt(im, f, along, n0 - 1, ink);
     setAt(im, f, along, n1, ink);
   }
-  // The leaf swung wide open on its hinge at the first jamb, standing out from the wall.
+  // The leaf swung wide open, standing out from the wall: beside the first jamb where it
+  // stands north-south (its painted top and the face of its southern end show), below the
+  // gap where it stands east-west (its top edge and its panelled face show), so it never
+  // hides the mat.
   Image leaf(kCell, kCell);
-  const int l0 = a0 - 5, l1 = a0 - 1, len = 16;
-  for (int away = 0; away < len; ++away)
-    for (int along = l0; along < l1; ++along) {
-      Color c = along == l0 ? d3 : along == l1 - 1 ? d0 : (away % 5 == 4 ? d1 : d2);  // painted red
-      setAt(leaf, f, along, away, c);
-    }
+  const int len = 16;
   if (side == kE || side == kW) {
-    // Seen at a slant, a leaf standing east-west shows its panelled side under its top edge.
-    for (int away = 0; away < len; ++away)
-      for (int k = 1; k <= 7; ++k) {
-        int x = f.X(l1 - 1, away), y = f.Y(l1 - 1, away) + k;
-        bool panel = k >= 2 && k <= 5 && away % 8 >= 2 && away % 8 <= 6;
-        Color c = k == 7 ? d0 : panel ? d0 : (k == 1 ? d2 : d1);
-        if (k == 4 && away == len - 3) c = y3;  // the handle
-        leaf.set(x, y, c);
+    for (int away = 0; away < len; ++away) {
+      setAt(leaf, f, a1, away, d3);
+      setAt(leaf, f, a1 + 1, away, d2);
+      for (int k = 1; k <= 5; ++k) {
+        bool panel = k >= 2 && k <= 4 && away % 8 >= 2 && away % 8 <= 6;
+        Color c = k == 5 ? d0 : panel ? d0 : d1;
+        if (k == 3 && away == len - 3) c = y3;  // the handle
+        setAt(leaf, f, a1 + 1 + k, away, c);
       }
-  } else if (side == kN) {
-    // A leaf standing north-south shows the face of its southern end.
-    for (int along = l0; along < l1; ++along)
-      for (int k = 1; k <= 4; ++k) leaf.set(f.X(along, len - 1), f.Y(along, len - 1) + k, k == 4 ? d0 : d1);
+    }
+  } else {
+    const int l0 = a0 - 5, l1 = a0 - 1;
+    for (int away = 0; away < len; ++away)
+      for (int along = l0; along < l1; ++along) {
+        Color c = along == l0 ? d3 : along == l1 - 1 ? d0 : (away % 5 == 4 ? d1 : d2);
+        setAt(leaf, f, along, away, c);
+      }
+    if (side == kN)
+      for (int along = l0; along < l1; ++along)
+        for (int k = 1; k <= 4; ++k) leaf.set(f.X(along, len - 1), f.Y(along, len - 1) + k, k == 4 ? d0 : d1);
   }
   outline(leaf, ink);
   // Its shadow on the ground, to the lower right.
