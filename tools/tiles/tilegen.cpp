@@ -35,10 +35,10 @@ std::string Rule(const int (&codes)[8], const std::string& sprite) {
   return s + "], \"sprite\": \"" + sprite + "\"}";
 }
 
-std::string Tile(const std::string& kind, const std::string& defaultSprite, bool collider, const std::string& links,
-                 const std::vector<std::string>& rules) {
+std::string Tile(const std::string& kind, const std::string& defaultSprite, bool collider, const std::string& kept,
+                 const std::string& links, const std::vector<std::string>& rules) {
   std::string s = "{\n  \"kind\": \"" + kind + "\",\n  \"defaultSprite\": \"" + defaultSprite + "\",\n";
-  s += std::string("  \"collider\": ") + (collider ? "true" : "false") + ",\n  \"customField\": false,\n";
+  s += std::string("  \"collider\": ") + (collider ? "true" : "false") + ",\n" + kept + "  \"customField\": false,\n";
   s += links + "  \"rules\": [\n";
   for (size_t i = 0; i < rules.size(); ++i) s += rules[i] + (i + 1 < rules.size() ? ",\n" : "\n");
   return s + "  ]\n}\n";
@@ -102,11 +102,11 @@ int main(int argc, char** argv) {
   lone.side = {'w', 'w', 'w', 'w'};
   // Door and window cells are ground: only the wall tile map's outline blocks.
   const bool ok =
-      Write(wallFile, Tile("WallTiles", "Tiles/Wall/" + lone.Name(), true,
-                           kept + "  \"doorOrWindow\": [\"Tiles/DoorTiles\", \"Tiles/WindowTiles\"],\n", WallRules())) &&
-      Write(dir + "DoorTiles.json", Tile("DoorTiles", "Tiles/Door/door_S", false, "  \"wall\": \"Tiles/WallTiles\",\n",
+      Write(wallFile, Tile("WallTiles", "Tiles/Wall/" + lone.Name(), true, kept,
+                           "  \"doorOrWindow\": [\"Tiles/DoorTiles\", \"Tiles/WindowTiles\"],\n", WallRules())) &&
+      Write(dir + "DoorTiles.json", Tile("DoorTiles", "Tiles/Door/door_S", false, "", "  \"wall\": \"Tiles/WallTiles\",\n",
                                          FacingRules("Tiles/Door/door_"))) &&
-      Write(dir + "WindowTiles.json", Tile("WindowTiles", "Tiles/Window/window_S", false,
+      Write(dir + "WindowTiles.json", Tile("WindowTiles", "Tiles/Window/window_S", false, "",
                                            "  \"wall\": \"Tiles/WallTiles\",\n", FacingRules("Tiles/Window/window_")));
   if (!ok) {
     std::cerr << "tilegen: cannot write under " << dir << "\n";
