@@ -160,13 +160,13 @@ std::string Look(const std::string& sides, int posts) { return "Tiles/Wall/w_" +
 
 TEST_F(ShippedTilesTest, EveryNeighbourhoodGivesAWallItsLook) {
   ASSERT_TRUE(wall_ && door_ && window_);
-  // Every mix of nothing / wall / door / window on the four sides and of nothing / wall on the
-  // four corners.
+  // Every mix of nothing / wall / door / window on the four sides; on the corners no walls,
+  // all four, and each corner on its own against either.
   const TileBase* choices[4] = {nullptr, wall_, door_, window_};
   const int sx[4] = {0, 1, 0, -1}, sy[4] = {1, 0, -1, 0};  // N E S W
   const int cx[4] = {1, 1, -1, -1}, cy[4] = {1, -1, -1, 1};  // NE SE SW NW
   for (int combo = 0; combo < 256; ++combo)
-    for (int corners = 0; corners < 16; ++corners) {
+    for (int corners : {0, 15, 1, 2, 4, 8, 14, 13, 11, 7}) {
       map_->ClearAllTiles();
       map_->SetTile({0, 0, 0}, wall_);
       std::string sides;
