@@ -8,8 +8,9 @@
 // of the two stands there); the door cell beyond shows the open door leaf and a mat on the
 // ground, the window cell the glass set against the gap. Textures depend on the pixel
 // position only, so neighbouring cells join without seams.
-#include <algorithm>
 #include <array>
+#include <string>
+#include <utility>
 
 #include "../tiles/wall_looks.hpp"
 #include "art.hpp"
@@ -64,11 +65,6 @@ Color plankColor(int x, int y) {
   if (g < 0.08) base = mix(base, b1, 0.35);  // grain
   else if (g > 0.96) base = mix(base, b4, 0.3);
   return base;
-}
-
-double bayer(int x, int y) {
-  static const int m[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
-  return (m[y & 3][x & 3] + 0.5) / 16.0;
 }
 
 Color capColor(int x, int y) {
@@ -214,20 +210,11 @@ struct Frame {
 };
 
 void setAt(Image& im, const Frame& f, int along, int away, Color c) { im.set(f.X(along, away), f.Y(along, away), c); }
-void blendAt(Image& im, const Frame& f, int along, int away, Color c) {
-  im.blend(f.X(along, away), f.Y(along, away), c);
-}
 
 Image door(int side) {
   Frame f{side};
   Image im(kCell, kCell);
   const int a0 = kJamb, a1 = kCell - kJamb;  // the gap, along the edge
-  // Warm light falls out of the doorway onto the ground.
-  for (int away = 0; away < 18; ++away)
-    for (int along = a0 - 1 - away / 3; along < a1 + 1 + away / 3; ++along) {
-      int a = 130 - away * 7 - (bayer(along, away) < 0.5 ? 0 : 12);
-      if (a > 0) blendAt(im, f, along, away, y3.withAlpha(static_cast<uint8_t>(a)));
-    }
   // A stone step right outside the threshold, then the mat: red, woven, with a light border.
   for (int along = a0 - 1; along < a1 + 1; ++along) {
     setAt(im, f, along, 0, g4);
