@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # CI, after the tests: check that a seed gives the same games with g++/libstdc++ and with
 # clang++/libc++ (scripts/ci-portable.sh, a few minutes); then build the libFuzzer targets
-# (clang, "fuzz" preset) and run each over its seed corpus for a short, bounded time. A crash, a broken promise, a leak or a hang fails CI;
-# the input that did it is kept under build/fuzz/artifacts/.
+# (clang, "fuzz" preset) and run each over its seed corpus for a short, bounded time. A crash,
+# a broken promise, a leak or a hang fails CI; the input that did it is kept under
+# build/fuzz/artifacts/.
 #   FUZZ_SECONDS=600 scripts/ci-extra.sh    a longer run
 set -euo pipefail
 cd "$(dirname "$0")/.."
