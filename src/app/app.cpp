@@ -1,14 +1,12 @@
 #include "app/app.h"
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 
 #include "app/bot.h"
 #include "app/options.h"
+#include "app/scratch_dir.h"
 #include "app/screens.h"
 #include "platform/engine.h"
 #include "scenes/scenes.h"
@@ -28,21 +26,14 @@ int Autoplay(Engine& engine, const Options& o) {
   for (int g = 0; g < o.games; ++g) {
     BotResult r = PlayGame(engine, base + static_cast<uint64_t>(g), o.continueGame, o.maxTurns);
     std::cout << ToJson(r) << std::endl;
+    // A result line that was not written is a failed run (stdout closed, disk full).
+    if (!std::cout) {
+      std::cerr << "farcorner: cannot write the results to standard output\n";
+      return 1;
+    }
   }
   return 0;
 }
-
-struct ScratchDir {
-  std::filesystem::path path;
-  ScratchDir() {
-    path = std::filesystem::temp_directory_path() / ("farcorner-shot-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(path);
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-};
 
 }  // namespace
 
@@ -66,11 +57,16 @@ int Main(int argc, char** argv) {
   EngineConfig cfg;
   cfg.assetRoot = o.assets.empty() ? Resources::FindAssetRoot(ExeDir()) : std::filesystem::path(o.assets);
   cfg.dataDir = o.dataDir;
-  // A screenshot must never touch the player's own save: it may win or delete.
+  // The bot and the screenshot never touch the player's own save: they win, lose and delete.
   std::unique_ptr<ScratchDir> scratch;
-  if (!o.screenshot.empty() && o.dataDir.empty()) {
-    scratch = std::make_unique<ScratchDir>();
-    cfg.dataDir = scratch->path;
+  if ((o.autoplay || !o.screenshot.empty()) && o.dataDir.empty()) {
+    std::string why;
+    scratch = ScratchDir::Make(&why);
+    if (!scratch) {
+      std::cerr << "farcorner: " << why << " (pass --data-dir DIR)\n";
+      return 1;
+    }
+    cfg.dataDir = scratch->path();
   }
   cfg.seed = o.seed;
   std::error_code ec;
