@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <iostream>
 
 #include "app/app_run.h"
 #include "app/scratch_dir.h"
@@ -67,6 +68,17 @@ TEST(ToolRuns, TheBotContinuesOnlyASaveInAFolderItIsGiven) {
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.out.find("\"end\""), std::string::npos) << r.out;
   EXPECT_TRUE(FolderContents(home.path()).empty()) << "nothing in the home folder";
+}
+
+TEST(ToolRuns, ResultsThatCannotBeWrittenFailTheRun) {
+  TempDir home;
+  ScopedEnv env{{"HOME", home.path().string()}, {"XDG_DATA_HOME", std::nullopt}};
+  // As when standard output is a full disk or a closed pipe.
+  std::cout.setstate(std::ios::badbit);
+  test::RunResult r = RunApp(Bot("3"));
+  std::cout.clear();
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("cannot write the results"), std::string::npos) << r.err;
 }
 
 TEST(ToolRuns, AScreenshotNeverEmptiesAFolderItDidNotMake) {
