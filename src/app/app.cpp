@@ -1,5 +1,8 @@
 #include "app/app.h"
 
+#include <signal.h>
+
+#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -21,18 +24,37 @@ std::filesystem::path ExeDir() {
   return ec ? std::filesystem::path() : p.parent_path();
 }
 
+volatile std::sig_atomic_t g_stop = 0;
+
+void StopAfterThisGame(int sig) { g_stop = sig; }
+
 int Autoplay(Engine& engine, const Options& o) {
+  // A first Ctrl-C ends the run after the game in play, so the scratch folder is removed; a
+  // second one (the handler resets itself) ends it at once.
+  struct sigaction stop{};
+  stop.sa_handler = StopAfterThisGame;
+  stop.sa_flags = SA_RESETHAND;
+  sigemptyset(&stop.sa_mask);
+  struct sigaction oldInt{}, oldTerm{};
+  g_stop = 0;
+  sigaction(SIGINT, &stop, &oldInt);
+  sigaction(SIGTERM, &stop, &oldTerm);
   const uint64_t base = o.seed.value_or(1);
-  for (int g = 0; g < o.games; ++g) {
+  int code = 0;
+  for (int g = 0; g < o.games && code == 0; ++g) {
     BotResult r = PlayGame(engine, base + static_cast<uint64_t>(g), o.continueGame, o.maxTurns);
     std::cout << ToJson(r) << std::endl;
     // A result line that was not written is a failed run (stdout closed, disk full).
     if (!std::cout) {
       std::cerr << "farcorner: cannot write the results to standard output\n";
-      return 1;
+      code = 1;
+    } else if (g_stop) {
+      code = 128 + g_stop;
     }
   }
-  return 0;
+  sigaction(SIGINT, &oldInt, nullptr);
+  sigaction(SIGTERM, &oldTerm, nullptr);
+  return code;
 }
 
 }  // namespace

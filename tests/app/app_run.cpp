@@ -46,7 +46,8 @@ std::map<std::string, std::string> FolderContents(const std::filesystem::path& d
   for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
        !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
     std::string rel = std::filesystem::relative(it->path(), dir).string();
-    if (it->is_directory()) {
+    std::error_code kind;
+    if (it->is_directory(kind)) {
       out[rel + "/"] = "";
       continue;
     }

@@ -1,7 +1,12 @@
 // The bot and the screenshot mode play in a scratch folder of their own: the player's save,
 // wherever the environment puts it, is never read, written or deleted by them.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <fstream>
 #include <iostream>
@@ -79,6 +84,30 @@ TEST(ToolRuns, ResultsThatCannotBeWrittenFailTheRun) {
   std::cout.clear();
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("cannot write the results"), std::string::npos) << r.err;
+}
+
+TEST(ToolRuns, AnInterruptedBotRunEndsAfterItsGameAndRemovesItsScratchFolder) {
+  TempDir home, tmp;
+  ScopedEnv env{{"HOME", home.path().string()}, {"XDG_DATA_HOME", std::nullopt}, {"TMPDIR", tmp.path().string()}};
+  // Ctrl-C once the bot plays: its first save in the scratch folder shows it does.
+  std::atomic<bool> done{false};
+  std::thread interrupt([&] {
+    while (!done) {
+      for (const auto& [name, bytes] : FolderContents(tmp.path()))
+        if (name.size() > 5 && name.compare(name.size() - 5, 5, "/save") == 0) {
+          ::kill(::getpid(), SIGINT);
+          return;
+        }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+  test::RunResult r = RunApp({"--headless", "--autoplay", "--games", "10000", "--max-turns", "3"});
+  done = true;
+  interrupt.join();
+  EXPECT_EQ(r.code, 128 + SIGINT);
+  EXPECT_LT(std::count(r.out.begin(), r.out.end(), '\n'), 10000);
+  EXPECT_TRUE(FolderContents(tmp.path()).empty());
+  EXPECT_TRUE(FolderContents(home.path()).empty());
 }
 
 TEST(ToolRuns, AScreenshotNeverEmptiesAFolderItDidNotMake) {

@@ -16,7 +16,7 @@ std::shared_ptr<AudioClip> AudioClip::LoadAsset(Resources& res, const std::strin
       }
       auto c = std::make_shared<AudioClip>();
       c->path = path;
-      c->file = res.FilePath(path, ext);
+      c->file = file;
       return c;
     }
   }
