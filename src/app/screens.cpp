@@ -73,8 +73,8 @@ int Screenshot(Engine& engine, const Options& o) {
   if (o.scene == "Tutorial")
     for (int i = 0; i < o.tutorialStep; ++i) {
       engine.input.QueueTapAtCanvas({0, 0});
-      engine.Step(kStep);
-      engine.Step(kStep);
+      // Taps further apart than a double click, which counts once.
+      for (int f = 0; f < 20; ++f) engine.Step(kStep);
     }
   if (!Show(engine, o.show)) {
     std::cerr << "farcorner: cannot show \"" << o.show << "\" on the scene " << o.scene << "\n";

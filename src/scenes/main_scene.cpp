@@ -2,8 +2,10 @@
 // buttons, and the panels the game manager opens. Layout in canvas units (1080 x 2160,
 // origin at the centre, y up); one map cell is 128 units.
 #include "actors/tap_feedback.h"
+#include "frontend/audio_manager.h"
 #include "game/game_manager.h"
 #include "mapgen/main_map_manager.h"
+#include "platform/audio/audio.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
@@ -84,17 +86,23 @@ GameObject* BuildFloatingMenu(Scene& s, Transform* canvas, GameManager* gm) {
   MakeButton(s, c, "CancelBackButton", "取消", {180, -140}, {300, 130},
              [gm] { gm->FloatingMenuCancelBackToMainMenu(); }, "UI/IconBack", 50);
 
+  // The controls show the players as they are: mute and volume last across scene loads.
+  AudioManager* audio = AudioManager::Alive();
+  AudioSource* music = audio ? audio->musicSource : nullptr;
+  AudioSource* sfx = audio ? audio->sfxSource : nullptr;
   GameObject* setting = MakeBackdrop(s, &root->transform, "SettingPanel");
   Transform* st = &MakePanel(s, &setting->transform, "SettingFrame", {0, 40}, {860, 900})->transform;
   MakeLabel(s, st, "SettingTitle", "设置", {0, 360}, {600, 90}, 64, kAccent);
   MakePicture(s, st, "MusicIcon", "UI/IconMusic", {-330, 200}, {80, 80});
   MakeLabel(s, st, "MusicLabel", "音乐", {-170, 200}, {200, 80}, 50, kInk, Text::Align::Left);
-  MakeToggle(s, st, "MusicToggle", {300, 200}, {150, 100}, true, [gm](bool) { gm->ToggleMusic(); });
-  gm->_musicSlider = MakeSlider(s, st, "MusicSlider", {0, 80}, {660, 70}, 0.6f, [gm](float) { gm->MusicVolume(); });
+  MakeToggle(s, st, "MusicToggle", {300, 200}, {150, 100}, !(music && music->mute()), [gm](bool) { gm->ToggleMusic(); });
+  gm->_musicSlider = MakeSlider(s, st, "MusicSlider", {0, 80}, {660, 70}, music ? music->volume() : 0.6f,
+                                 [gm](float) { gm->MusicVolume(); });
   MakePicture(s, st, "SfxIcon", "UI/IconSfx", {-330, -80}, {80, 80});
   MakeLabel(s, st, "SfxLabel", "音效", {-170, -80}, {200, 80}, 50, kInk, Text::Align::Left);
-  MakeToggle(s, st, "SfxToggle", {300, -80}, {150, 100}, true, [gm](bool) { gm->ToggleSFX(); });
-  gm->_sfxSlider = MakeSlider(s, st, "SfxSlider", {0, -200}, {660, 70}, 1.0f, [gm](float) { gm->SFXVolume(); });
+  MakeToggle(s, st, "SfxToggle", {300, -80}, {150, 100}, !(sfx && sfx->mute()), [gm](bool) { gm->ToggleSFX(); });
+  gm->_sfxSlider = MakeSlider(s, st, "SfxSlider", {0, -200}, {660, 70}, sfx ? sfx->volume() : 1.0f,
+                               [gm](float) { gm->SFXVolume(); });
   MakeButton(s, st, "SettingBackButton", "返回", {0, -350}, {360, 130}, [gm] { gm->SettingBackToFloatingMenu(); },
              "UI/IconBack", 50);
 

@@ -1,7 +1,9 @@
 // The game screen's panels and menus, driven through the widgets as a player would.
 #include <gtest/gtest.h>
 
+#include "frontend/audio_manager.h"
 #include "game/game_manager.h"
+#include "platform/audio/audio.h"
 #include "platform/engine.h"
 #include "platform/scene/game_object.h"
 #include "platform/ui/ui.h"
@@ -160,6 +162,38 @@ TEST_F(Panels, ANewTipReplacesOneStillFading) {
   h.Step(60);
   EXPECT_TRUE(h.gm()->tipText->activeSelf()) << "the first fade's end must not hide the second tip";
   EXPECT_EQ(h.gm()->tipText->transform.localPosition.y, 61);
+}
+
+
+// Mute and volume belong to the audio players, which outlive the scene: after a reload the
+// settings show them as they are, and a switch still means what it shows.
+TEST_F(Panels, AudioControlsShowThePlayersAfterAReload) {
+  AudioManager* audio = AudioManager::Alive();
+  ASSERT_TRUE(audio && audio->musicSource && audio->sfxSource);
+  ASSERT_TRUE(h.Click("MenuButton"));
+  ASSERT_TRUE(h.Click("SaveGameButton"));
+  ASSERT_TRUE(h.Click("MenuButton"));
+  ASSERT_TRUE(h.Click("SettingButton"));
+  h.Find("MusicToggle")->GetComponent<Toggle>()->Click();
+  h.Find("SfxSlider")->GetComponent<Slider>()->SetValue(0.25f);
+  ASSERT_TRUE(audio->musicSource->mute());
+  ASSERT_TRUE(h.Click("SettingBackButton"));
+  ASSERT_TRUE(h.Click("LoadGameButton"));
+  h.Step(2);
+  ASSERT_TRUE(h.Click("MenuButton"));
+  ASSERT_TRUE(h.Click("SettingButton"));
+  auto* music = h.Find("MusicToggle")->GetComponent<Toggle>();
+  auto* sfx = h.Find("SfxToggle")->GetComponent<Toggle>();
+  EXPECT_FALSE(music->isOn()) << "music is still muted";
+  EXPECT_TRUE(sfx->isOn());
+  EXPECT_FLOAT_EQ(h.Find("SfxSlider")->GetComponent<Slider>()->value(), 0.25f);
+  EXPECT_FLOAT_EQ(h.Find("MusicSlider")->GetComponent<Slider>()->value(), audio->musicSource->volume());
+  music->Click();
+  EXPECT_TRUE(music->isOn());
+  EXPECT_FALSE(audio->musicSource->mute()) << "switched on means playing";
+  sfx->Click();
+  EXPECT_TRUE(audio->sfxSource->mute());
+  EXPECT_FALSE(sfx->isOn());
 }
 
 }  // namespace

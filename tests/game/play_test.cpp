@@ -493,5 +493,121 @@ TEST_F(Play, FoodShortfallComesOutOfHp) {
   EXPECT_EQ(h.gm()->HP(), 43);
 }
 
+
+// A double click is one intent: the second press of it never reaches the map or a widget
+// that the first click uncovered, and a button acts once.
+struct DoubleClickCase {
+  const char* label;
+  std::vector<const char*> opening;  // buttons tapped (far apart) before the double click
+  const char* button;
+  bool arrowUnderfoot;
+  bool menuStays = false;  // the button leads back into the menu
+};
+
+class DoubleClick : public Play, public ::testing::WithParamInterface<DoubleClickCase> {};
+
+TEST_P(DoubleClick, SecondPressLeaksNowhere) {
+  const DoubleClickCase& c = GetParam();
+  MapSpec s;
+  s.food = 15;
+  if (c.arrowUnderfoot) {
+    s.player = Vec2{3, 0};
+    s.landmarks = {{"RightArrow", {3, 0}}, {"UpArrow", {0, 5}}};
+  }
+  Start(s);
+  if (c.arrowUnderfoot) {
+    // The map to the right is known too: open ground with its arrow back.
+    auto right = std::make_shared<MainMapData>();
+    right->xInMap = 1;
+    auto back = std::make_shared<Landmark>();
+    back->name = "LeftArrow";
+    back->position = Vec3(-3, 0, 0);
+    right->AddLandmark(back);
+    SaveData::Instance().UpdataMainMapData(right);
+    h.TapCell({3, 0});
+    h.Step(20);
+    ASSERT_TRUE(h.gm()->NextMapPanel->activeInHierarchy());
+  }
+  for (const char* b : c.opening) {
+    ASSERT_TRUE(h.TapWidget(b)) << b;
+    h.Step(30);
+  }
+  const int foodBefore = h.gm()->Food();
+  GameObject* button = h.Find(c.button);
+  ASSERT_TRUE(button);
+  const Vec2 spot = ui::RectOf(*button).centre;
+  h.engine().input.QueueTapAtCanvas(spot);
+  h.Step(8);  // about 130 ms later the same spot again, whatever is there now
+  h.engine().input.QueueTapAtCanvas(spot);
+  h.Step(40);
+  ASSERT_TRUE(h.gm());
+  const Vec3 rest = h.PlayerPos();
+  h.Step(60);
+  EXPECT_EQ(h.PlayerPos(), rest) << "no walk started";
+  if (c.arrowUnderfoot) {
+    EXPECT_EQ(SaveData::Instance().nowPositionInMapIntX, 1) << "one journey";
+    EXPECT_EQ(h.gm()->Action(), 50) << "only the journey's cost";
+  } else {
+    EXPECT_EQ(h.gm()->Action(), 100) << "no step was paid for";
+    EXPECT_GE(h.gm()->Food(), foodBefore - 5) << "at most one turn ended";
+  }
+  EXPECT_EQ(h.gm()->FloatingMenuPanel->activeInHierarchy(), c.menuStays);
+  EXPECT_FALSE(h.gm()->BackToMainMenuConfirmPanel->activeInHierarchy()) << "nothing under the button was hit";
+  // Later taps are taps again (on the fixture map, where the cells are known to be free).
+  if (c.menuStays) return;
+  ASSERT_TRUE(h.WaitIdle());
+  const Vec3 from = h.PlayerPos();
+  const Vec2 to{from.x <= 0 ? from.x + 1 : from.x - 1, from.y};
+  h.TapCell(to);
+  ASSERT_TRUE(h.WaitIdle());
+  EXPECT_EQ(h.PlayerPos(), Vec3(to));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, DoubleClick,
+    ::testing::Values(DoubleClickCase{"Save", {"MenuButton"}, "SaveGameButton", false},
+                      DoubleClickCase{"BackToGame", {"MenuButton"}, "BackToGameButton", false},
+                      DoubleClickCase{"SettingsBack", {"MenuButton", "SettingButton"}, "SettingBackButton", false, true},
+                      DoubleClickCase{"EndTurn", {}, "EndTurnButton", false},
+                      DoubleClickCase{"Travel", {}, "NextMapConfirmButton", true}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(Play, EndTurnDoubleClickedEndsOneTurnAndASlowSecondClickAnother) {
+  MapSpec s;
+  s.food = 15;
+  Start(s);
+  ASSERT_TRUE(h.TapWidget("EndTurnButton"));
+  h.Step(6);
+  ASSERT_TRUE(h.TapWidget("EndTurnButton"));
+  h.Step(30);
+  EXPECT_EQ(h.gm()->Food(), 10);
+  ASSERT_TRUE(h.TapWidget("EndTurnButton"));
+  h.Step(30);
+  EXPECT_EQ(h.gm()->Food(), 5);
+}
+
+TEST_F(Play, PressesOnPanelsAndDuringTheEnemiesTurnNeverWalk) {
+  MapSpec s;
+  s.enemies = {{"Zombie", {3, -4}}};
+  Start(s);
+  // On the menu's backdrop, off every button.
+  ASSERT_TRUE(h.TapWidget("MenuButton"));
+  h.Step(30);
+  h.TapCell({-3, 5});
+  h.Step(30);
+  EXPECT_EQ(h.PlayerPos(), Vec3(0, 0, 0));
+  ASSERT_TRUE(h.TapWidget("BackToGameButton"));
+  h.Step(30);
+  // While the enemy walks.
+  ASSERT_TRUE(h.TapWidget("EndTurnButton"));
+  h.Step(2);
+  ASSERT_FALSE(GameManager::inputValidity);
+  h.TapCell({-2, 0});
+  ASSERT_TRUE(h.WaitIdle());
+  h.Step(30);
+  EXPECT_EQ(h.PlayerPos(), Vec3(0, 0, 0));
+  EXPECT_EQ(h.gm()->Action(), 100);
+}
+
 }  // namespace
 }  // namespace fc

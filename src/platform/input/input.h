@@ -60,6 +60,10 @@ class Input {
   } frame;
   GameObject* pressedWidget = nullptr;  // weakly held by id below
   uint64_t pressedWidgetId = 0;
+  // Real time of the last click the pointer gave a widget. A press this soon after it is the
+  // second half of a double click: one intent, so nothing (widget or map) gets that press.
+  double lastUiClickTime = -1e9;
+  static constexpr double kOneIntentSeconds = 0.3;
 
  private:
   std::deque<PointerEvent> queue_;

@@ -4,6 +4,7 @@
 
 #include "platform/engine.h"
 #include "platform/scene/game_object.h"
+#include "platform/scene/time.h"
 
 namespace fc {
 
@@ -95,7 +96,14 @@ void ProcessPointer() {
   auto& f = in.frame;
   Vec2 canvas = in.layout.ScreenToCanvas(f.position);
   GameObject* pressed = in.pressedWidgetId ? Engine::Current().Resolve(in.pressedWidgetId) : nullptr;
+  const double now = Time::unscaledTime();
   if (f.down) {
+    if (now - in.lastUiClickTime < Input::kOneIntentSeconds) {
+      // The panel the first click closed may be gone already: the map must not get this.
+      f.downForUi = true;
+      in.pressedWidgetId = 0;
+      return;
+    }
     GameObject* hit = HitTest(canvas);
     if (hit) {
       f.downForUi = true;
@@ -120,8 +128,10 @@ void ProcessPointer() {
     s->pressed = false;
     // Buttons act on release, over the widget they were pressed on.
     if (!RectOf(*pressed).Contains(canvas)) return;
-    if (auto* b = dynamic_cast<Button*>(s)) b->Click();
-    else if (auto* t = dynamic_cast<Toggle*>(s)) t->Click();
+    bool clicked = false;
+    if (auto* b = dynamic_cast<Button*>(s)) clicked = b->Click();
+    else if (auto* t = dynamic_cast<Toggle*>(s)) clicked = t->Click();
+    if (clicked) in.lastUiClickTime = now;
   }
 }
 
