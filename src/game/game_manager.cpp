@@ -368,7 +368,16 @@ void GameManager::InitMapOnMenu() {
   const int x = d.nowPosX + s.nowPositionInMapIntX * 128;
   const int y = d.nowPosY + s.nowPositionInMapIntY * 128;
   marker->localPosition = Vec3(static_cast<float>(x), static_cast<float>(y), 0);
+  // Visited maps show clear, the others stay veiled.
+  for (int wx = 0; wx < d.mapSizeX; ++wx)
+    for (int wy = 0; wy < d.mapSizeY; ++wy)
+      if (Transform* fog = picture->Find(MapFogName(wx, wy))) fog->gameObject()->SetActive(true);
+  for (const auto& m : s.mainMapDatas)
+    if (m)
+      if (Transform* fog = picture->Find(MapFogName(m->xInMap, m->yInMap))) fog->gameObject()->SetActive(false);
 }
+
+std::string GameManager::MapFogName(int x, int y) { return "MapFog" + std::to_string(x) + "_" + std::to_string(y); }
 
 void GameManager::CloseMap() {
   Show(MapPanel, false);

@@ -49,6 +49,8 @@ class GameManager : public Component {
   static bool isLoadGame;
 
   static GameManager* Instance();
+  // Name of the veil over world cell (x, y) on the world map picture.
+  static std::string MapFogName(int x, int y);
 
   void Awake() override;
   void Start() override;

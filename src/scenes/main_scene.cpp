@@ -1,6 +1,7 @@
 // The game screen "Main": the map in the middle, the stats on top, the bottom row of
 // buttons, and the panels the game manager opens. Layout in canvas units (1080 x 2160,
 // origin at the centre, y up); one map cell is 128 units.
+#include "actors/board_hints.h"
 #include "actors/tap_feedback.h"
 #include "frontend/audio_manager.h"
 #include "game/game_manager.h"
@@ -13,6 +14,7 @@
 #include "platform/tilemap/tilemap.h"
 #include "scenes/scenes.h"
 #include "scenes/widgets.h"
+#include "world/my_data.h"
 
 namespace fc {
 
@@ -118,6 +120,15 @@ GameObject* BuildWorldMap(Scene& s, Transform* canvas, GameManager* gm) {
   GameObject* picture = MakeNode(s, &root->transform, "MapPanel", {0, 40}, {960, 1344});
   MakePanel(s, &picture->transform, "MapFrame", {-6, 91}, {960, 1344}, false);
   MakePicture(s, &picture->transform, "WorldMapPicture", "UI/WorldMap", {-6, 91}, {896, 1280});
+  // A grey veil over every map not yet visited; the game lifts the veils of visited ones.
+  const MyData& d = MyData::Instance();
+  for (int x = 0; x < d.mapSizeX; ++x)
+    for (int y = 0; y < d.mapSizeY; ++y) {
+      GameObject* fog = MakeNode(s, &picture->transform, GameManager::MapFogName(x, y),
+                                 {static_cast<float>(d.nowPosX + x * 128), static_cast<float>(d.nowPosY + y * 128)},
+                                 {128, 128});
+      fog->AddComponent<Image>()->color = Color{0.18f, 0.18f, 0.2f, 0.62f};
+    }
   MakePicture(s, &picture->transform, "NowPos", "UI/NowPos", {-390, -485}, {128, 128});
   MakeButton(s, &root->transform, "CloseMapButton", "关闭", {0, -720}, {360, 130}, [gm] { gm->CloseMap(); },
              "UI/IconBack", 50);
@@ -176,6 +187,9 @@ void BuildMainScene(Scene& s) {
   GameObject* canvas = MakeCanvas(s, "Canvas");
   Transform* c = &canvas->transform;
   BuildStats(s, c, gm);
+  // Where in the world this map lies, small, beside the weather row; under every panel.
+  MakePicture(s, c, "WorldCellIcon", "UI/IconMap", {-420, 770}, {72, 72});
+  Text* worldCell = MakeLabel(s, c, "WorldCellText", "", {-270, 770}, {220, 72}, 44, kInk, Text::Align::Left);
   GameObject* bottom = BuildBottomMenu(s, c, gm);
   gm->BottomMenuPanel = bottom;
   BuildWorldMap(s, c, gm);
@@ -190,10 +204,13 @@ void BuildMainScene(Scene& s) {
   GameObject* wall = s.CreateGameObject("MainMapWall");
   wall->tag = "Wall";
   wall->layer = LayerMask::NameToLayer("Collider");
-  wall->AddComponent<Tilemap>();
+  // Doors and windows stand over the edge arrows (1), which would hide them; items and
+  // actors (2 and up, placed later) stand over the tiles.
+  wall->AddComponent<Tilemap>()->sortingOrder = 2;
   wall->AddComponent<TilemapCollider2D>();
 
   s.CreateGameObject("TapFeedback")->AddComponent<TapFeedback>();
+  s.CreateGameObject("BoardHints")->AddComponent<BoardHints>()->worldCellText = worldCell;
 
   // Last: the builder makes the map (and "Player") at once, before the game manager's Start.
   s.CreateGameObject("MainMapManager")->AddComponent<MainMapManager>();

@@ -8,6 +8,7 @@
 #include "platform/scene/game_object.h"
 #include "platform/ui/ui.h"
 #include "support/game_harness.h"
+#include "world/main_map_data.h"
 #include "world/my_util.h"
 #include "world/save_data.h"
 
@@ -194,6 +195,24 @@ TEST_F(Panels, AudioControlsShowThePlayersAfterAReload) {
   sfx->Click();
   EXPECT_TRUE(audio->sfxSource->mute());
   EXPECT_FALSE(sfx->isOn());
+}
+
+
+TEST_F(Panels, WorldMapVeilsTheMapsNotVisited) {
+  auto seen = std::make_shared<MainMapData>();
+  seen->xInMap = 4;
+  seen->yInMap = 7;
+  SaveData::Instance().UpdataMainMapData(seen);
+  ASSERT_TRUE(h.Click("MapButton"));
+  auto veiled = [&](int x, int y) {
+    Transform* fog = h.gm()->MapPanel->transform.Find("MapPanel")->Find(GameManager::MapFogName(x, y));
+    return fog && fog->gameObject()->activeInHierarchy();
+  };
+  EXPECT_FALSE(veiled(0, 0)) << "the start";
+  EXPECT_FALSE(veiled(4, 7));
+  EXPECT_TRUE(veiled(1, 0));
+  EXPECT_TRUE(veiled(6, 9));
+  EXPECT_FALSE(h.gm()->MapPanel->transform.Find("MapPanel")->Find(GameManager::MapFogName(7, 0))) << "off the world";
 }
 
 }  // namespace

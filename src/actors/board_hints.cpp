@@ -1,0 +1,246 @@
+#include "actors/board_hints.h"
+
+#include <algorithm>
+#include <map>
+
+#include "actors/enemy_probes.h"
+#include "game/current_map.h"
+#include "game/game_manager.h"
+#include "platform/engine.h"
+#include "platform/physics/physics.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/sprite_renderer.h"
+#include "platform/ui/ui.h"
+#include "world/create_asset_menu_role.h"
+#include "world/main_map_data.h"
+#include "world/my_data.h"
+#include "world/my_util.h"
+#include "world/role.h"
+#include "world/save_data.h"
+
+namespace fc {
+
+namespace {
+
+constexpr int kMaxSteps = 21;  // the path search's reach
+constexpr int kReachOrder = 2;  // over the floor, arrows and walls, under items and actors
+constexpr int kThreatOrder = 2;
+const Color kReachTint{0.62f, 0.92f, 1.0f, 0.85f};
+
+// Enemies keep their own colour, so two overlapping threats stay apart.
+Color ThreatTint(const std::string& name) {
+  if (name == "Zombie") return {0.50f, 0.95f, 0.36f, 0.9f};
+  if (name == "Wolf") return {1.0f, 0.58f, 0.26f, 0.9f};
+  return {1.0f, 0.32f, 0.30f, 0.9f};
+}
+
+bool IsArrow(const GameObject& o) {
+  return o.tag == "Landmark" &&
+         (o.name == "UpArrow" || o.name == "DownArrow" || o.name == "LeftArrow" || o.name == "RightArrow");
+}
+
+Vec2 CellOf(const GameObject& o) { return MyUtil::GetIntPosition(o.transform.position()).xy(); }
+
+// Breadth-first distances from `from` by the walker's own step test, up to `limit` steps.
+std::map<std::pair<int, int>, int> Distances(Vec2 from, int limit, const BoardHints::StepFn& canStep) {
+  std::map<std::pair<int, int>, int> dist;
+  auto key = [](Vec2 c) { return std::pair<int, int>{static_cast<int>(c.x), static_cast<int>(c.y)}; };
+  dist[key(from)] = 0;
+  std::vector<Vec2> frontier{from};
+  constexpr int kFlags[4] = {2, 4, 6, 8};
+  for (int d = 1; d <= limit && !frontier.empty(); ++d) {
+    std::vector<Vec2> next;
+    for (Vec2 c : frontier)
+      for (int f : kFlags) {
+        Vec2 n = MyUtil::GetNeighborVector2(c, f);
+        if (dist.count(key(n)) || !canStep(Vec3(c), Vec3(n))) continue;
+        dist[key(n)] = d;
+        next.push_back(n);
+      }
+    frontier = std::move(next);
+  }
+  return dist;
+}
+
+}  // namespace
+
+BoardHints* BoardHints::Find() {
+  GameObject* o = Engine::Current().scenes.Find("BoardHints");
+  return o ? o->GetComponent<BoardHints>() : nullptr;
+}
+
+std::vector<Vec2> BoardHints::CellsWithin(Vec2 from, int steps, const StepFn& canStep) {
+  std::vector<Vec2> out;
+  if (steps <= 0) return out;
+  for (const auto& [c, d] : Distances(from, std::min(steps, kMaxSteps), canStep))
+    if (d > 0) out.push_back({static_cast<float>(c.first), static_cast<float>(c.second)});
+  return out;
+}
+
+std::vector<Vec2> BoardHints::ThreatCells(Vec2 from, int action, const StepFn& canStep) {
+  std::vector<Vec2> out;
+  if (action < 1) return out;
+  auto dist = Distances(from, kMaxSteps, canStep);
+  for (const auto& [c, d] : dist)
+    if (d > 0 && d <= action) out.push_back({static_cast<float>(c.first), static_cast<float>(c.second)});
+  // A neighbour that no path reaches is still struck from where the enemy stands.
+  for (int f : {2, 4, 6, 8}) {
+    Vec2 n = MyUtil::GetNeighborVector2(from, f);
+    if (MyUtil::inGrid(Vec3(n)) && !dist.count({static_cast<int>(n.x), static_cast<int>(n.y)})) out.push_back(n);
+  }
+  std::sort(out.begin(), out.end(), [](Vec2 a, Vec2 b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+  return out;
+}
+
+void BoardHints::Awake() {
+  // One hook per engine, pointed at the hints of the scene that is loaded now.
+  struct Slot {
+    Engine* engine;
+    ObjectRef hints;
+  };
+  static std::weak_ptr<Slot> live;
+  Engine& engine = Engine::Current();
+  std::shared_ptr<Slot> slot = live.lock();
+  if (!slot || slot->engine != &engine) {
+    slot = std::make_shared<Slot>(Slot{&engine, {}});
+    engine.afterTasks.push_back([slot](Engine&) {
+      if (GameObject* o = slot->hints.Get())
+        if (auto* h = o->GetComponent<BoardHints>()) h->Refresh();
+    });
+    live = slot;
+  }
+  slot->hints = ObjectRef(gameObject());
+  hook_ = std::shared_ptr<ObjectRef>(slot, &slot->hints);
+}
+
+void BoardHints::Start() {
+  if (worldCellText) {
+    const SaveData& s = SaveData::Instance();
+    worldCellText->text = std::to_string(s.nowPositionInMapIntX) + "," + std::to_string(s.nowPositionInMapIntY);
+  }
+  Refresh();
+}
+
+void BoardHints::ToggleThreat(GameObject* enemy) {
+  if (!enemy) return;
+  if (!hidden_.erase(enemy->id())) hidden_.insert(enemy->id());
+  key_.clear();
+  Refresh();
+}
+
+bool BoardHints::ThreatShown(const GameObject* enemy) const { return enemy && !hidden_.count(enemy->id()); }
+
+std::vector<Vec2> BoardHints::ThreatCellsOf(const GameObject* enemy) const {
+  for (const auto& [id, cells] : threat_)
+    if (enemy && id == enemy->id()) return cells;
+  return {};
+}
+
+std::string BoardHints::Key(const std::vector<EnemyView>& enemies, Vec2 playerCell, bool input,
+                            bool arrowsAffordable) const {
+  GameManager* gm = GameManager::Instance();
+  std::string k = std::to_string(playerCell.x) + ',' + std::to_string(playerCell.y) + ';' +
+                  std::to_string(gm ? gm->Action() : 0) + (input ? "i" : "-") + (gm && gm->MyTurn() ? "m" : "-") +
+                  (arrowsAffordable ? "a" : "-");
+  for (const EnemyView& e : enemies)
+    k += ';' + std::to_string(e.id) + '@' + std::to_string(e.cell.x) + ',' + std::to_string(e.cell.y) + '/' +
+         std::to_string(e.action) + (hidden_.count(e.id) ? "h" : "");
+  return k;
+}
+
+GameObject* BoardHints::Mark(std::vector<ObjectRef>& pool, size_t i, const char* sprite, int order) {
+  while (pool.size() <= i) pool.emplace_back();
+  if (GameObject* o = pool[i].Get()) {
+    o->SetActive(true);
+    return o;
+  }
+  GameObject* o = gameObject()->scene()->CreateGameObject(sprite, &transform());
+  auto* r = o->AddComponent<SpriteRenderer>();
+  r->sprite = sprite;
+  r->sortingOrder = order;
+  pool[i] = ObjectRef(o);
+  return o;
+}
+
+void BoardHints::HideFrom(std::vector<ObjectRef>& pool, size_t n) {
+  for (size_t i = n; i < pool.size(); ++i)
+    if (GameObject* o = pool[i].Get()) o->SetActive(false);
+}
+
+void BoardHints::Refresh() {
+  GameManager* gm = GameManager::Instance();
+  GameObject* player = Engine::Current().scenes.Find("Player");
+  if (!gm || !player) return;
+  auto* playerCollider = player->GetComponent<BoxCollider2D>();
+  const MyData& d = MyData::Instance();
+  auto record = CurrentMapRecord();
+
+  std::vector<EnemyView> enemies;
+  std::vector<GameObject*> arrows;
+  Engine::Current().scenes.ForEachObject([&](GameObject& o) {
+    if (o.destroyPending() || !o.activeInHierarchy()) return;
+    if (o.tag == "Enemy") {
+      int action = d.enemyMaxAction;
+      std::string name = o.name;
+      if (record)
+        for (const auto& r : record->roles)
+          if (r && r->go.Get() == &o) {
+            if (r->hp <= 0) return;  // dying: it will not act again
+            if (r->RoleData) action = r->RoleData->maxAction;
+            name = r->name;
+          }
+      enemies.push_back({o.id(), CellOf(o), action, name});
+    } else if (IsArrow(o)) {
+      arrows.push_back(&o);
+    }
+  });
+  const bool input = GameManager::inputValidity && !gm->GameStop();
+  const bool affordable = gm->Action() >= d.nextMapSpend;
+  std::string key = Key(enemies, CellOf(*player), input, affordable);
+  if (key == key_) return;
+  key_ = std::move(key);
+
+  // Reach: while the player may act, every cell a walk could end on.
+  reach_.clear();
+  if (input && d.actionSpend > 0) {
+    const int steps = gm->Action() / d.actionSpend;
+    reach_ = CellsWithin(CellOf(*player), steps,
+                         [playerCollider](Vec3 a, Vec3 b) { return MyUtil::CheckCanMove(playerCollider, a, b); });
+  }
+  for (size_t i = 0; i < reach_.size(); ++i) {
+    GameObject* m = Mark(reachPool_, i, "Sprites/ReachMark", kReachOrder);
+    m->transform.setPosition(Vec3(reach_[i]));
+    m->GetComponent<SpriteRenderer>()->color = kReachTint;
+  }
+  HideFrom(reachPool_, reach_.size());
+
+  // Threat: in the player's turn, what each enemy could strike when the turn is ended.
+  threat_.clear();
+  size_t n = 0;
+  if (gm->MyTurn()) {
+    for (const EnemyView& e : enemies) {
+      if (hidden_.count(e.id)) continue;
+      GameObject* eo = Engine::Current().Resolve(e.id);
+      auto* own = eo ? eo->GetComponent<BoxCollider2D>() : nullptr;
+      auto cells = ThreatCells(e.cell, e.action, [own, playerCollider](Vec3 a, Vec3 b) {
+        return enemy_probes::CheckCanMove(own, playerCollider, a, b);
+      });
+      const Color tint = ThreatTint(e.name);
+      for (Vec2 c : cells) {
+        GameObject* m = Mark(threatPool_, n++, "Sprites/ThreatMark", kThreatOrder);
+        m->transform.setPosition(Vec3(c));
+        m->GetComponent<SpriteRenderer>()->color = tint;
+      }
+      threat_.emplace_back(e.id, std::move(cells));
+    }
+  }
+  HideFrom(threatPool_, n);
+
+  // An arrow the player cannot afford yet is drawn dimmed.
+  const float shade = affordable ? 1.0f : kDimmedArrowShade;
+  for (GameObject* a : arrows)
+    if (auto* r = a->GetComponent<SpriteRenderer>()) r->color = Color{shade, shade, shade, affordable ? 1.0f : 0.7f};
+}
+
+}  // namespace fc
