@@ -8,6 +8,7 @@
 #include "platform/engine.h"
 #include "platform/scene/game_object.h"
 #include "platform/ui/ui.h"
+#include "world/my_data.h"
 #include "world/my_util.h"
 #include "world/save_data.h"
 
@@ -46,6 +47,14 @@ bool Show(Engine& engine, const std::string& what) {
     gm->FloatingMenuBackToMainMenu();
   } else if (what == "map") gm->OpenMap();
   else if (what == "nextmap") gm->TouchArrow(3);
+  else if (what == "nextmap-short") {
+    gm->SetAction(MyData::Instance().nextMapSpend - 1);
+    gm->TouchArrow(3);
+  } else if (what == "tip") {
+    // The tip over the menu, as resetting the tutorial shows it (the key itself is kept).
+    gm->OpenFloatingMenuPanel();
+    gm->OpenTipText("重置新手教程成功");
+  }
   else if (what == "win") gm->Winning();
   else if (what == "gameover") gm->SetHP(0);
   else return false;

@@ -250,6 +250,13 @@ void GameManager::TouchArrow(int flag) {
   if (nextMapText)
     nextMapText->text = "前往下一个地图消耗" + c + (enough ? "点行动力，是否前往？" : "点行动力，行动力不足");
   Show(nextMapConfirmButton, enough);
+  // Alone, the cancel button takes the middle; beside confirm, the other half.
+  if (nextMapConfirmButton)
+    if (Transform* row = nextMapConfirmButton->transform.parent())
+      if (Transform* cancel = row->Find("NextMapCancelButton")) {
+        const Vec3 go = nextMapConfirmButton->transform.localPosition;
+        cancel->localPosition = Vec3(enough ? -go.x : 0, go.y, go.z);
+      }
   gameStop = true;
   MyUtil::SwitchBaseInputValidity(true);
 }
@@ -392,6 +399,7 @@ void GameManager::OpenTipText(const std::string& text) {
     label->text = text;
     label->color.a = 1;
   }
+  if (auto* backing = tipText->GetComponent<Image>()) backing->color.a = 1;
   tipText->transform.localPosition = Vec3(0, 0, 0);
   tipText->SetActive(true);
   // One label, one fade: a new tip ends the one still running.
@@ -407,6 +415,8 @@ Task GameManager::TipTextFadeOut(std::function<void()> onComplete) {
     Vec3 p = tipText->transform.localPosition;
     tipText->transform.localPosition = Vec3(p.x, p.y + 1, p.z);
     if (textUI) textUI->color.a += -0.5f / time;
+    if (auto* backing = tipText->GetComponent<Image>(); backing && textUI)
+      backing->color.a = std::clamp(textUI->color.a, 0.0f, 1.0f);
     time -= 1;
     co_await NextFrame{};
   }

@@ -48,7 +48,7 @@ void BuildMainMenuScene(Scene& s) {
 
   GameObject* canvas = widgets::MakeCanvas(s, "Canvas");
   Transform* root = &canvas->transform;
-  widgets::MakePicture(s, root, "MenuBackground", "UI/MenuBackground", {0, 0}, {1080, 2160});
+  widgets::MakeGround(s, "MenuBackground", "UI/MenuBackground");
 
   // Title: the picture, with the game's name set under it.
   widgets::MakePicture(s, root, "Title", "UI/Title", {0, 650}, {1024, 512});

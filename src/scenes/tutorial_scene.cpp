@@ -27,6 +27,8 @@ void BuildTutorialScene(Scene& s) {
 
   GameObject* next = widgets::MakeNode(s, root, "NextTipButton", {0, 0}, {1080, 2160});
   next->AddComponent<Button>()->onClick = [tutorial] { tutorial->NextTip(); };
+  next->AddComponent<Anchor>()->stretch = true;  // anywhere on the screen, however tall
+  next->GetComponent<Anchor>()->Apply();
 
   tutorial->Background = background;
   tutorial->Focus = focus;

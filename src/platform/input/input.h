@@ -7,12 +7,14 @@ namespace fc {
 
 class GameObject;
 
-// Where the 1080 x 2160 canvas sits in the window: scaled to fit, letterboxed.
+// How the canvas fills the window: the 1080 x 2160 reference scaled to fit, then grown in
+// its long side to the window's shape, so there are no bars; the centre stays the centre.
 struct ScreenLayout {
   int width = 1080, height = 2160;  // window pixels
-  static constexpr float kCanvasW = 1080, kCanvasH = 2160;
+  static constexpr float kCanvasW = 1080, kCanvasH = 2160;  // the reference, always inside
   static constexpr float kUnitsPerCell = 128;
   float Scale() const;
+  Vec2 CanvasSize() const;  // at least the reference in both sides
   Vec2 Offset() const;  // pixel position of the canvas's top-left corner
   // Canvas units: origin at the centre, y up.
   Vec2 ScreenToCanvas(Vec2 screen) const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine.h"
+#include "platform/input/input.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/time.h"
 
@@ -45,6 +46,36 @@ bool Toggle::Click() {
   return true;
 }
 
+void Anchor::Awake() {
+  base_ = transform().localPosition;
+  baseSize_ = transform().size;
+}
+
+void Anchor::Update() {
+  if (Engine::Current().input.layout.CanvasSize() != appliedFor_) Apply();
+}
+
+void Anchor::Apply() {
+  const ScreenLayout& l = Engine::Current().input.layout;
+  const Vec2 c = l.CanvasSize();
+  appliedFor_ = c;
+  if (stretch) {
+    transform().localPosition = Vec3(0, 0, base_.z);
+    transform().size = c;
+    return;
+  }
+  const Vec2 grow{(c.x - ScreenLayout::kCanvasW) / 2, (c.y - ScreenLayout::kCanvasH) / 2};
+  Vec3 p = base_;
+  p.x += edge.x * grow.x;
+  p.y += edge.y * grow.y;
+  if (landscapeSide != 0 && c.x > c.y) {
+    const float room = c.x / 2 - kColumnHalfWidth;
+    p.x = landscapeSide * (kColumnHalfWidth + room / 2);
+  }
+  transform().localPosition = p;
+  transform().size = baseSize_;
+}
+
 namespace ui {
 
 namespace {
@@ -66,6 +97,12 @@ Rect RectOf(const GameObject& obj) {
   return {{p.x, p.y}, obj.transform.size};
 }
 
+Rect HitRectOf(const GameObject& obj) {
+  Rect r = RectOf(obj);
+  if (auto* s = obj.GetComponent<Selectable>()) r.size = {std::max(r.size.x, s->hitSize.x), std::max(r.size.y, s->hitSize.y)};
+  return r;
+}
+
 bool IsUiObject(const GameObject& obj) { return UnderCanvas(obj); }
 
 std::vector<GameObject*> DrawOrder() {
@@ -80,7 +117,7 @@ GameObject* HitTest(Vec2 p) {
   auto order = DrawOrder();
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     GameObject* o = *it;
-    if (!RectOf(*o).Contains(p)) continue;
+    if (!HitRectOf(*o).Contains(p)) continue;
     if (auto* s = o->GetComponent<Selectable>(); s && s->enabled) return o;
     if (auto* img = o->GetComponent<Image>(); img && img->raycastTarget) return o;
   }
@@ -127,7 +164,7 @@ void ProcessPointer() {
     if (!s) return;
     s->pressed = false;
     // Buttons act on release, over the widget they were pressed on.
-    if (!RectOf(*pressed).Contains(canvas)) return;
+    if (!HitRectOf(*pressed).Contains(canvas)) return;
     bool clicked = false;
     if (auto* b = dynamic_cast<Button*>(s)) clicked = b->Click();
     else if (auto* t = dynamic_cast<Toggle*>(s)) clicked = t->Click();

@@ -335,7 +335,7 @@ void SceneDrawer::Draw(Engine& engine, const ScreenLayout& layout) {
   if (layout.width != layout_.width || layout.height != layout_.height) DropComposed();  // sizes changed
   layout_ = layout;
   Ok(SDL_RenderSetClipRect(renderer_, nullptr), "SDL_RenderSetClipRect");
-  SDL_Rect canvas = CanvasRect({0, 0}, {ScreenLayout::kCanvasW, ScreenLayout::kCanvasH});
+  SDL_Rect canvas = CanvasRect({0, 0}, layout.CanvasSize());
   // Only the bars are cleared: the canvas is painted over in full just below.
   const Color bar{kBarColor.r / 255.0f, kBarColor.g / 255.0f, kBarColor.b / 255.0f, 1};
   Fill({0, 0, layout.width, canvas.y}, bar);
