@@ -34,9 +34,11 @@ GameObject* MakeQuestion(Scene& s, Transform* canvas, const std::string& name, c
   Text* label = widgets::MakeLabel(s, &frame->transform, name + "Text", question, {0, 110}, {800, 260}, 58);
   label->bold = true;
   widgets::MakeButton(s, &frame->transform, confirmName, confirmCaption, {-200, -170}, kAnswerButtonSize,
-                      std::move(onConfirm), "", kAnswerFont);
+                      std::move(onConfirm), "", kAnswerFont)
+      ->hotkey = Key::Enter;
   widgets::MakeButton(s, &frame->transform, cancelName, cancelCaption, {200, -170}, kAnswerButtonSize,
-                      std::move(onCancel), "", kAnswerFont);
+                      std::move(onCancel), "", kAnswerFont)
+      ->hotkey = Key::Escape;
   return panel;
 }
 

@@ -48,9 +48,11 @@ GameObject* BuildBottomMenu(Scene& s, Transform* canvas, GameManager* gm) {
   Transform* t = &panel->transform;
   MakeButton(s, t, "MapButton", "地图", {-360, 0}, {260, 170}, [gm] { gm->OpenMap(); }, "UI/IconMap", 50);
   MakeButton(s, t, "MenuButton", "菜单", {-80, 0}, {260, 170}, [gm] { gm->OpenFloatingMenuPanel(); },
-             "UI/IconMenu", 50);
+             "UI/IconMenu", 50)
+      ->hotkey = Key::Escape;
   MakeButton(s, t, "EndTurnButton", "回合结束", {280, 0}, {420, 170}, [gm] { gm->EndTurnButtonDown(); },
-             "UI/IconEndTurn", 56);
+             "UI/IconEndTurn", 56)
+      ->hotkey = Key::Space;
   return panel;
 }
 
@@ -76,7 +78,8 @@ GameObject* BuildFloatingMenu(Scene& s, Transform* canvas, GameManager* gm) {
   float y = 410;
   for (const Entry& e : entries) {
     auto fn = e.fn;
-    MakeButton(s, f, e.name, e.caption, {0, y}, {600, 150}, [gm, fn] { (gm->*fn)(); }, e.icon, 50);
+    Button* b = MakeButton(s, f, e.name, e.caption, {0, y}, {600, 150}, [gm, fn] { (gm->*fn)(); }, e.icon, 50);
+    if (fn == &GameManager::FloatingMenuBackToGame) b->hotkey = Key::Escape;
     y -= 170;
   }
 
@@ -86,9 +89,11 @@ GameObject* BuildFloatingMenu(Scene& s, Transform* canvas, GameManager* gm) {
   Transform* c = &MakePanel(s, &confirm->transform, "BackToMainMenuConfirmFrame", {0, 40}, {820, 520})->transform;
   MakeLabel(s, c, "ConfirmText", "返回主菜单？", {0, 110}, {700, 200}, 56, kInk);
   MakeButton(s, c, "ConfirmBackButton", "确定", {-180, -140}, {300, 150},
-             [gm] { gm->FloatingMenuConfirmBackToMainMenu(); }, "UI/IconHome", 50);
+             [gm] { gm->FloatingMenuConfirmBackToMainMenu(); }, "UI/IconHome", 50)
+      ->hotkey = Key::Enter;
   MakeButton(s, c, "CancelBackButton", "取消", {180, -140}, {300, 150},
-             [gm] { gm->FloatingMenuCancelBackToMainMenu(); }, "UI/IconBack", 50);
+             [gm] { gm->FloatingMenuCancelBackToMainMenu(); }, "UI/IconBack", 50)
+      ->hotkey = Key::Escape;
 
   // The controls show the players as they are: mute and volume last across scene loads.
   AudioManager* audio = AudioManager::Alive();
@@ -109,7 +114,8 @@ GameObject* BuildFloatingMenu(Scene& s, Transform* canvas, GameManager* gm) {
   gm->_sfxSlider = MakeSlider(s, st, "SfxSlider", {0, -230}, {660, 70}, sfx ? sfx->volume() : 1.0f,
                                [gm](float) { gm->SFXVolume(); });
   MakeButton(s, st, "SettingBackButton", "返回", {0, -400}, {360, 150}, [gm] { gm->SettingBackToFloatingMenu(); },
-             "UI/IconBack", 50);
+             "UI/IconBack", 50)
+      ->hotkey = Key::Escape;
 
   gm->FloatingMenuPanel = root;
   gm->BackToMainMenuConfirmPanel = confirm;
@@ -135,7 +141,8 @@ GameObject* BuildWorldMap(Scene& s, Transform* canvas, GameManager* gm) {
     }
   MakePicture(s, &picture->transform, "NowPos", "UI/NowPos", {-390, -485}, {128, 128});
   MakeButton(s, &root->transform, "CloseMapButton", "关闭", {0, -710}, {360, 150}, [gm] { gm->CloseMap(); },
-             "UI/IconBack", 50);
+             "UI/IconBack", 50)
+      ->hotkey = Key::Escape;
   gm->MapPanel = root;
   return root;
 }
@@ -147,8 +154,10 @@ GameObject* BuildNextMap(Scene& s, Transform* canvas, GameManager* gm) {
   gm->nextMapText = MakeLabel(s, f, "NextMapText", "", {0, 100}, {800, 240}, 46, kInk);
   Button* go = MakeButton(s, f, "NextMapConfirmButton", "前往", {-190, -170}, {320, 150},
                           [gm] { gm->MoveToNextMap(); }, "UI/IconMap", 50);
+  go->hotkey = Key::Enter;
   MakeButton(s, f, "NextMapCancelButton", "取消", {190, -170}, {320, 150}, [gm] { gm->NextMapPanelBackToGame(); },
-             "UI/IconBack", 50);
+             "UI/IconBack", 50)
+      ->hotkey = Key::Escape;
   gm->NextMapPanel = root;
   gm->nextMapConfirmButton = go->gameObject();
   return root;
@@ -160,7 +169,8 @@ GameObject* BuildEndPanels(Scene& s, Transform* canvas, GameManager* gm) {
   MakePicture(s, &wf->transform, "WinningPicture", "Sprites/Exit", {0, 170}, {256, 256});
   MakeLabel(s, &wf->transform, "WinningText", "恭喜你成功逃离！", {0, -40}, {800, 110}, 64, kAccent);
   MakeButton(s, &wf->transform, "WinningBackButton", "返回主菜单", {0, -220}, {480, 150},
-             [gm] { gm->WinningPanelBackToMainMenu(); }, "UI/IconHome", 50);
+             [gm] { gm->WinningPanelBackToMainMenu(); }, "UI/IconHome", 50)
+      ->hotkey = Key::Enter;
   gm->WinningPanel = win;
 
   GameObject* over = MakeBackdrop(s, canvas, "GameOverPanel");

@@ -26,7 +26,9 @@ void BuildTutorialScene(Scene& s) {
                                      widgets::kDarkInk);
 
   GameObject* next = widgets::MakeNode(s, root, "NextTipButton", {0, 0}, {1080, 2160});
-  next->AddComponent<Button>()->onClick = [tutorial] { tutorial->NextTip(); };
+  auto* nextButton = next->AddComponent<Button>();
+  nextButton->onClick = [tutorial] { tutorial->NextTip(); };
+  nextButton->hotkey = Key::Enter;
   next->AddComponent<Anchor>()->stretch = true;  // anywhere on the screen, however tall
   next->GetComponent<Anchor>()->Apply();
 

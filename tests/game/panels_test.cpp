@@ -215,5 +215,65 @@ TEST_F(Panels, WorldMapVeilsTheMapsNotVisited) {
   EXPECT_FALSE(h.gm()->MapPanel->transform.Find("MapPanel")->Find(GameManager::MapFogName(7, 0))) << "off the world";
 }
 
+
+// The keyboard of a desktop player: Esc opens the menu or backs out of the top panel, Enter
+// answers "confirm" or presses the focused button, Space ends the turn, arrows move the focus.
+TEST_F(Panels, KeysDriveThePanelsAsTouchWould) {
+  auto key = [&](Key k) {
+    h.engine().input.QueueKey(k);
+    h.Step();
+  };
+  auto focused = [&] {
+    GameObject* o = h.engine().Resolve(h.engine().input.focusedWidgetId);
+    return o ? o->name : std::string();
+  };
+  key(Key::Escape);
+  EXPECT_TRUE(Shown(h.gm()->FloatingMenuPanel));
+  EXPECT_FALSE(GameManager::inputValidity);
+  key(Key::Space);
+  EXPECT_EQ(h.gm()->Food(), 100) << "no turn ends under the menu";
+  key(Key::Down);
+  EXPECT_EQ(focused(), "BackToGameButton") << "the first arrow takes the top button";
+  key(Key::Down);
+  key(Key::Down);
+  key(Key::Down);
+  EXPECT_EQ(focused(), "SettingButton");
+  key(Key::Up);
+  key(Key::Down);
+  key(Key::Enter);
+  EXPECT_TRUE(Shown(h.gm()->SettingPanel));
+  EXPECT_EQ(focused(), "") << "the focus stays with the layer it was on";
+  key(Key::Escape);
+  EXPECT_FALSE(Shown(h.gm()->SettingPanel));
+  EXPECT_TRUE(Shown(h.gm()->FloatingMenuPanel));
+  key(Key::Escape);
+  EXPECT_FALSE(Shown(h.gm()->FloatingMenuPanel));
+  EXPECT_TRUE(GameManager::inputValidity);
+  key(Key::Space);
+  ASSERT_TRUE(h.WaitIdle());
+  EXPECT_EQ(h.gm()->Food(), 95) << "Space ends the turn";
+
+  key(Key::Escape);
+  h.gm()->FloatingMenuBackToMainMenu();
+  key(Key::Escape);
+  EXPECT_FALSE(Shown(h.gm()->BackToMainMenuConfirmPanel)) << "Esc answers cancel";
+  EXPECT_TRUE(Shown(h.gm()->FloatingMenuPanel));
+  key(Key::Escape);
+
+  ASSERT_TRUE(h.Click("MapButton"));
+  key(Key::Escape);
+  EXPECT_FALSE(Shown(h.gm()->MapPanel));
+  EXPECT_TRUE(GameManager::inputValidity);
+
+  h.gm()->TouchArrow(3);
+  key(Key::Escape);
+  EXPECT_FALSE(Shown(h.gm()->NextMapPanel));
+  EXPECT_TRUE(GameManager::inputValidity);
+  h.gm()->TouchArrow(3);
+  key(Key::Enter);
+  h.Step();
+  EXPECT_EQ(SaveData::Instance().nowPositionInMapIntX, 1) << "Enter answers confirm";
+}
+
 }  // namespace
 }  // namespace fc

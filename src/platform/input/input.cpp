@@ -66,6 +66,8 @@ void Input::QueueTapAtCanvas(Vec2 canvas) { QueueTap(layout.CanvasToScreen(canva
 
 void Input::BeginFrame() {
   frame.down = frame.up = frame.downForUi = false;
+  frame.keys.swap(keyQueue_);
+  keyQueue_.clear();
   // One press and one release at most per frame, so a queued tap is seen as a tap.
   bool sawDown = false, sawUp = false;
   while (!queue_.empty()) {

@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <deque>
+#include <vector>
 
 #include "platform/core/math.h"
 
@@ -28,6 +30,9 @@ class Camera {
   static Vec2 WorldToScreenPoint(Vec3 world);
 };
 
+// Keys a desktop player may use; everything they do can be done by touch too.
+enum class Key { None, Escape, Enter, Space, Left, Right, Up, Down };
+
 struct PointerEvent {
   enum class Type { Down, Up, Move };
   Type type;
@@ -49,7 +54,8 @@ class Input {
   void QueueTap(Vec2 screen);
   void QueueTapAtWorld(Vec2 world);
   void QueueTapAtCanvas(Vec2 canvas);
-  bool HasQueued() const { return !queue_.empty(); }
+  bool HasQueued() const { return !queue_.empty() || !keyQueue_.empty(); }
+  void QueueKey(Key k) { keyQueue_.push_back(k); }
 
   ScreenLayout layout;
 
@@ -59,7 +65,9 @@ class Input {
     bool down = false, up = false, held = false;
     bool downForUi = false;  // the press went to a widget
     Vec2 position;
+    std::vector<Key> keys;  // pressed this frame, in order
   } frame;
+  uint64_t focusedWidgetId = 0;  // the widget the arrow keys moved to, with a ring drawn round it
   GameObject* pressedWidget = nullptr;  // weakly held by id below
   uint64_t pressedWidgetId = 0;
   // Real time of the last click the pointer gave a widget. A press this soon after it is the
@@ -69,6 +77,7 @@ class Input {
 
  private:
   std::deque<PointerEvent> queue_;
+  std::vector<Key> keyQueue_;
 };
 
 }  // namespace fc

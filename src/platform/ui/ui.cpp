@@ -124,7 +124,91 @@ GameObject* HitTest(Vec2 p) {
   return nullptr;
 }
 
+std::vector<GameObject*> TopLayerWidgets() {
+  auto order = DrawOrder();
+  const Vec2 canvas = Engine::Current().input.layout.CanvasSize();
+  size_t from = 0;
+  for (size_t i = 0; i < order.size(); ++i) {
+    GameObject* o = order[i];
+    if (!o->activeInHierarchy()) continue;
+    auto* img = o->GetComponent<Image>();
+    const Vec2 size = RectOf(*o).size;
+    if (img && img->raycastTarget && size.x >= canvas.x - 1 && size.y >= canvas.y - 1) from = i + 1;
+  }
+  std::vector<GameObject*> out;
+  for (size_t i = from; i < order.size(); ++i) {
+    GameObject* o = order[i];
+    auto* s = o->GetComponent<Selectable>();
+    if (s && s->enabled && s->interactable && o->activeInHierarchy()) out.push_back(o);
+  }
+  return out;
+}
+
+namespace {
+GameObject* WithHotkey(const std::vector<GameObject*>& layer, Key k) {
+  for (auto it = layer.rbegin(); it != layer.rend(); ++it)
+    if (auto* b = (*it)->GetComponent<Button>(); b && b->hotkey == k) return *it;
+  return nullptr;
+}
+
+void Activate(GameObject* o) {
+  if (!o) return;
+  if (auto* b = o->GetComponent<Button>()) b->Click();
+  else if (auto* t = o->GetComponent<Toggle>()) t->Click();
+}
+
+// The nearest widget that way from `from`, favouring those straight ahead.
+GameObject* Next(const std::vector<GameObject*>& layer, GameObject* from, Vec2 dir) {
+  if (!from) return layer.empty() ? nullptr : layer.front();
+  const Vec2 a = RectOf(*from).centre;
+  GameObject* best = nullptr;
+  float bestScore = 0;
+  for (GameObject* o : layer) {
+    if (o == from) continue;
+    const Vec2 d = RectOf(*o).centre - a;
+    const float along = d.x * dir.x + d.y * dir.y;
+    if (along <= 1) continue;
+    const float across = std::abs(d.x * dir.y - d.y * dir.x);
+    const float score = along + 2 * across;
+    if (!best || score < bestScore) best = o, bestScore = score;
+  }
+  return best ? best : from;
+}
+}  // namespace
+
+void ProcessKeys() {
+  Input& in = Engine::Current().input;
+  if (in.frame.keys.empty() && in.focusedWidgetId == 0) return;
+  for (Key k : in.frame.keys) {
+    const auto layer = TopLayerWidgets();
+    GameObject* focused = in.focusedWidgetId ? Engine::Current().Resolve(in.focusedWidgetId) : nullptr;
+    if (std::find(layer.begin(), layer.end(), focused) == layer.end()) focused = nullptr;
+    switch (k) {
+      case Key::Enter:
+        Activate(focused ? focused : WithHotkey(layer, Key::Enter));
+        break;
+      case Key::Escape:
+      case Key::Space:
+        Activate(WithHotkey(layer, k));
+        break;
+      case Key::Left: focused = Next(layer, focused, {-1, 0}); break;
+      case Key::Right: focused = Next(layer, focused, {1, 0}); break;
+      case Key::Up: focused = Next(layer, focused, {0, 1}); break;
+      case Key::Down: focused = Next(layer, focused, {0, -1}); break;
+      case Key::None: break;
+    }
+    in.focusedWidgetId = focused ? focused->id() : 0;
+  }
+  // A focus left on a layer that closed is dropped, so no ring is drawn on a dead widget.
+  if (in.focusedWidgetId) {
+    const auto layer = TopLayerWidgets();
+    GameObject* focused = Engine::Current().Resolve(in.focusedWidgetId);
+    if (std::find(layer.begin(), layer.end(), focused) == layer.end()) in.focusedWidgetId = 0;
+  }
+}
+
 void ProcessPointer() {
+  ProcessKeys();
   // The press flash of a click lasts a few frames.
   Engine::Current().scenes.ForEachObject([](GameObject& o) {
     if (auto* b = o.GetComponent<Button>(); b && b->clickFrames > 0) --b->clickFrames;

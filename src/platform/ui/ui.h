@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/core/math.h"
+#include "platform/input/input.h"
 #include "platform/scene/component.h"
 
 namespace fc {
@@ -48,6 +49,9 @@ class Selectable : public Component {
 class Button : public Selectable {
  public:
   std::function<void()> onClick;
+  // The key that clicks it while its layer is on top: Escape for the way back, Enter for the
+  // answer "confirm", Space for a screen's main action.
+  Key hotkey = Key::None;
   // A click as the UI gives it: only when active and interactable.
   bool Click();
   int clickFrames = 0;  // frames left of the press flash
@@ -112,8 +116,13 @@ Rect HitRectOf(const GameObject& obj);
 bool IsUiObject(const GameObject& obj);
 // Topmost active widget object under a canvas point that takes presses, or nullptr.
 GameObject* HitTest(Vec2 canvasPoint);
-// Routes this frame's pointer to the widgets (press, drag, release-click).
+// Routes this frame's pointer to the widgets (press, drag, release-click), after its keys.
 void ProcessPointer();
+// This frame's keys: hotkeys of the top layer's buttons, Enter on the focused widget, arrows
+// moving the focus between the top layer's widgets.
+void ProcessKeys();
+// The widgets a player can use now: interactable, on the topmost full-screen layer.
+std::vector<GameObject*> TopLayerWidgets();
 // Every object of the loaded scenes that is under a Canvas, in drawing order.
 std::vector<GameObject*> DrawOrder();
 }  // namespace ui

@@ -121,6 +121,22 @@ struct Run {
             Pointer(PointerEvent::Type::Up, ev.button.x, ev.button.y);
           }
           break;
+        case SDL_KEYDOWN:
+          if (!ev.key.repeat) {
+            switch (ev.key.keysym.sym) {
+              case SDLK_ESCAPE:
+              case SDLK_AC_BACK: engine.input.QueueKey(Key::Escape); break;
+              case SDLK_RETURN:
+              case SDLK_KP_ENTER: engine.input.QueueKey(Key::Enter); break;
+              case SDLK_SPACE: engine.input.QueueKey(Key::Space); break;
+              case SDLK_LEFT: engine.input.QueueKey(Key::Left); break;
+              case SDLK_RIGHT: engine.input.QueueKey(Key::Right); break;
+              case SDLK_UP: engine.input.QueueKey(Key::Up); break;
+              case SDLK_DOWN: engine.input.QueueKey(Key::Down); break;
+              default: break;
+            }
+          }
+          break;
         case SDL_MOUSEMOTION:
           Pointer(PointerEvent::Type::Move, ev.motion.x, ev.motion.y);
           break;
