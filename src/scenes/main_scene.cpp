@@ -44,13 +44,13 @@ GameObject* BuildStats(Scene& s, Transform* canvas, GameManager* gm) {
 GameObject* BuildBottomMenu(Scene& s, Transform* canvas, GameManager* gm) {
   // The input switch finds this panel by name and toggles every button under it. One row,
   // kept to the bottom clear of the screen's gesture strip (beside the board in landscape).
-  GameObject* panel = Keep(MakeNode(s, canvas, "BottomMenuPanel", {0, -885}, {1000, 170}), {0, -1}, 1);
+  GameObject* panel = Keep(MakeNode(s, canvas, "BottomMenuPanel", {0, -930}, {1000, 170}), {0, -1}, 1);
   Transform* t = &panel->transform;
   MakeButton(s, t, "MapButton", "地图", {-360, 0}, {260, 170}, [gm] { gm->OpenMap(); }, "UI/IconMap", 50);
   MakeButton(s, t, "MenuButton", "菜单", {-80, 0}, {260, 170}, [gm] { gm->OpenFloatingMenuPanel(); },
              "UI/IconMenu", 50)
       ->hotkey = Key::Escape;
-  MakeButton(s, t, "EndTurnButton", "回合结束", {280, 0}, {420, 170}, [gm] { gm->EndTurnButtonDown(); },
+  MakeButton(s, t, "EndTurnButton", "回合结束", {300, 0}, {400, 170}, [gm] { gm->EndTurnButtonDown(); },
              "UI/IconEndTurn", 56)
       ->hotkey = Key::Space;
   return panel;

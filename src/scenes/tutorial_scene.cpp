@@ -14,6 +14,8 @@ void BuildTutorialScene(Scene& s) {
   tutorial->bg1 = "UI/TutorialBg1";
   tutorial->bg2 = "UI/TutorialBg2";
 
+  // The game's ground around the pictures, on screens taller or wider than they are.
+  widgets::MakeGround(s, "Ground", "UI/GameBackground");
   GameObject* canvas = widgets::MakeCanvas(s, "Canvas");
   Transform* root = &canvas->transform;
   GameObject* background = widgets::MakePicture(s, root, "Background", tutorial->bg1, {0, 0}, {1080, 2160});
