@@ -137,7 +137,7 @@ GameObject* BuildWorldMap(Scene& s, Transform* canvas, GameManager* gm) {
       GameObject* fog = MakeNode(s, &picture->transform, GameManager::MapFogName(x, y),
                                  {static_cast<float>(d.nowPosX + x * 128), static_cast<float>(d.nowPosY + y * 128)},
                                  {128, 128});
-      fog->AddComponent<Image>()->color = Color{0.18f, 0.18f, 0.2f, 0.62f};
+      fog->AddComponent<Image>()->color = Color{0.16f, 0.16f, 0.18f, 0.72f};
     }
   MakePicture(s, &picture->transform, "NowPos", "UI/NowPos", {-390, -485}, {128, 128});
   MakeButton(s, &root->transform, "CloseMapButton", "关闭", {0, -710}, {360, 150}, [gm] { gm->CloseMap(); },
