@@ -125,7 +125,7 @@ void BoardHints::Start() {
 void BoardHints::ToggleThreat(GameObject* enemy) {
   if (!enemy) return;
   if (!hidden_.erase(enemy->id())) hidden_.insert(enemy->id());
-  key_.clear();
+  enemiesKey_.clear();
   Refresh();
 }
 
@@ -137,15 +137,11 @@ std::vector<Vec2> BoardHints::ThreatCellsOf(const GameObject* enemy) const {
   return {};
 }
 
-std::string BoardHints::Key(const std::vector<EnemyView>& enemies, Vec2 playerCell, bool input,
-                            bool arrowsAffordable) const {
-  GameManager* gm = GameManager::Instance();
-  std::string k = std::to_string(playerCell.x) + ',' + std::to_string(playerCell.y) + ';' +
-                  std::to_string(gm ? gm->Action() : 0) + (input ? "i" : "-") + (gm && gm->MyTurn() ? "m" : "-") +
-                  (arrowsAffordable ? "a" : "-");
+std::string BoardHints::EnemiesKey(const std::vector<EnemyView>& enemies, bool myTurn) const {
+  std::string k = myTurn ? "m" : "-";
   for (const EnemyView& e : enemies)
-    k += ';' + std::to_string(e.id) + '@' + std::to_string(e.cell.x) + ',' + std::to_string(e.cell.y) + '/' +
-         std::to_string(e.action) + (hidden_.count(e.id) ? "h" : "");
+    k += ';' + std::to_string(e.id) + '@' + std::to_string(static_cast<int>(e.cell.x)) + ',' +
+         std::to_string(static_cast<int>(e.cell.y)) + '/' + std::to_string(e.action) + (hidden_.count(e.id) ? "h" : "");
   return k;
 }
 
@@ -197,45 +193,61 @@ void BoardHints::Refresh() {
   });
   const bool input = GameManager::inputValidity && !gm->GameStop();
   const bool affordable = gm->Action() >= d.nextMapSpend;
-  std::string key = Key(enemies, CellOf(*player), input, affordable);
-  if (key == key_) return;
-  key_ = std::move(key);
+  const Vec2 playerCell = CellOf(*player);
+  // The player's side and the enemies' side change apart (a walk moves only the first), and
+  // a frame where neither changed costs a comparison.
+  std::string playerKey = std::to_string(static_cast<int>(playerCell.x)) + ',' +
+                          std::to_string(static_cast<int>(playerCell.y)) + ';' + std::to_string(gm->Action()) +
+                          (input ? "i" : "-");
+  std::string enemiesKey = EnemiesKey(enemies, gm->MyTurn());
+  const bool reachStale = playerKey != playerKey_, threatStale = enemiesKey != enemiesKey_;
+  const bool arrowsStale = affordable != arrowsAffordable_ || arrows.size() != arrowsSeen_;
+  if (!reachStale && !threatStale && !arrowsStale) return;
+  playerKey_ = std::move(playerKey);
+  enemiesKey_ = std::move(enemiesKey);
+  arrowsAffordable_ = affordable;
+  arrowsSeen_ = arrows.size();
 
   // Reach: while the player may act, every cell a walk could end on.
-  reach_.clear();
-  if (input && d.actionSpend > 0) {
-    const int steps = gm->Action() / d.actionSpend;
-    reach_ = CellsWithin(CellOf(*player), steps,
-                         [playerCollider](Vec3 a, Vec3 b) { return MyUtil::CheckCanMove(playerCollider, a, b); });
-  }
-  for (size_t i = 0; i < reach_.size(); ++i) {
-    GameObject* m = Mark(reachPool_, i, "Sprites/ReachMark", kReachOrder);
-    m->transform.setPosition(Vec3(reach_[i]));
-    m->GetComponent<SpriteRenderer>()->color = kReachTint;
-  }
-  HideFrom(reachPool_, reach_.size());
-
-  // Threat: in the player's turn, what each enemy could strike when the turn is ended.
-  threat_.clear();
-  size_t n = 0;
-  if (gm->MyTurn()) {
-    for (const EnemyView& e : enemies) {
-      if (hidden_.count(e.id)) continue;
-      GameObject* eo = Engine::Current().Resolve(e.id);
-      auto* own = eo ? eo->GetComponent<BoxCollider2D>() : nullptr;
-      auto cells = ThreatCells(e.cell, e.action, [own, playerCollider](Vec3 a, Vec3 b) {
-        return enemy_probes::CheckCanMove(own, playerCollider, a, b);
-      });
-      const Color tint = ThreatTint(e.name);
-      for (Vec2 c : cells) {
-        GameObject* m = Mark(threatPool_, n++, "Sprites/ThreatMark", kThreatOrder);
-        m->transform.setPosition(Vec3(c));
-        m->GetComponent<SpriteRenderer>()->color = tint;
-      }
-      threat_.emplace_back(e.id, std::move(cells));
+  if (reachStale) {
+    reach_.clear();
+    if (input && d.actionSpend > 0) {
+      const int steps = gm->Action() / d.actionSpend;
+      reach_ = CellsWithin(playerCell, steps,
+                           [playerCollider](Vec3 a, Vec3 b) { return MyUtil::CheckCanMove(playerCollider, a, b); });
     }
+    for (size_t i = 0; i < reach_.size(); ++i) {
+      GameObject* m = Mark(reachPool_, i, "Sprites/ReachMark", kReachOrder);
+      m->transform.setPosition(Vec3(reach_[i]));
+      m->GetComponent<SpriteRenderer>()->color = kReachTint;
+    }
+    HideFrom(reachPool_, reach_.size());
   }
-  HideFrom(threatPool_, n);
+
+  // Threat: in the player's turn, what each enemy could strike when the turn is ended. The
+  // player never blocks an enemy's way, so where the player stands does not change it.
+  if (threatStale) {
+    threat_.clear();
+    size_t n = 0;
+    if (gm->MyTurn()) {
+      for (const EnemyView& e : enemies) {
+        if (hidden_.count(e.id)) continue;
+        GameObject* eo = Engine::Current().Resolve(e.id);
+        auto* own = eo ? eo->GetComponent<BoxCollider2D>() : nullptr;
+        auto cells = ThreatCells(e.cell, e.action, [own, playerCollider](Vec3 a, Vec3 b) {
+          return enemy_probes::CheckCanMove(own, playerCollider, a, b);
+        });
+        const Color tint = ThreatTint(e.name);
+        for (Vec2 c : cells) {
+          GameObject* m = Mark(threatPool_, n++, "Sprites/ThreatMark", kThreatOrder);
+          m->transform.setPosition(Vec3(c));
+          m->GetComponent<SpriteRenderer>()->color = tint;
+        }
+        threat_.emplace_back(e.id, std::move(cells));
+      }
+    }
+    HideFrom(threatPool_, n);
+  }
 
   // An arrow the player cannot afford yet is drawn dimmed.
   const float shade = affordable ? 1.0f : kDimmedArrowShade;

@@ -57,11 +57,13 @@ class BoardHints : public Component {
     int action;
     std::string name;
   };
-  std::string Key(const std::vector<EnemyView>& enemies, Vec2 playerCell, bool input, bool arrowsAffordable) const;
+  std::string EnemiesKey(const std::vector<EnemyView>& enemies, bool myTurn) const;
   GameObject* Mark(std::vector<ObjectRef>& pool, size_t i, const char* sprite, int order);
   void HideFrom(std::vector<ObjectRef>& pool, size_t n);
 
-  std::string key_;
+  std::string playerKey_, enemiesKey_;
+  bool arrowsAffordable_ = true;
+  size_t arrowsSeen_ = static_cast<size_t>(-1);
   std::vector<Vec2> reach_;
   std::vector<std::pair<uint64_t, std::vector<Vec2>>> threat_;
   std::set<uint64_t> hidden_;  // enemies whose threat the player tapped away
