@@ -54,5 +54,36 @@ void BM_BoardHintsAfterAChange(benchmark::State& state) {
 }
 BENCHMARK(BM_BoardHintsAfterAChange)->Unit(benchmark::kMicrosecond);
 
+// The same map, an enemy's threat hidden and shown again by turns: the threat of all four is
+// worked out again (as when one of them has moved).
+void BM_BoardHintsAfterAnEnemyChange(benchmark::State& state) {
+  bench::GameEngine g(1);
+  const MyData& d = MyData::Instance();
+  bool found = false;
+  for (int y = 0; y < d.mapSizeY && !found; ++y)
+    for (int x = 0; x < d.mapSizeX && !found; ++x) {
+      SaveData::SetInstance(nullptr);
+      SaveData& s = SaveData::Instance();
+      s.nowPositionInMapIntX = x;
+      s.nowPositionInMapIntY = y;
+      s.nowLevelDifficulty = 1 + x + y;
+      g.engine().scenes.LoadNow("Main");
+      g.Step();
+      found = Enemies() == 4;
+    }
+  BoardHints* hints = BoardHints::Find();
+  auto map = CurrentMapRecord();
+  GameObject* enemy = nullptr;
+  if (map)
+    for (const auto& r : map->roles)
+      if (r && r->name != "Player" && !enemy) enemy = r->go.Get();
+  if (!found || !hints || !enemy) {
+    state.SkipWithError("no map with four enemies");
+    return;
+  }
+  for (auto _ : state) hints->ToggleThreat(enemy);
+}
+BENCHMARK(BM_BoardHintsAfterAnEnemyChange)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace fc
