@@ -11,6 +11,7 @@
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/sprite_renderer.h"
+#include "platform/tilemap/tilemap.h"
 #include "platform/ui/ui.h"
 #include "world/create_asset_menu_role.h"
 #include "world/main_map_data.h"
@@ -25,7 +26,6 @@ namespace {
 
 constexpr int kMaxSteps = 21;  // the path search's reach
 constexpr int kReachOrder = 2;  // over the floor, arrows and walls, under items and actors
-constexpr int kThreatOrder = 2;
 const Color kReachTint{0.62f, 0.92f, 1.0f, 0.85f};
 
 // Enemies keep their own colour, so two overlapping threats stay apart.
@@ -145,29 +145,51 @@ std::string BoardHints::EnemiesKey(const std::vector<EnemyView>& enemies, bool m
   return k;
 }
 
-GameObject* BoardHints::Mark(std::vector<ObjectRef>& pool, size_t i, const char* sprite, int order) {
-  while (pool.size() <= i) pool.emplace_back();
-  if (GameObject* o = pool[i].Get()) {
-    o->SetActive(true);
-    return o;
-  }
-  GameObject* o = gameObject()->scene()->CreateGameObject(sprite, &transform());
-  auto* r = o->AddComponent<SpriteRenderer>();
-  r->sprite = sprite;
-  r->sortingOrder = order;
-  pool[i] = ObjectRef(o);
-  return o;
-}
+namespace {
+// A tile that always shows one picture.
+class MarkTile : public TileBase {
+ public:
+  explicit MarkTile(std::string sprite) : sprite_(std::move(sprite)) {}
+  TileData GetTileData(Vec3Int, const Tilemap&) const override { return {sprite_, false}; }
 
-void BoardHints::HideFrom(std::vector<ObjectRef>& pool, size_t n) {
-  for (size_t i = n; i < pool.size(); ++i)
-    if (GameObject* o = pool[i].Get()) o->SetActive(false);
+ private:
+  std::string sprite_;
+};
+// Live for the run: tile maps of every scene point at them.
+const MarkTile& ReachTile() {
+  static const MarkTile t("Sprites/ReachMark");
+  return t;
+}
+const MarkTile& ThreatTile() {
+  static const MarkTile t("Sprites/ThreatMark");
+  return t;
+}
+Vec3Int Cell3(Vec2 c) { return {static_cast<int>(c.x), static_cast<int>(c.y), 0}; }
+}  // namespace
+
+Tilemap* BoardHints::Layer(const std::string& name, Color tint) {
+  for (auto& [n, ref] : layers_)
+    if (n == name)
+      if (GameObject* o = ref.Get()) return o->GetComponent<Tilemap>();
+  GameObject* o = gameObject()->scene()->CreateGameObject(name, &transform());
+  auto* map = o->AddComponent<Tilemap>();
+  map->sortingOrder = kReachOrder;
+  map->color = tint;
+  layers_.emplace_back(name, ObjectRef(o));
+  return map;
 }
 
 void BoardHints::Refresh() {
   GameManager* gm = GameManager::Instance();
-  GameObject* player = Engine::Current().scenes.Find("Player");
-  if (!gm || !player) return;
+  if (!gm) return;
+  // In the enemies' turn nothing is marked: once cleared, those frames cost nothing here.
+  const bool quiet = !gm->MyTurn() && !GameManager::inputValidity;
+  if (quiet && wasQuiet_ && quietAction_ == gm->Action()) return;
+  GameObject* player = player_.Get();
+  if (!player) player_ = ObjectRef(player = Engine::Current().scenes.Find("Player"));
+  if (!player) return;
+  wasQuiet_ = quiet;
+  quietAction_ = gm->Action();
   auto* playerCollider = player->GetComponent<BoxCollider2D>();
   const MyData& d = MyData::Instance();
   auto record = CurrentMapRecord();
@@ -216,19 +238,18 @@ void BoardHints::Refresh() {
       reach_ = CellsWithin(playerCell, steps,
                            [playerCollider](Vec3 a, Vec3 b) { return MyUtil::CheckCanMove(playerCollider, a, b); });
     }
-    for (size_t i = 0; i < reach_.size(); ++i) {
-      GameObject* m = Mark(reachPool_, i, "Sprites/ReachMark", kReachOrder);
-      m->transform.setPosition(Vec3(reach_[i]));
-      m->GetComponent<SpriteRenderer>()->color = kReachTint;
-    }
-    HideFrom(reachPool_, reach_.size());
+    Tilemap* layer = Layer("ReachMarks", kReachTint);
+    layer->ClearAllTiles();
+    for (Vec2 c : reach_) layer->SetTile(Cell3(c), &ReachTile());
   }
 
   // Threat: in the player's turn, what each enemy could strike when the turn is ended. The
   // player never blocks an enemy's way, so where the player stands does not change it.
   if (threatStale) {
     threat_.clear();
-    size_t n = 0;
+    for (auto& [name, ref] : layers_)
+      if (name != "ReachMarks")
+        if (GameObject* o = ref.Get()) o->GetComponent<Tilemap>()->ClearAllTiles();
     if (gm->MyTurn()) {
       for (const EnemyView& e : enemies) {
         if (hidden_.count(e.id)) continue;
@@ -237,16 +258,11 @@ void BoardHints::Refresh() {
         auto cells = ThreatCells(e.cell, e.action, [own, playerCollider](Vec3 a, Vec3 b) {
           return enemy_probes::CheckCanMove(own, playerCollider, a, b);
         });
-        const Color tint = ThreatTint(e.name);
-        for (Vec2 c : cells) {
-          GameObject* m = Mark(threatPool_, n++, "Sprites/ThreatMark", kThreatOrder);
-          m->transform.setPosition(Vec3(c));
-          m->GetComponent<SpriteRenderer>()->color = tint;
-        }
+        Tilemap* layer = Layer("ThreatMarks" + e.name, ThreatTint(e.name));
+        for (Vec2 c : cells) layer->SetTile(Cell3(c), &ThreatTile());
         threat_.emplace_back(e.id, std::move(cells));
       }
     }
-    HideFrom(threatPool_, n);
   }
 
   // An arrow the player cannot afford yet is drawn dimmed.

@@ -13,6 +13,7 @@ namespace fc {
 
 class BoxCollider2D;
 class Text;
+class Tilemap;
 
 // What the board says before a tap, in looks only: the cells a walk could end on with the
 // action left, the cells each enemy could strike next turn, arrows the player cannot afford,
@@ -58,16 +59,19 @@ class BoardHints : public Component {
     std::string name;
   };
   std::string EnemiesKey(const std::vector<EnemyView>& enemies, bool myTurn) const;
-  GameObject* Mark(std::vector<ObjectRef>& pool, size_t i, const char* sprite, int order);
-  void HideFrom(std::vector<ObjectRef>& pool, size_t n);
+  // One tile map of marks per tint: a few objects, however many cells are marked.
+  Tilemap* Layer(const std::string& name, Color tint);
 
   std::string playerKey_, enemiesKey_;
   bool arrowsAffordable_ = true;
+  bool wasQuiet_ = false;
+  ObjectRef player_;
+  int quietAction_ = -1;
   size_t arrowsSeen_ = static_cast<size_t>(-1);
   std::vector<Vec2> reach_;
   std::vector<std::pair<uint64_t, std::vector<Vec2>>> threat_;
   std::set<uint64_t> hidden_;  // enemies whose threat the player tapped away
-  std::vector<ObjectRef> reachPool_, threatPool_;
+  std::vector<std::pair<std::string, ObjectRef>> layers_;
   std::shared_ptr<ObjectRef> hook_;
 };
 

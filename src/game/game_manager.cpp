@@ -1,6 +1,7 @@
 #include "game/game_manager.h"
 
 #include <algorithm>
+#include <set>
 
 #include "frontend/audio_manager.h"
 #include "game/current_map.h"
@@ -375,19 +376,37 @@ void GameManager::InitMapOnMenu() {
   const int x = d.nowPosX + s.nowPositionInMapIntX * 128;
   const int y = d.nowPosY + s.nowPositionInMapIntY * 128;
   marker->localPosition = Vec3(static_cast<float>(x), static_cast<float>(y), 0);
-  // Visited maps show clear, the others stay veiled.
-  for (int wx = 0; wx < d.mapSizeX; ++wx)
-    for (int wy = 0; wy < d.mapSizeY; ++wy)
-      if (Transform* fog = picture->Find(MapFogName(wx, wy))) fog->gameObject()->SetActive(true);
+  // A grey veil over every map not yet visited, made while the map is open (seventy objects
+  // the rest of the time would only cost every frame). Under the marker, over the picture.
+  ClearMapFog();
+  std::set<std::pair<int, int>> visited;
   for (const auto& m : s.mainMapDatas)
-    if (m)
-      if (Transform* fog = picture->Find(MapFogName(m->xInMap, m->yInMap))) fog->gameObject()->SetActive(false);
+    if (m) visited.insert({m->xInMap, m->yInMap});
+  Transform* layer = picture->Find("MapFogLayer");
+  if (!layer) return;
+  for (int wx = 0; wx < d.mapSizeX; ++wx)
+    for (int wy = 0; wy < d.mapSizeY; ++wy) {
+      if (visited.count({wx, wy})) continue;
+      GameObject* fog = gameObject()->scene()->CreateGameObject(MapFogName(wx, wy), layer);
+      fog->transform.localPosition =
+          Vec3(static_cast<float>(d.nowPosX + wx * 128), static_cast<float>(d.nowPosY + wy * 128), 0);
+      fog->transform.size = {128, 128};
+      fog->AddComponent<Image>()->color = Color{0.16f, 0.16f, 0.18f, 0.72f};
+      mapFog.emplace_back(fog);
+    }
+}
+
+void GameManager::ClearMapFog() {
+  for (ObjectRef& r : mapFog)
+    if (GameObject* o = r.Get()) o->scene()->Destroy(o);
+  mapFog.clear();
 }
 
 std::string GameManager::MapFogName(int x, int y) { return "MapFog" + std::to_string(x) + "_" + std::to_string(y); }
 
 void GameManager::CloseMap() {
   Show(MapPanel, false);
+  ClearMapFog();
   gameStop = false;
   MyUtil::SwitchBaseInputValidity(false);
 }

@@ -14,7 +14,6 @@
 #include "platform/tilemap/tilemap.h"
 #include "scenes/scenes.h"
 #include "scenes/widgets.h"
-#include "world/my_data.h"
 
 namespace fc {
 
@@ -130,15 +129,8 @@ GameObject* BuildWorldMap(Scene& s, Transform* canvas, GameManager* gm) {
   // Tall and wide enough to hide the whole board behind it, weather row included.
   MakePanel(s, &picture->transform, "MapFrame", {-6, 93}, {1000, 1460}, false);
   MakePicture(s, &picture->transform, "WorldMapPicture", "UI/WorldMap", {-6, 91}, {896, 1280});
-  // A grey veil over every map not yet visited; the game lifts the veils of visited ones.
-  const MyData& d = MyData::Instance();
-  for (int x = 0; x < d.mapSizeX; ++x)
-    for (int y = 0; y < d.mapSizeY; ++y) {
-      GameObject* fog = MakeNode(s, &picture->transform, GameManager::MapFogName(x, y),
-                                 {static_cast<float>(d.nowPosX + x * 128), static_cast<float>(d.nowPosY + y * 128)},
-                                 {128, 128});
-      fog->AddComponent<Image>()->color = Color{0.16f, 0.16f, 0.18f, 0.72f};
-    }
+  // The game veils the maps not yet visited in here, over the picture and under the marker.
+  MakeNode(s, &picture->transform, "MapFogLayer", {0, 0}, {0, 0});
   MakePicture(s, &picture->transform, "NowPos", "UI/NowPos", {-390, -485}, {128, 128});
   MakeButton(s, &root->transform, "CloseMapButton", "关闭", {0, -710}, {360, 150}, [gm] { gm->CloseMap(); },
              "UI/IconBack", 50)

@@ -205,14 +205,18 @@ TEST_F(Panels, WorldMapVeilsTheMapsNotVisited) {
   SaveData::Instance().UpdataMainMapData(seen);
   ASSERT_TRUE(h.Click("MapButton"));
   auto veiled = [&](int x, int y) {
-    Transform* fog = h.gm()->MapPanel->transform.Find("MapPanel")->Find(GameManager::MapFogName(x, y));
+    Transform* fog =
+        h.gm()->MapPanel->transform.Find("MapPanel")->Find("MapFogLayer")->Find(GameManager::MapFogName(x, y));
     return fog && fog->gameObject()->activeInHierarchy();
   };
   EXPECT_FALSE(veiled(0, 0)) << "the start";
   EXPECT_FALSE(veiled(4, 7));
   EXPECT_TRUE(veiled(1, 0));
   EXPECT_TRUE(veiled(6, 9));
-  EXPECT_FALSE(h.gm()->MapPanel->transform.Find("MapPanel")->Find(GameManager::MapFogName(7, 0))) << "off the world";
+  EXPECT_FALSE(veiled(7, 0)) << "off the world";
+  ASSERT_TRUE(h.Click("CloseMapButton"));
+  h.Step();
+  EXPECT_FALSE(veiled(1, 0)) << "the veils go with the map";
 }
 
 

@@ -257,7 +257,7 @@ std::vector<SceneDrawer::WorldItem> SceneDrawer::CollectWorld(Engine& engine) {
                            &entry.second.sprite,
                            {p.x + static_cast<float>(cell.x), p.y + static_cast<float>(cell.y)},
                            {1, 1},
-                           Color{}});
+                           tm->color});
     }
   });
   std::stable_sort(items.begin(), items.end(),
