@@ -70,6 +70,12 @@ int Screenshot(Engine& engine, const Options& o) {
     return 2;
   }
   if (o.worldX && o.worldY) {
+    const MyData& d = MyData::Instance();
+    if (*o.worldX >= d.mapSizeX || *o.worldY >= d.mapSizeY) {
+      std::cerr << "farcorner: --world " << *o.worldX << "," << *o.worldY << " is outside the world of "
+                << d.mapSizeX << " x " << d.mapSizeY << " maps\n";
+      return 2;
+    }
     SaveData& s = SaveData::Instance();
     s.nowPositionInMapIntX = *o.worldX;
     s.nowPositionInMapIntY = *o.worldY;
