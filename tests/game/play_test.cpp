@@ -249,6 +249,13 @@ TEST_F(Play, NextMapPanelOffersTravelOnlyWhenActionCoversItsCost) {
       EXPECT_EQ(text, "前往下一个地图消耗50点行动力，行动力不足");
       EXPECT_FALSE(h.gm()->nextMapConfirmButton->activeSelf());
     }
+    // Alone, the cancel button stands in the middle; beside confirm, apart from it.
+    const float cancelX = h.Find("NextMapCancelButton")->transform.localPosition.x;
+    if (action == 50) {
+      EXPECT_GT(std::abs(cancelX - h.gm()->nextMapConfirmButton->transform.localPosition.x), 300);
+    } else {
+      EXPECT_EQ(cancelX, 0);
+    }
   }
 }
 
@@ -756,8 +763,11 @@ TEST_F(Play, ArrowsThePlayerCannotAffordAreDimmedFromTheFrameActionFalls) {
     s.landmarks = {{"RightArrow", {3, 0}}, {"UpArrow", {0, 5}}};
     Start(s);
     auto shade = [&] { return h.Find("RightArrow")->GetComponent<SpriteRenderer>()->color.r; };
-    if (action < 50) EXPECT_LT(shade(), 1.0f) << action;
-    else EXPECT_FLOAT_EQ(shade(), 1.0f) << action;
+    if (action < 50) {
+      EXPECT_LT(shade(), 1.0f) << action;
+    } else {
+      EXPECT_FLOAT_EQ(shade(), 1.0f) << action;
+    }
     if (action != 60) continue;
     // One step costs 10: the arrow dims in the frame the action drops under 50.
     h.TapCell({-2, 0});
