@@ -133,6 +133,7 @@ class Tilemap : public Component {
     return cells_;
   }
   int sortingOrder = 1;
+  Color color{};  // tint of every tile it draws
   // Bumped on every change, so a drawing cache knows when to rebuild.
   uint64_t revision() const { return revision_; }
 
