@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "actors/step_probe.h"
 #include "actors/enemy_probes.h"
 #include "actors/path_search.h"
 #include "mapgen/connecting_tiles.h"
@@ -90,10 +91,11 @@ void BM_PlayerPathSearchOpenGrid(benchmark::State& state) {
   map.Ring();
   for (Vec2 e : {Vec2{3, -4}, Vec2{3, 5}, Vec2{-3, 5}, Vec2{0, 2}}) map.Actor("Enemy", "Enemy", e);
   BoxCollider2D* own = map.player;
-  const StepTest step = [own](Vec3 a, Vec3 b) { return MyUtil::CheckCanMove(own, a, b); };
   size_t cells = 0;
   for (auto _ : state) {
-    std::vector<Vec2> path = PathSearch({-3, -4}, {2, 5}, step);
+    // As Player::Pathfinding makes it.
+    const PlayerStepProbe probe(own);
+    std::vector<Vec2> path = PathSearch({-3, -4}, {2, 5}, [&probe](Vec3 a, Vec3 b) { return probe.CheckCanMove(a, b); });
     cells = path.size();
     benchmark::DoNotOptimize(path.data());
   }
@@ -108,10 +110,11 @@ void BM_EnemyPathSearchOpenGrid(benchmark::State& state) {
   BoxCollider2D* own = map.Actor("Enemy0", "Enemy", {3, 5});
   for (Vec2 e : {Vec2{3, -4}, Vec2{-3, 5}, Vec2{0, 2}}) map.Actor("Enemy", "Enemy", e);
   BoxCollider2D* player = map.player;
-  const StepTest step = [own, player](Vec3 a, Vec3 b) { return enemy_probes::CheckCanMove(own, player, a, b); };
   size_t cells = 0;
   for (auto _ : state) {
-    std::vector<Vec2> path = PathSearch({3, 5}, {-3, -4}, step);
+    const EnemyStepProbe probe(own);
+    std::vector<Vec2> path =
+        PathSearch({3, 5}, {-3, -4}, [&probe, player](Vec3 a, Vec3 b) { return probe.CheckCanMove(player, a, b); });
     cells = path.size();
     benchmark::DoNotOptimize(path.data());
   }
@@ -128,10 +131,10 @@ void BM_PlayerPathSearchCorridor21(benchmark::State& state) {
   for (int x = -3; x <= 2; ++x) map.Wall(x, 1);
   for (Vec2 e : {Vec2{-3, 2}, Vec2{3, 5}, Vec2{-3, 5}, Vec2{0, 4}}) map.Actor("Enemy", "Enemy", e);
   BoxCollider2D* own = map.player;
-  const StepTest step = [own](Vec3 a, Vec3 b) { return MyUtil::CheckCanMove(own, a, b); };
   size_t cells = 0;
   for (auto _ : state) {
-    std::vector<Vec2> path = PathSearch({-3, -4}, {2, 0}, step);
+    const PlayerStepProbe probe(own);
+    std::vector<Vec2> path = PathSearch({-3, -4}, {2, 0}, [&probe](Vec3 a, Vec3 b) { return probe.CheckCanMove(a, b); });
     cells = path.size();
     benchmark::DoNotOptimize(path.data());
   }

@@ -1,3 +1,4 @@
+#include "actors/step_probe.h"
 #include "actors/board_hints.h"
 
 #include <algorithm>
@@ -235,8 +236,8 @@ void BoardHints::Refresh() {
     reach_.clear();
     if (input && d.actionSpend > 0) {
       const int steps = gm->Action() / d.actionSpend;
-      reach_ = CellsWithin(playerCell, steps,
-                           [playerCollider](Vec3 a, Vec3 b) { return MyUtil::CheckCanMove(playerCollider, a, b); });
+      const PlayerStepProbe probe(playerCollider);
+      reach_ = CellsWithin(playerCell, steps, [&probe](Vec3 a, Vec3 b) { return probe.CheckCanMove(a, b); });
     }
     Tilemap* layer = Layer("ReachMarks", kReachTint);
     layer->ClearAllTiles();
@@ -255,9 +256,9 @@ void BoardHints::Refresh() {
         if (hidden_.count(e.id)) continue;
         GameObject* eo = Engine::Current().Resolve(e.id);
         auto* own = eo ? eo->GetComponent<BoxCollider2D>() : nullptr;
-        auto cells = ThreatCells(e.cell, e.action, [own, playerCollider](Vec3 a, Vec3 b) {
-          return enemy_probes::CheckCanMove(own, playerCollider, a, b);
-        });
+        const EnemyStepProbe probe(own);
+        auto cells = ThreatCells(e.cell, e.action,
+                                 [&probe, playerCollider](Vec3 a, Vec3 b) { return probe.CheckCanMove(playerCollider, a, b); });
         Tilemap* layer = Layer("ThreatMarks" + e.name, ThreatTint(e.name));
         for (Vec2 c : cells) layer->SetTile(Cell3(c), &ThreatTile());
         threat_.emplace_back(e.id, std::move(cells));

@@ -1,3 +1,4 @@
+#include "actors/step_probe.h"
 #include "actors/enemy.h"
 
 #include "actors/enemy_probes.h"
@@ -72,9 +73,9 @@ void Enemy::EnemyActions() {
 }
 
 std::vector<Vec2> Enemy::Pathfinding(Vec2 start, Vec2 end) {
-  BoxCollider2D* own = boxCollider_;
+  const EnemyStepProbe probe(boxCollider_);
   // The player's collider is fetched for every test, as it may change between steps.
-  return PathSearch(start, end, [this, own](Vec3 a, Vec3 b) { return CheckCanMove(own, PlayerCollider(), a, b); });
+  return PathSearch(start, end, [this, &probe](Vec3 a, Vec3 b) { return probe.CheckCanMove(PlayerCollider(), a, b); });
 }
 
 Task Enemy::IEConstanSpeedMove(std::function<void()> onComplete, std::function<void()> onUpdate) {

@@ -1,9 +1,11 @@
 // MyUtil's grid geometry and movement probes, and the enemy's forms of the probes
-// (actors/enemy_probes.h), which share the rounding and the collider switches.
+// (actors/enemy_probes.h), which share the rounding and the cast.
 #include <climits>
 #include <cmath>
 
 #include "actors/enemy_probes.h"
+#include "actors/step_probe.h"
+#include "platform/engine.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/game_object.h"
 #include "world/my_data.h"
@@ -17,7 +19,7 @@ struct GridSettings {
   int cols, rows, yOffset;
 };
 
-// Read on every call: the settings are the designer's, never cached here.
+// Read on every probe, and once per search by a step probe: the settings are the designer's.
 GridSettings ReadGridSettings() {
   const MyData& d = MyData::Instance();
   return {d.mainMapCols, d.mainMapRows, d.mainMapYOffset};
@@ -40,76 +42,43 @@ inline float Round(float v) {
   return static_cast<float>(static_cast<int64_t>(c) - static_cast<int64_t>(static_cast<float>(c) - v >= 0.5f));
 }
 
-const int kDefaultLayer = LayerMask::NameToLayer("Default");
 const int kColliderLayerMask = 1 << LayerMask::NameToLayer("Collider");
 
-// Switches a collider off for one cast and back to what it was.
-class ColliderOff {
- public:
-  explicit ColliderOff(Collider2D* c) : c_(c), was_(c && c->colliderEnabled) {
-    if (c_) c_->colliderEnabled = false;
-  }
-  ~ColliderOff() {
-    if (c_) c_->colliderEnabled = was_;
-  }
-  ColliderOff(const ColliderOff&) = delete;
-  ColliderOff& operator=(const ColliderOff&) = delete;
-
- private:
-  Collider2D* c_;
-  bool was_;
+// The grid's edges, half a cell beyond its outer cells' centres.
+struct GridBounds {
+  float left, right, bottom, top;
+  explicit GridBounds(const GridSettings& g)
+      : left(static_cast<float>(-(g.cols / 2)) - 0.5f),
+        right(static_cast<float>(g.cols / 2) + 0.5f),
+        bottom(static_cast<float>(g.yOffset + (-g.rows) / 2) - 0.5f),
+        top(static_cast<float>(g.yOffset + g.rows / 2 - 1) + 0.5f) {}
+  bool Contains(Vec3 v) const { return v.x >= left && v.x <= right && v.y >= bottom && v.y <= top; }
 };
 
-// The set-up around one enemy cast, undone in reverse order: the enemy's object onto
-// "Default", its collider off, the player's collider off.
-class EnemyCastSetup {
- public:
-  EnemyCastSetup(BoxCollider2D* own, BoxCollider2D* player)
-      : own_(own),
-        player_(player),
-        object_(own ? own->gameObject() : nullptr),
-        layer_(object_ ? object_->layer : 0),
-        ownWas_(own && own->colliderEnabled),
-        playerWas_(player && player->colliderEnabled) {
-    if (object_) object_->layer = kDefaultLayer;
-    if (own_) own_->colliderEnabled = false;
-    if (player_) player_->colliderEnabled = false;
-  }
-  ~EnemyCastSetup() {
-    if (own_) own_->colliderEnabled = ownWas_;
-    if (player_) player_->colliderEnabled = playerWas_;
-    if (object_) object_->layer = layer_;
-  }
-  EnemyCastSetup(const EnemyCastSetup&) = delete;
-  EnemyCastSetup& operator=(const EnemyCastSetup&) = delete;
+inline bool InGrid(Vec3 v) { return GridBounds(ReadGridSettings()).Contains(v); }
 
- private:
-  BoxCollider2D* own_;
-  BoxCollider2D* player_;
-  GameObject* object_;
-  int layer_;
-  bool ownWas_, playerWas_;
-};
-
-inline bool InGrid(Vec3 v) {
-  const GridSettings g = ReadGridSettings();
-  const float left = static_cast<float>(-(g.cols / 2)) - 0.5f;
-  const float right = static_cast<float>(g.cols / 2) + 0.5f;
-  const float bottom = static_cast<float>(g.yOffset + (-g.rows) / 2) - 0.5f;
-  const float top = static_cast<float>(g.yOffset + g.rows / 2 - 1) + 0.5f;
-  return v.x >= left && v.x <= right && v.y >= bottom && v.y <= top;
-}
-
+// The probes look through their own collider (and the enemy's through the player's too)
+// by naming them to the cast, so a query never changes the world.
 inline RaycastHit2D Cast(BoxCollider2D* ownCollider, Vec3 start, Vec3 end) {
   const Vec2 endCell(Round(end.x), Round(end.y));
-  ColliderOff own(ownCollider);
-  return Physics2D::Linecast(start.xy(), endCell, kColliderLayerMask);
+  Collider2D* const ignore[1] = {ownCollider};
+  return Engine::Current().physics->Linecast(start.xy(), endCell, kColliderLayerMask, ignore);
 }
 
+// The enemy's object counts as off "Collider" during its casts, so every collider on it is
+// looked through (the mask holds "Collider" only).
 inline RaycastHit2D EnemyCast(BoxCollider2D* ownCollider, BoxCollider2D* playerCollider, Vec3 start, Vec3 end) {
   const Vec2 endCell(Round(end.x), Round(end.y));
-  EnemyCastSetup setup(ownCollider, playerCollider);
-  return Physics2D::Linecast(start.xy(), endCell, kColliderLayerMask);
+  Collider2D* const ignore[2] = {ownCollider, playerCollider};
+  const GameObject* ownObject = ownCollider ? ownCollider->gameObject() : nullptr;
+  return Engine::Current().physics->Linecast(start.xy(), endCell, kColliderLayerMask, ignore, ownObject);
+}
+
+// The tag of what a cast hit is one of the two that block a step.
+inline bool BlocksStep(const RaycastHit2D& hit) {
+  if (!hit) return false;
+  const std::string& t = hit.tag();
+  return t == "Enemy" || t == "Wall";
 }
 
 }  // namespace
@@ -143,8 +112,7 @@ RaycastHit2D MyUtil::LinecastGetHit(BoxCollider2D* ownCollider, Vec3 start, Vec3
 bool MyUtil::CheckCanMove(BoxCollider2D* ownCollider, Vec3 start, Vec3 end) {
   const RaycastHit2D hit = Cast(ownCollider, start, end);
   if (!InGrid(end)) return false;
-  if (hit && (hit.tag() == "Enemy" || hit.tag() == "Wall")) return false;
-  return true;
+  return !BlocksStep(hit);
 }
 
 namespace enemy_probes {
@@ -158,10 +126,34 @@ RaycastHit2D LinecastGetHit(BoxCollider2D* ownCollider, BoxCollider2D* playerCol
 bool CheckCanMove(BoxCollider2D* ownCollider, BoxCollider2D* playerCollider, Vec3 start, Vec3 end) {
   const RaycastHit2D hit = EnemyCast(ownCollider, playerCollider, start, end);
   if (!InGrid(end)) return false;
-  if (hit && (hit.tag() == "Wall" || hit.tag() == "Enemy")) return false;
-  return true;
+  return !BlocksStep(hit);
 }
 
 }  // namespace enemy_probes
+
+PlayerStepProbe::PlayerStepProbe(BoxCollider2D* ownCollider)
+    : own_(ownCollider), caster_(*Engine::Current().physics, kColliderLayerMask) {
+  const GridBounds g(ReadGridSettings());
+  left_ = g.left, right_ = g.right, bottom_ = g.bottom, top_ = g.top;
+}
+
+bool PlayerStepProbe::CheckCanMove(Vec3 start, Vec3 end) const {
+  if (!(end.x >= left_ && end.x <= right_ && end.y >= bottom_ && end.y <= top_)) return false;
+  Collider2D* const ignore[1] = {own_};
+  return !BlocksStep(caster_.Cast(start.xy(), Vec2(Round(end.x), Round(end.y)), ignore));
+}
+
+EnemyStepProbe::EnemyStepProbe(BoxCollider2D* ownCollider)
+    : own_(ownCollider),
+      caster_(*Engine::Current().physics, kColliderLayerMask, ownCollider ? ownCollider->gameObject() : nullptr) {
+  const GridBounds g(ReadGridSettings());
+  left_ = g.left, right_ = g.right, bottom_ = g.bottom, top_ = g.top;
+}
+
+bool EnemyStepProbe::CheckCanMove(BoxCollider2D* playerCollider, Vec3 start, Vec3 end) const {
+  if (!(end.x >= left_ && end.x <= right_ && end.y >= bottom_ && end.y <= top_)) return false;
+  Collider2D* const ignore[2] = {own_, playerCollider};
+  return !BlocksStep(caster_.Cast(start.xy(), Vec2(Round(end.x), Round(end.y)), ignore));
+}
 
 }  // namespace fc

@@ -1,3 +1,4 @@
+#include "actors/step_probe.h"
 #include "actors/player.h"
 
 #include "actors/board_hints.h"
@@ -90,8 +91,8 @@ void Player::PlayerActions() {
 }
 
 std::vector<Vec2> Player::Pathfinding(Vec2 start, Vec2 end) {
-  BoxCollider2D* own = boxCollider_;
-  return PathSearch(start, end, [own](Vec3 a, Vec3 b) { return MyUtil::CheckCanMove(own, a, b); });
+  const PlayerStepProbe probe(boxCollider_);
+  return PathSearch(start, end, [&probe](Vec3 a, Vec3 b) { return probe.CheckCanMove(a, b); });
 }
 
 Task Player::IEConstanSpeedMove(std::function<void()> onComplete, std::function<void()> onUpdate) {

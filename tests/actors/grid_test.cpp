@@ -5,6 +5,8 @@
 #include <string>
 
 #include "actors/enemy_probes.h"
+#include "actors/step_probe.h"
+#include "mapgen/connecting_tiles.h"
 #include "platform/engine.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/game_object.h"
@@ -212,6 +214,105 @@ TEST_F(StepTest, EnemyProbesLookThroughThePlayerAndRestoreEverything) {
   EXPECT_TRUE(player->colliderEnabled);
   EXPECT_EQ(me->gameObject()->layer, colliderLayer);
   EXPECT_TRUE(enemy_probes::CheckCanMove(nullptr, nullptr, {0, 2}, {0, 3})) << "no colliders to switch";
+}
+
+// The step probes and the step caster take short ways (tables read once per search, two
+// cells looked at per step); over a map with every kind of collider they must answer what
+// the full cast answers, and what the probes answered when they switched colliders and the
+// enemy's layer around each cast.
+TEST_F(StepTest, ShortWaysForStepsAnswerWhatTheFullCastDoes) {
+  RegisterConnectingTiles();
+  const TileBase* wall = Resources::Load<TileBase>("Tiles/WallTiles").get();
+  const TileBase* door = Resources::Load<TileBase>("Tiles/DoorTiles").get();
+  const TileBase* window = Resources::Load<TileBase>("Tiles/WindowTiles").get();
+  ASSERT_TRUE(wall && door && window);
+  // A building with a door below and a window on its left, a lone box tile, and a second
+  // wall map on "Collider" with a tile of its own and one under the first map's.
+  for (int x = -1; x <= 1; ++x)
+    for (int y = -1; y <= 1; ++y) walls_->SetTile({x, y, 0}, wall);
+  walls_->SetTile({0, -2, 0}, door);
+  walls_->SetTile({-2, 0, 0}, window);
+  Wall(2, 3);
+  GameObject* more = scene().CreateGameObject("MoreWalls");
+  more->tag = "Wall";
+  more->layer = LayerMask::NameToLayer("Collider");
+  auto* moreTiles = more->AddComponent<Tilemap>();
+  more->AddComponent<TilemapCollider2D>();
+  moreTiles->SetTile({-2, 4, 0}, &wallTile_);
+  moreTiles->SetTile({2, 3, 0}, wall);
+
+  BoxCollider2D* player = Actor("Player", "Player", {-3, -4});
+  BoxCollider2D* enemy = Actor("Enemy0", "Enemy", {0, 3});
+  enemy->size = {0.9f, 0.9f};
+  enemy->gameObject()->AddComponent<BoxCollider2D>()->isTrigger = true;  // a second collider on its object
+  Actor("Enemy1", "Enemy", {3, -4})->size = {0.9f, 0.9f};
+  Actor("Enemy2", "Enemy", {-3, 5});
+  Actor("Enemy3", "Enemy", {2, -3})->colliderEnabled = false;
+  Actor("Enemy4", "Enemy", {-2, 2})->gameObject()->SetActive(false);
+  // Items before the building's sides, on its corner, on the door and on the lone tile.
+  // Boxes come before tile maps when both are met at the same fraction.
+  for (Vec2 at : {Vec2{2, 0}, Vec2{0, -3}, Vec2{-3, 0}, Vec2{1, 1}, Vec2{0, -2}, Vec2{2, 3}}) {
+    BoxCollider2D* item = Actor("Food", "Food", at);
+    item->isTrigger = true;  // a whole cell: met half way, as a tile there would be
+  }
+  Actor("Arrow", "Arrow", {-1, -3}, "Arrows")->isTrigger = true;
+  Actor("Wide", "Enemy", {3, 2})->size = {0.9f, 2.9f};  // reaches the cells above and below
+
+  const PhysicsWorld& world = *engine_.physics;
+  const int mask = LayerMask::GetMask({"Collider"});
+  const int defaultLayer = LayerMask::NameToLayer("Default");
+  auto same = [](const RaycastHit2D& a, const RaycastHit2D& b) {
+    return a.collider == b.collider && (!a || (a.fraction == b.fraction && a.point == b.point));
+  };
+  std::vector<std::pair<Vec2, Vec2>> casts;
+  for (int x = -5; x <= 5; ++x)
+    for (int y = -6; y <= 7; ++y)
+      for (Vec2 d : {Vec2{0, 1}, Vec2{-1, 0}, Vec2{1, 0}, Vec2{0, -1}})
+        casts.push_back({Vec2(static_cast<float>(x), static_cast<float>(y)), Vec2(static_cast<float>(x), static_cast<float>(y)) + d});
+  // Not steps between cell centres: the long way, whichever way is asked.
+  casts.push_back({{0.5f, -3}, {1.5f, -3}});
+  casts.push_back({{2, 1}, {3, 2}});
+  casts.push_back({{2, 0}, {2, 0}});
+  casts.push_back({{-2, -3}, {2, -3}});
+
+  auto check = [&](const char* round) {
+    int hits = 0, blocked = 0;
+    for (const auto& [a, b] : casts) {
+      const std::string at = std::string(round) + " " + std::to_string(a.x) + "," + std::to_string(a.y) + " -> " +
+                             std::to_string(b.x) + "," + std::to_string(b.y);
+      // The player's probe, and the same cast with its collider switched off.
+      Collider2D* const own[1] = {player};
+      player->colliderEnabled = false;
+      const RaycastHit2D switched = world.SweepCast(a, b, mask);
+      player->colliderEnabled = true;
+      const StepCaster playerCaster(world, mask);
+      const RaycastHit2D fast = playerCaster.Cast(a, b, own);
+      EXPECT_TRUE(same(fast, switched)) << at;
+      EXPECT_TRUE(same(world.Linecast(a, b, mask, own), switched)) << at;
+      EXPECT_EQ(PlayerStepProbe(player).CheckCanMove(Vec3(a), Vec3(b)), MyUtil::CheckCanMove(player, Vec3(a), Vec3(b))) << at;
+      // The enemy's: its object off "Collider", its and the player's colliders off.
+      enemy->gameObject()->layer = defaultLayer;
+      enemy->colliderEnabled = player->colliderEnabled = false;
+      const RaycastHit2D enemySwitched = world.SweepCast(a, b, mask);
+      enemy->gameObject()->layer = LayerMask::NameToLayer("Collider");
+      enemy->colliderEnabled = player->colliderEnabled = true;
+      Collider2D* const through[2] = {enemy, player};
+      const StepCaster enemyCaster(world, mask, enemy->gameObject());
+      EXPECT_TRUE(same(enemyCaster.Cast(a, b, through), enemySwitched)) << at;
+      const bool enemyMay = EnemyStepProbe(enemy).CheckCanMove(player, Vec3(a), Vec3(b));
+      EXPECT_EQ(enemyMay, enemy_probes::CheckCanMove(enemy, player, Vec3(a), Vec3(b))) << at;
+      hits += static_cast<bool>(switched);
+      blocked += !enemyMay;
+    }
+    // The map must really put the short ways to work: many casts hit, many steps are refused.
+    EXPECT_GT(hits, 60) << round;
+    EXPECT_GT(blocked, 60) << round;
+  };
+  check("tile maps at the origin");
+  // A tile map off the origin, and a box too big for the buckets: the casters go the long way.
+  more->transform.localPosition = Vec3(1, 0, 0);
+  Actor("Huge", "Wall", {0, 20})->size = {40, 1};
+  check("off the origin");
 }
 
 }  // namespace

@@ -137,6 +137,14 @@ namespace {
 
 bool Finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
+inline bool Ignored(const Collider2D* c, const GameObject* o, std::span<Collider2D* const> ignore,
+                    const GameObject* ignoreObject) {
+  if (ignoreObject && o == ignoreObject) return true;
+  for (const Collider2D* i : ignore)
+    if (i == c) return true;
+  return false;
+}
+
 // Fraction at which a + t d (0 <= t <= 1) first touches the closed box, or -1.
 float EnterFraction(Vec2 a, Vec2 d, const Box2& b) {
   float t0 = 0, t1 = 1;
@@ -364,15 +372,27 @@ void PhysicsWorld::SyncBuckets() const {
   }
 }
 
-bool PhysicsWorld::StepCast(Vec2 a, Vec2 d, uint32_t mask, RaycastHit2D& best) const {
-  // Answers what the general cast below would, for one orthogonal step between whole-
-  // numbered cell centres (a and d checked by the caller) with nothing to ignore, or gives
-  // up (false) where its shortcuts do not hold.
-  SyncBuckets();
-  if (!wide_.empty()) return false;
+// The shapes a step from cell (ax, ay) to its neighbour (ax + dx, ay + dy) meets in a tile
+// map of origin (0, 0) with a dense table: only those two cells hold any, met at the step's
+// start or half way. Whether it is met there (0.5), or never (-1): a step from inside a box
+// tile ignores the whole map.
+inline float StepTileFraction(const TilemapCollider2D::SolidTable& t, int ax, int ay, int dx, int dy) {
+  auto shape = [&t](int x, int y) -> uint8_t {
+    if (x < t.x0 || x > t.x1 || y < t.y0 || y > t.y1) return 0;
+    return t.cells[static_cast<size_t>(y - t.y0) * static_cast<size_t>(t.x1 - t.x0 + 1) + static_cast<size_t>(x - t.x0)];
+  };
+  const uint8_t from = shape(ax, ay);
+  if (from & TilemapCollider2D::kBoxCell) return -1;
+  const uint8_t to = shape(ax + dx, ay + dy);
+  const uint8_t out = dx > 0 ? TileSide::Right : dx < 0 ? TileSide::Left : dy > 0 ? TileSide::Up : TileSide::Down;
+  const uint8_t in = dx > 0 ? TileSide::Left : dx < 0 ? TileSide::Right : dy > 0 ? TileSide::Down : TileSide::Up;
+  return ((to & TilemapCollider2D::kBoxCell) || (from & out) || (to & in)) ? 0.5f : -1.0f;
+}
+
+void PhysicsWorld::StepBoxes(Vec2 a, Vec2 d, uint32_t mask, std::span<Collider2D* const> ignore,
+                             const GameObject* ignoreObject, float& bestT, RaycastHit2D& best) const {
   const int ax = static_cast<int>(a.x), ay = static_cast<int>(a.y);
   const int dx = static_cast<int>(d.x), dy = static_cast<int>(d.y);
-  float bestT = std::numeric_limits<float>::infinity();
   size_t bestIndex = SIZE_MAX;
   const Box2 area{{std::min(a.x, a.x + d.x), std::min(a.y, a.y + d.y)}, {std::max(a.x, a.x + d.x), std::max(a.y, a.y + d.y)}};
   for (int k = 0; k < 2 && gridW_ > 0; ++k) {
@@ -388,6 +408,7 @@ bool PhysicsWorld::StepCast(Vec2 a, Vec2 d, uint32_t mask, RaycastHit2D& best) c
       const Box2 box = BoxOf(*c);
       if (box.min.x > area.max.x || area.min.x > box.max.x || box.min.y > area.max.y || area.min.y > box.max.y) continue;
       if (o->destroyPending() || !o->activeSelf() || (o->transform.parent() && !o->activeInHierarchy())) continue;
+      if (Ignored(c, o, ignore, ignoreObject)) continue;
       if (box.Contains(a)) continue;
       const float t = EnterFraction(a, d, box);
       if (t < 0 || t > bestT || (t == bestT && i > bestIndex)) continue;
@@ -396,27 +417,30 @@ bool PhysicsWorld::StepCast(Vec2 a, Vec2 d, uint32_t mask, RaycastHit2D& best) c
       best.collider = c;
     }
   }
+}
+
+bool PhysicsWorld::StepCast(Vec2 a, Vec2 d, uint32_t mask, std::span<Collider2D* const> ignore,
+                            const GameObject* ignoreObject, RaycastHit2D& best) const {
+  // Answers what the general cast below would, for one orthogonal step between whole-
+  // numbered cell centres (a and d checked by the caller), or gives up (false) where its
+  // shortcuts do not hold.
+  SyncBuckets();
+  if (!wide_.empty()) return false;
+  float bestT = std::numeric_limits<float>::infinity();
+  StepBoxes(a, d, mask, ignore, ignoreObject, bestT, best);
   for (TilemapCollider2D* c : tilemaps_) {
     const GameObject* o = c->gameObject();
     const int layer = o->layer;
     if (!c->colliderEnabled || !c->enabled || layer < 0 || layer >= 32 || !((mask >> layer) & 1u)) continue;
     if (o->destroyPending() || !o->activeSelf() || (o->transform.parent() && !o->activeInHierarchy())) continue;
+    if (Ignored(c, o, ignore, ignoreObject)) continue;
     const Vec2 origin = o->transform.position().xy();
     if (!(origin.x == 0 && origin.y == 0)) return false;
     const TilemapCollider2D::SolidTable& t = c->Table();
     if (t.empty) continue;
     if (!t.cells) return false;
-    auto shape = [&t](int x, int y) -> uint8_t {
-      if (x < t.x0 || x > t.x1 || y < t.y0 || y > t.y1) return 0;
-      return t.cells[static_cast<size_t>(y - t.y0) * static_cast<size_t>(t.x1 - t.x0 + 1) + static_cast<size_t>(x - t.x0)];
-    };
-    // Only the two cells hold shapes the segment meets, at its start or half way.
-    const uint8_t from = shape(ax, ay);
-    if (from & TilemapCollider2D::kBoxCell) continue;  // starts inside: ignored whole
-    const uint8_t to = shape(ax + dx, ay + dy);
-    const uint8_t out = dx > 0 ? TileSide::Right : dx < 0 ? TileSide::Left : dy > 0 ? TileSide::Up : TileSide::Down;
-    const uint8_t in = dx > 0 ? TileSide::Left : dx < 0 ? TileSide::Right : dy > 0 ? TileSide::Down : TileSide::Up;
-    if (((to & TilemapCollider2D::kBoxCell) || (from & out) || (to & in)) && 0.5f < bestT) {
+    const int ax = static_cast<int>(a.x), ay = static_cast<int>(a.y);
+    if (StepTileFraction(t, ax, ay, static_cast<int>(d.x), static_cast<int>(d.y)) == 0.5f && 0.5f < bestT) {
       bestT = 0.5f;
       best.collider = c;
     }
@@ -428,17 +452,80 @@ bool PhysicsWorld::StepCast(Vec2 a, Vec2 d, uint32_t mask, RaycastHit2D& best) c
   return true;
 }
 
-RaycastHit2D PhysicsWorld::Linecast(Vec2 a, Vec2 b, int layerMask, std::span<Collider2D* const> ignore) const {
+// A step between cell centres, as Linecast's gate for its short way has it.
+inline bool IsCellStep(Vec2 a, Vec2 b) {
+  const Vec2 step = b - a;
+  return ((step.x == 0) != (step.y == 0)) && std::fabs(step.x + step.y) == 1 && std::fabs(a.x) < 4194304.0f &&
+         std::fabs(a.y) < 4194304.0f && Floor(a.x) == a.x && Floor(a.y) == a.y;
+}
+
+StepCaster::StepCaster(const PhysicsWorld& world, int layerMask, const GameObject* ignoreObject)
+    : world_(&world), mask_(layerMask), ignoreObject_(ignoreObject) {
+  world.SyncBuckets();
+  usable_ = world.wide_.empty();
+  const uint32_t mask = static_cast<uint32_t>(layerMask);
+  for (TilemapCollider2D* c : world.tilemaps_) {
+    if (!usable_) break;
+    const GameObject* o = c->gameObject();
+    const int layer = o->layer;
+    if (!c->colliderEnabled || !c->enabled || layer < 0 || layer >= 32 || !((mask >> layer) & 1u)) continue;
+    if (o->destroyPending() || !o->activeSelf() || (o->transform.parent() && !o->activeInHierarchy())) continue;
+    if (ignoreObject && o == ignoreObject) continue;
+    const Vec2 origin = o->transform.position().xy();
+    const TilemapCollider2D::SolidTable& t = c->Table();
+    if (t.empty) continue;
+    if (!(origin.x == 0 && origin.y == 0) || !t.cells) usable_ = false;
+    tiles_.push_back({c, &t});
+  }
+}
+
+RaycastHit2D StepCaster::Cast(Vec2 a, Vec2 b, std::span<Collider2D* const> ignore) const {
+  if (!usable_ || !Finite(a) || !Finite(b) || !IsCellStep(a, b)) return world_->Linecast(a, b, mask_, ignore, ignoreObject_);
+  RaycastHit2D best;
+  const Vec2 d = b - a;
+  float bestT = std::numeric_limits<float>::infinity();
+  world_->StepBoxes(a, d, static_cast<uint32_t>(mask_), ignore, ignoreObject_, bestT, best);
+  if (!(0.5f < bestT)) {
+    // A box met by half way comes first: no tile can come before it.
+  } else {
+    const int ax = static_cast<int>(a.x), ay = static_cast<int>(a.y);
+    const int dx = static_cast<int>(d.x), dy = static_cast<int>(d.y);
+    for (const Tiles& tm : tiles_) {
+      if (Ignored(tm.collider, nullptr, ignore, nullptr)) continue;
+      if (StepTileFraction(*tm.table, ax, ay, dx, dy) == 0.5f) {
+        bestT = 0.5f;
+        best.collider = tm.collider;
+        break;
+      }
+    }
+  }
+  if (best.collider) {
+    best.fraction = bestT;
+    best.point = a + d * bestT;
+  }
+  return best;
+}
+
+RaycastHit2D PhysicsWorld::Linecast(Vec2 a, Vec2 b, int layerMask, std::span<Collider2D* const> ignore,
+                                    const GameObject* ignoreObject) const {
   // This runs a few hundred times per path search: cheapest tests first, no calls that
   // the compiler cannot see through on the common path.
+  if (Finite(a) && Finite(b) && IsCellStep(a, b)) {
+    RaycastHit2D best;
+    if (StepCast(a, b - a, static_cast<uint32_t>(layerMask), ignore, ignoreObject, best)) return best;
+  }
+  return Walk(a, b, layerMask, ignore, ignoreObject, true);
+}
+
+RaycastHit2D PhysicsWorld::SweepCast(Vec2 a, Vec2 b, int layerMask, std::span<Collider2D* const> ignore,
+                                     const GameObject* ignoreObject) const {
+  return Walk(a, b, layerMask, ignore, ignoreObject, false);
+}
+
+RaycastHit2D PhysicsWorld::Walk(Vec2 a, Vec2 b, int layerMask, std::span<Collider2D* const> ignore,
+                                const GameObject* ignoreObject, bool shortWays) const {
   RaycastHit2D best;
   if (!Finite(a) || !Finite(b)) return best;
-  if (const Vec2 step = b - a; ignore.empty() && ((step.x == 0) != (step.y == 0)) && std::fabs(step.x + step.y) == 1 &&
-                               std::fabs(a.x) < 4194304.0f && std::fabs(a.y) < 4194304.0f && Floor(a.x) == a.x &&
-                               Floor(a.y) == a.y) {
-    if (StepCast(a, step, static_cast<uint32_t>(layerMask), best)) return best;
-    best = {};
-  }
   const Vec2 d = b - a;
   const bool pointQuery = d.x == 0 && d.y == 0;
   const uint32_t mask = static_cast<uint32_t>(layerMask);
@@ -450,7 +537,7 @@ RaycastHit2D PhysicsWorld::Linecast(Vec2 a, Vec2 b, int layerMask, std::span<Col
   };
   auto live = [&](const Collider2D* c, const GameObject* o) {
     if (o->destroyPending() || !o->activeSelf() || (o->transform.parent() && !o->activeInHierarchy())) return false;
-    return ignore.empty() || std::find(ignore.begin(), ignore.end(), c) == ignore.end();
+    return !Ignored(c, o, ignore, ignoreObject);
   };
   // The fraction at which the segment meets a closed shape, or -1. A shape that holds the
   // start counts only for a point query.
@@ -483,7 +570,7 @@ RaycastHit2D PhysicsWorld::Linecast(Vec2 a, Vec2 b, int layerMask, std::span<Col
   // A step from a cell centre to a neighbour's (what the path search asks, a few hundred
   // times a search) lies in the squares of those two cells: only their buckets can hold a
   // box it meets.
-  const bool unitStep = ((d.x == 0) != (d.y == 0)) && std::fabs(d.x + d.y) == 1 && std::fabs(a.x) < 8388608.0f &&
+  const bool unitStep = shortWays && ((d.x == 0) != (d.y == 0)) && std::fabs(d.x + d.y) == 1 && std::fabs(a.x) < 8388608.0f &&
                         std::fabs(a.y) < 8388608.0f && Floor(a.x) == a.x && Floor(a.y) == a.y;
   auto bucket = [&](int x, int y) {
     if (x < gridX0_ || y < gridY0_ || x - gridX0_ >= gridW_ || y - gridY0_ >= gridH_) return;

@@ -131,9 +131,15 @@ class PhysicsWorld {
   // cell it stands on; a tile map is one collider, so a cast from inside any of its box
   // tiles ignores the whole map (a side that `a` lies on is not reported either). a == b is
   // a point query: it reports a box or side containing a. Triggers are reported too.
-  // Colliders in `ignore` are skipped. Box colliders are found through cell buckets, so a
-  // cast looks only at the boxes near it.
-  RaycastHit2D Linecast(Vec2 a, Vec2 b, int layerMask, std::span<Collider2D* const> ignore = {}) const;
+  // Colliders in `ignore`, and every collider of `ignoreObject`, are skipped: a probe says
+  // what to look through instead of switching colliders or layers around the cast. Box
+  // colliders are found through cell buckets, so a cast looks only at the boxes near it.
+  RaycastHit2D Linecast(Vec2 a, Vec2 b, int layerMask, std::span<Collider2D* const> ignore = {},
+                        const GameObject* ignoreObject = nullptr) const;
+  // Linecast without any of its short ways: every box and tile shape near the segment is
+  // met the long way. The same answer, only slower; the short ways are checked against it.
+  RaycastHit2D SweepCast(Vec2 a, Vec2 b, int layerMask, std::span<Collider2D* const> ignore = {},
+                         const GameObject* ignoreObject = nullptr) const;
 
   // Calls OnTriggerEnter2D(other) on every component of both objects when a live box
   // collider whose object has a Rigidbody2D begins to overlap a live trigger collider of
@@ -147,7 +153,14 @@ class PhysicsWorld {
   // left or anything spatial changed since the last time (SpatialChangeCount).
   void SyncBuckets() const;
   // Linecast's short way for one orthogonal step between whole-numbered cell centres.
-  bool StepCast(Vec2 a, Vec2 d, uint32_t mask, RaycastHit2D& best) const;
+  bool StepCast(Vec2 a, Vec2 d, uint32_t mask, std::span<Collider2D* const> ignore, const GameObject* ignoreObject,
+                RaycastHit2D& best) const;
+  RaycastHit2D Walk(Vec2 a, Vec2 b, int layerMask, std::span<Collider2D* const> ignore, const GameObject* ignoreObject,
+                    bool shortWays) const;
+  // The boxes such a step meets: the nearest goes to `best` and `bestT`.
+  void StepBoxes(Vec2 a, Vec2 d, uint32_t mask, std::span<Collider2D* const> ignore, const GameObject* ignoreObject,
+                 float& bestT, RaycastHit2D& best) const;
+  friend class StepCaster;
 
   std::vector<BoxCollider2D*> boxes_;
   std::vector<GameObject*> boxOwners_;  // boxOwners_[i] owns boxes_[i]: one hop less per cast
@@ -161,6 +174,28 @@ class PhysicsWorld {
   std::vector<TilemapCollider2D*> tilemaps_;
   // Object-id pairs (smaller id first) that overlapped at the last contact pass.
   std::vector<std::pair<uint64_t, uint64_t>> touching_;
+};
+
+// Line casts for the steps of one search: made once, then asked many times while nothing in
+// the world changes. It answers exactly what PhysicsWorld::Linecast would, but finds the
+// live tile maps and their tables once. Contract: no collider, object, layer or tile changes
+// between its making and its last cast (queries never change the world); a cast that is not
+// a step between cell centres, or a world its short way does not fit, goes to Linecast.
+class StepCaster {
+ public:
+  StepCaster(const PhysicsWorld& world, int layerMask, const GameObject* ignoreObject = nullptr);
+  RaycastHit2D Cast(Vec2 a, Vec2 b, std::span<Collider2D* const> ignore = {}) const;
+
+ private:
+  struct Tiles {
+    TilemapCollider2D* collider;
+    const TilemapCollider2D::SolidTable* table;
+  };
+  const PhysicsWorld* world_;
+  int mask_;
+  const GameObject* ignoreObject_;
+  bool usable_ = false;
+  std::vector<Tiles> tiles_;  // the live tile maps on the mask, in registration order
 };
 
 namespace Physics2D {
