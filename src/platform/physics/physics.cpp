@@ -483,13 +483,22 @@ RaycastHit2D StepCaster::Cast(Vec2 a, Vec2 b, std::span<Collider2D* const> ignor
   if (!usable_ || !Finite(a) || !Finite(b) || !IsCellStep(a, b)) return world_->Linecast(a, b, mask_, ignore, ignoreObject_);
   RaycastHit2D best;
   const Vec2 d = b - a;
+  const int ax = static_cast<int>(a.x), ay = static_cast<int>(a.y);
+  const int dx = static_cast<int>(d.x), dy = static_cast<int>(d.y);
   float bestT = std::numeric_limits<float>::infinity();
-  world_->StepBoxes(a, d, static_cast<uint32_t>(mask_), ignore, ignoreObject_, bestT, best);
+  // Most cells hold no box: two looks at the buckets spare the walk through them.
+  const PhysicsWorld& w = *world_;
+  auto boxesAt = [&w](int x, int y) {
+    x -= w.gridX0_, y -= w.gridY0_;
+    if (x < 0 || y < 0 || x >= w.gridW_ || y >= w.gridH_) return false;
+    const size_t k = static_cast<size_t>(y) * static_cast<size_t>(w.gridW_) + static_cast<size_t>(x);
+    return w.bucketStart_[k] != w.bucketStart_[k + 1];
+  };
+  if (boxesAt(ax, ay) || boxesAt(ax + dx, ay + dy))
+    w.StepBoxes(a, d, static_cast<uint32_t>(mask_), ignore, ignoreObject_, bestT, best);
   if (!(0.5f < bestT)) {
     // A box met by half way comes first: no tile can come before it.
   } else {
-    const int ax = static_cast<int>(a.x), ay = static_cast<int>(a.y);
-    const int dx = static_cast<int>(d.x), dy = static_cast<int>(d.y);
     for (const Tiles& tm : tiles_) {
       if (Ignored(tm.collider, nullptr, ignore, nullptr)) continue;
       if (StepTileFraction(*tm.table, ax, ay, dx, dy) == 0.5f) {
