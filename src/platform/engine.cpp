@@ -74,9 +74,10 @@ void Engine::UnregisterObject(uint64_t id) {
 // ---- what each component type does per frame, learnt from the base hooks ----
 
 Engine::TypeFacts& Engine::FactsOf(const Component& c) {
+  // By address: one program, one type_info per type (a duplicate entry would only learn twice).
   const std::type_info& t = typeid(c);
   for (TypeFacts& f : typeFacts_)
-    if (f.type == &t || *f.type == t) return f;
+    if (f.type == &t) return f;
   typeFacts_.push_back({&t});
   return typeFacts_.back();
 }
