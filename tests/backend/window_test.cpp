@@ -54,7 +54,11 @@ TEST_F(Window, RunsFramesKeepsTheLayoutAndGivesBackAudioAndRender) {
     firstFrame = true;
     EXPECT_GE(ms, 0);
   };
+  const auto t0 = std::chrono::steady_clock::now();
   ASSERT_EQ(RunWindowed(engine_, opt), 0);
+  const double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  // Without vsync the loop paces itself: three frames take at least two frame times.
+  EXPECT_GE(real, 2.0 / 60 - 0.003);
   EXPECT_TRUE(firstFrame);
   EXPECT_EQ(engine_.time.frameCount, 3);
   // The start size keeps 1:2 whatever the display allows.
