@@ -244,11 +244,15 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
         double left = planned - since(lastStep);
         if (options.maxSeconds > 0) left = std::min(left, options.maxSeconds - since(runStart));
         if (left <= 0) break;
+        // In waits of a second at most, so a wait that fails at once cannot spin.
+        const int ms = FrameClock::WaitMs(std::min(left, 1.0));
+        const Uint64 waitStart = SDL_GetPerformanceCounter();
         SDL_Event ev;
-        if (SDL_WaitEventTimeout(&ev, FrameClock::WaitMs(left))) {
+        if (SDL_WaitEventTimeout(&ev, ms)) {
           if (!run.Handle(ev)) return 0;
           break;
         }
+        if (since(waitStart) * 1000 < ms / 2) SDL_Delay(static_cast<Uint32>(ms));
       }
     }
     wake = false;
