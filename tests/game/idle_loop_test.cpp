@@ -73,6 +73,7 @@ Outcome Play(bool sleeping) {
         e.Step(kStep);
       }
     }
+    EXPECT_EQ(e.SecondsUntilDue(), kNever) << "the screen never came to rest";
   };
   settle();
   h.TapCell({1, 0});  // strike
