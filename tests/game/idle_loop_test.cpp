@@ -116,5 +116,29 @@ TEST(IdleLoop, PlayingWithSleepsBetweenDueTimesEndsLikeSteppingEveryFrame) {
   EXPECT_NEAR(sleeping.time, every.time, 0.1);
 }
 
+TEST(IdleLoop, EveryScreenComesToRestAfterItsLoadAndAfterATap) {
+  for (const char* scene : {"MainMenu", "Tutorial", "Main"}) {
+    SCOPED_TRACE(scene);
+    test::GameHarness h(5);
+    h.Load(scene);
+    Engine& e = h.engine();
+    int frames = 0;
+    while (e.SecondsUntilDue() == 0 && frames < 200) {
+      h.Step();
+      ++frames;
+    }
+    EXPECT_EQ(e.SecondsUntilDue(), kNever);
+    e.input.QueueTapAtCanvas({0, -300});
+    EXPECT_EQ(e.SecondsUntilDue(), 0) << "a tap is drawn";
+    for (frames = 0; e.SecondsUntilDue() != kNever && frames < 600; ++frames) {
+      const double due = e.SecondsUntilDue();
+      if (due > 0) e.SkipTime(due);
+      h.Step();
+    }
+    EXPECT_EQ(e.SecondsUntilDue(), kNever);
+    EXPECT_GE(frames, 2) << "the press and the release";
+  }
+}
+
 }  // namespace
 }  // namespace fc
