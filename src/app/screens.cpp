@@ -8,6 +8,7 @@
 #include "platform/engine.h"
 #include "platform/scene/game_object.h"
 #include "platform/ui/ui.h"
+#include "world/my_data.h"
 #include "world/my_util.h"
 #include "world/save_data.h"
 
@@ -61,6 +62,12 @@ int Screenshot(Engine& engine, const Options& o) {
     return 2;
   }
   if (o.worldX && o.worldY) {
+    const MyData& d = MyData::Instance();
+    if (*o.worldX >= d.mapSizeX || *o.worldY >= d.mapSizeY) {
+      std::cerr << "farcorner: --world " << *o.worldX << "," << *o.worldY << " is outside the world of "
+                << d.mapSizeX << " x " << d.mapSizeY << " maps\n";
+      return 2;
+    }
     SaveData& s = SaveData::Instance();
     s.nowPositionInMapIntX = *o.worldX;
     s.nowPositionInMapIntY = *o.worldY;

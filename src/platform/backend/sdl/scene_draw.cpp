@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "platform/backend/sdl/sdl_check.h"
 #include "platform/backend/sdl/text_draw.h"
 #include "platform/engine.h"
+#include "platform/resources/asset_file.h"
 #include "platform/resources/resources.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/sprite_renderer.h"
@@ -97,12 +99,25 @@ bool Opaque(SDL_Surface* s) {
 }
 }  // namespace
 
+namespace {
+// Read under the picture cap first: the file may have changed since its header was read.
+SDL_Surface* LoadPicture(const std::string& file) {
+  std::string why;
+  const auto bytes = ReadAssetFile(file, kMaxPictureBytes, &why);
+  if (!bytes) {
+    std::fprintf(stderr, "farcorner: picture %s %s\n", file.c_str(), why.c_str());
+    return nullptr;
+  }
+  SDL_RWops* rw = Ok(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), "SDL_RWFromConstMem");
+  return rw ? Ok(IMG_Load_RW(rw, 1), "IMG_Load_RW", file) : nullptr;
+}
+}  // namespace
+
 const SceneDrawer::Tex* SceneDrawer::Texture(Engine& engine, const std::string& path) {
   auto [it, fresh] = textures_.try_emplace(path);
   if (fresh) {
     auto sprite = engine.resources.Get<Sprite>(path);
-    SDL_Surface* loaded =
-        sprite ? Ok(IMG_Load(sprite->file.string().c_str()), "IMG_Load", sprite->file.string()) : nullptr;
+    SDL_Surface* loaded = sprite ? LoadPicture(sprite->file.string()) : nullptr;
     // In the format the software renderer draws in, so copies take SDL's direct paths.
     SDL_Surface* s = loaded
                          ? Ok(SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0), "SDL_ConvertSurfaceFormat")
