@@ -37,7 +37,9 @@ Engine::Engine(EngineConfig cfg) : physics(std::make_unique<PhysicsWorld>()), pr
 }
 
 Engine::~Engine() {
-  // Objects unregister themselves as the scenes go, so the registry must still be current.
+  // Objects and components leave this engine's lists as the scenes go, so it must be the
+  // current one while they do, even when another engine was made after it.
+  g_current = this;
   scenes.Shutdown();
   g_current = previous_;
 }

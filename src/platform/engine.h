@@ -95,7 +95,6 @@ class Engine {
   void Unschedule(Component* c);
   void NoteFlash(Button* b);                            // a button's press flash began
   void CountDownFlashes();                              // one frame of every running flash
-  size_t ScheduledCount() const { return scheduled_.size(); }
 
  private:
   struct ObjectSlot {
