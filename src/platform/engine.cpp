@@ -103,6 +103,8 @@ bool Engine::NeedsStart(Component& c) {
 
 bool Engine::NeedsUpdate(Component& c) {
   if (c.noUpdate()) return false;
+  // Started and still wanted: its own Update has run, so it has one.
+  if (c.started()) return true;
   if (FactsOf(c).noUpdate) {
     c.SetNoUpdate();
     return false;

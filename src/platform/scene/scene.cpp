@@ -77,13 +77,15 @@ GameObject* Scene::Find(const std::string& name) const {
 void Scene::Destroy(GameObject* obj) {
   if (!obj || obj->destroyPending()) return;
   obj->MarkDestroyPending();
+  ++marked_;
   for (Transform* c : obj->transform.children()) Destroy(c->gameObject());
 }
 
 size_t Scene::FlushDestroyed() {
   size_t count = 0;
   // OnDestroy may mark more objects; loop until none is left marked.
-  for (;;) {
+  while (marked_ > 0) {
+    marked_ = 0;
     std::vector<GameObject*> marked;
     for (auto& o : objects_)
       if (o->destroyPending()) marked.push_back(o.get());
@@ -132,6 +134,7 @@ std::unique_ptr<GameObject> Scene::Release(GameObject* obj) {
 
 void Scene::Adopt(std::unique_ptr<GameObject> obj) {
   obj->SetScene(this);
+  if (obj->destroyPending()) ++marked_;
   // It goes last in this scene's order.
   obj->SetSeq(Engine::Current().NextSeq());
   GameObject* o = obj.get();

@@ -54,6 +54,7 @@ class Scene {
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<GameObject*> starters_, updaters_;
   uint64_t listChanges_ = 0;
+  size_t marked_ = 0;  // objects marked by Destroy since the last flush
 };
 
 }  // namespace fc
