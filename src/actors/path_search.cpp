@@ -21,21 +21,57 @@ bool SamePoint(Vec2 a, Vec2 b) { return (a - b).SqrMagnitude() < 9.99999944e-11f
 // Which cells are in the closed list and in this pass's next list. Answers exactly what a
 // walk of those lists with == would: cells are equal when x and y compare equal (so 0 and
 // -0 are one cell, and a cell that is no number is never found).
+// Whole-numbered cells near the start (all a search from a whole-numbered start reaches)
+// sit in a direct table; any other cell in a hash table.
 class CellIndex {
  public:
+  explicit CellIndex(Vec2 start) {
+    // Far out, a step of 1 would no longer be exact: those searches use the hash alone.
+    if (std::fabs(start.x) < 4194304.0f && std::fabs(start.y) < 4194304.0f && start.x == std::trunc(start.x) &&
+        start.y == std::trunc(start.y)) {
+      ox_ = start.x - kHalf;
+      oy_ = start.y - kHalf;
+      dense_ = true;
+    }
+  }
   // Whether the cell is in closed or in the next list of this pass.
   bool Seen(Vec2 c, int pass) const {
+    if (const int k = Near(c); k >= 0) return (near_[k] & kClosed) || (near_[k] >> 1) == pass + 1;
     const Entry* e = Find(c);
     return e && (e->closed || e->nextPass == pass + 1);
   }
   void MarkClosed(Vec2 c) {
+    if (const int k = Near(c); k >= 0) {
+      near_[k] |= kClosed;
+      return;
+    }
     if (Entry* e = Insert(c)) e->closed = true;
   }
   void MarkNext(Vec2 c, int pass) {
+    if (const int k = Near(c); k >= 0) {
+      near_[k] = static_cast<uint8_t>((near_[k] & kClosed) | ((pass + 1) << 1));
+      return;
+    }
     if (Entry* e = Insert(c)) e->nextPass = pass + 1;
   }
 
  private:
+  // The slot of a whole-numbered cell within kHalf of the start, or -1. Comparing the
+  // difference with its truncation also turns away what is no number; -0 and 0 share a slot.
+  int Near(Vec2 c) const {
+    if (!dense_) return -1;
+    const float fx = c.x - ox_, fy = c.y - oy_;
+    if (!(fx >= 0 && fx < 2 * kHalf && fy >= 0 && fy < 2 * kHalf)) return -1;
+    const int x = static_cast<int>(fx), y = static_cast<int>(fy);
+    if (static_cast<float>(x) != fx || static_cast<float>(y) != fy) return -1;
+    return y * 2 * kHalf + x;
+  }
+  static constexpr int kHalf = 32;  // a search of 21 passes stays within 22 cells of its start
+  static constexpr uint8_t kClosed = 1;
+  bool dense_ = false;
+  float ox_ = 0, oy_ = 0;
+  uint8_t near_[4 * kHalf * kHalf] = {};  // bit 0: closed; above: pass + 1 of the pass that found it
+
   struct Entry {
     uint64_t key;
     int32_t nextPass;  // pass + 1 of the pass that found it; 0: never in next
@@ -51,7 +87,7 @@ class CellIndex {
   size_t Slot(uint64_t key) const { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (cap_ - 1); }
   const Entry* Find(Vec2 c) const {
     uint64_t key;
-    if (!Key(c, key)) return nullptr;
+    if (cap_ == 0 || !Key(c, key)) return nullptr;
     for (size_t i = Slot(key);; i = (i + 1) & (cap_ - 1)) {
       const Entry& e = slots_[i];
       if (!e.used) return nullptr;
@@ -73,7 +109,7 @@ class CellIndex {
     }
   }
   void Grow() {
-    std::vector<Entry> bigger(cap_ * 2, Entry{});
+    std::vector<Entry> bigger(cap_ ? cap_ * 2 : kFirst, Entry{});
     const Entry* old = slots_;
     const size_t oldCap = cap_;
     cap_ = bigger.size();
@@ -86,12 +122,11 @@ class CellIndex {
     heap_.swap(bigger);
     slots_ = heap_.data();
   }
-  // A default map has 70 cells: they fit the inline table at half load.
-  static constexpr size_t kInline = 256;
-  Entry inline_[kInline] = {};
+  // Made on the first cell that is not near: most searches never need it.
+  static constexpr size_t kFirst = 256;
   std::vector<Entry> heap_;
-  Entry* slots_ = inline_;
-  size_t cap_ = kInline;
+  Entry* slots_ = nullptr;
+  size_t cap_ = 0;
   size_t used_ = 0;
 };
 
@@ -102,16 +137,20 @@ std::vector<Vec2> PathSearch(Vec2 start, Vec2 end, const StepTest& canStep) {
   std::vector<Vec2> frontier{start}, next, result;
   frontier.reserve(32);
   next.reserve(32);
-  CellIndex index;  // closed, and this pass's next
+  CellIndex index(start);  // closed, and this pass's next
   for (int i = 0; i <= kLastPass && !frontier.empty() && !SamePoint(start, end); ++i) {
     next.clear();
     for (const Vec2 p : frontier) {
+      // Looked up once: adding nodes after it never changes which node is first for p.
+      MyTree::Node* parent = nullptr;
+      bool looked = false;
       for (int flag : kFlags) {
         const Vec2 n = MyUtil::GetNeighborVector2(p, flag);
         if (!canStep(Vec3(p.x, p.y, 0), Vec3(n.x, n.y, 0)) || index.Seen(n, i)) continue;
         next.push_back(n);
         index.MarkNext(n, i);
-        tree.Add(tree.GetNode(p), tree.NewNode(n));
+        if (!looked) parent = tree.GetNode(p), looked = true;
+        tree.Add(parent, tree.NewNode(n));
         if (SamePoint(n, end)) break;  // only this cell's remaining directions are cut
       }
       index.MarkClosed(p);

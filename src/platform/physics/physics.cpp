@@ -480,11 +480,17 @@ StepCaster::StepCaster(const PhysicsWorld& world, int layerMask, const GameObjec
 }
 
 RaycastHit2D StepCaster::Cast(Vec2 a, Vec2 b, std::span<Collider2D* const> ignore) const {
-  if (!usable_ || !Finite(a) || !Finite(b) || !IsCellStep(a, b)) return world_->Linecast(a, b, mask_, ignore, ignoreObject_);
-  RaycastHit2D best;
+  // The same gate as Linecast's short way (IsCellStep), on whole numbers: what is no number
+  // or infinite fails the first tests.
   const Vec2 d = b - a;
+  if (!usable_ || !(std::fabs(a.x) < 4194304.0f && std::fabs(a.y) < 4194304.0f && std::fabs(d.x) <= 1 && std::fabs(d.y) <= 1))
+    return world_->Linecast(a, b, mask_, ignore, ignoreObject_);
   const int ax = static_cast<int>(a.x), ay = static_cast<int>(a.y);
   const int dx = static_cast<int>(d.x), dy = static_cast<int>(d.y);
+  if (static_cast<float>(ax) != a.x || static_cast<float>(ay) != a.y || static_cast<float>(dx) != d.x ||
+      static_cast<float>(dy) != d.y || std::abs(dx) + std::abs(dy) != 1)
+    return world_->Linecast(a, b, mask_, ignore, ignoreObject_);
+  RaycastHit2D best;
   float bestT = std::numeric_limits<float>::infinity();
   // Most cells hold no box: two looks at the buckets spare the walk through them.
   const PhysicsWorld& w = *world_;
