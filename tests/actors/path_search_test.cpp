@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -119,6 +121,43 @@ TEST(PathSearchTest, StepTestsAreAskedInSearchOrderAndFindingTheEndCutsThatCellS
   asked.clear();
   PathSearch({0, 0}, {-1, 0}, record);
   EXPECT_EQ(asked.size(), 4u * 70 - 2) << "four flags for each of the 70 cells, but two for the start";
+}
+
+// The search keeps the cells near a whole-numbered start in a direct table and any other
+// cell in a hash table: both must give the same search. The same maze searched from two
+// starts (whole and quarter-numbered, -0 and 0, near and far out) must ask the same steps in
+// the same order and give the same path. The searches stay clear of 0, where the tree's
+// truncation would join cells of fractional starts.
+TEST(PathSearchTest, WholeAndFractionalStartsSearchAlike) {
+  const std::pair<Vec2, Vec2> starts[] = {
+      {{100, 100}, {100.25f, 100.25f}},
+      {{-100, 50}, {-100.25f, 50.5f}},
+      {{-0.0f, 3}, {0, 3}},
+      {{3e6f, 200}, {3e6f + 0.25f, 200.25f}},  // the table's edge of coordinates ...
+      {{5e6f, 200}, {5e6f + 0.5f, 200}},        // ... and beyond it
+  };
+  for (const auto& [first, second] : starts) {
+    for (const Vec2 end : {Vec2{5, 7}, Vec2{40, 0}}) {  // relative to the start; the second is out of reach
+      std::vector<std::vector<std::pair<Vec2, Vec2>>> runs;
+      std::vector<std::string> paths;
+      for (const Vec2 s : {first, second}) {
+        std::vector<std::pair<Vec2, Vec2>> asked;
+        // Open ground with about every fifth cell walled, by a fixed rule on the cell.
+        auto step = [&](Vec3 a, Vec3 b) {
+          asked.emplace_back(a.xy() - s, b.xy() - s);
+          const int x = static_cast<int>(std::lround(b.x - s.x)), y = static_cast<int>(std::lround(b.y - s.y));
+          return ((x * 7 + y * 13) % 5 + 5) % 5 != 0 || (x == end.x && y == end.y);
+        };
+        Path p = PathSearch(s, s + end, step);
+        for (Vec2& c : p) c = c - s;
+        paths.push_back(Show(p));
+        runs.push_back(std::move(asked));
+      }
+      EXPECT_EQ(runs[0], runs[1]) << Show({first, end});
+      EXPECT_EQ(paths[0], paths[1]) << Show({first, end});
+      EXPECT_GT(runs[0].size(), 500u) << "the search must reach beyond a default map";
+    }
+  }
 }
 
 // A scene with the wall tile map (TilemapCollider2D on "Collider", tag "Wall").
