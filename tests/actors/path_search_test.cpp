@@ -23,7 +23,14 @@ using Path = std::vector<Vec2>;
 
 std::string Show(const Path& p) {
   std::string s;
-  for (Vec2 c : p) s += "(" + std::to_string(static_cast<int>(c.x)) + "," + std::to_string(static_cast<int>(c.y)) + ")";
+  // Appended piece by piece: g++ 12 warns wrongly (-Wrestrict) on "(" + std::to_string(...).
+  for (Vec2 c : p) {
+    s += '(';
+    s += std::to_string(static_cast<int>(c.x));
+    s += ',';
+    s += std::to_string(static_cast<int>(c.y));
+    s += ')';
+  }
   return s.empty() ? "<empty>" : s;
 }
 

@@ -78,6 +78,7 @@ const Tilemap* TilemapCollider2D::tilemap() const {
 void TilemapCollider2D::Rebuild() const {
   const Tilemap* map = tilemap();
   solid_.clear();
+  steps_.clear();
   dense_ = false;
   table_ = {};
   if (!map) return;
@@ -103,6 +104,27 @@ void TilemapCollider2D::Rebuild() const {
     if (const uint8_t bits = cell.z == 0 ? ShapeOf(entry.second) : 0)
       solid_[static_cast<size_t>((int64_t{cell.y} - t.y0) * w + (int64_t{cell.x} - t.x0))] = bits;
   table_.cells = solid_.data();
+  // The steps, as Linecast's short way for steps between cell centres finds them.
+  auto shape = [&](int64_t x, int64_t y) -> uint8_t {
+    if (x < t.x0 || x > t.x1 || y < t.y0 || y > t.y1) return 0;
+    return solid_[static_cast<size_t>((y - t.y0) * w + (x - t.x0))];
+  };
+  constexpr int kDx[4] = {0, -1, 1, 0}, kDy[4] = {1, 0, 0, -1};
+  constexpr uint8_t kOut[4] = {TileSide::Up, TileSide::Left, TileSide::Right, TileSide::Down};
+  constexpr uint8_t kIn[4] = {TileSide::Down, TileSide::Right, TileSide::Left, TileSide::Up};
+  steps_.assign(static_cast<size_t>((w + 2) * (h + 2)), 0);
+  for (int64_t y = int64_t{t.y0} - 1; y <= int64_t{t.y1} + 1; ++y)
+    for (int64_t x = int64_t{t.x0} - 1; x <= int64_t{t.x1} + 1; ++x) {
+      const uint8_t from = shape(x, y);
+      if (from & kBoxCell) continue;
+      uint8_t bits = 0;
+      for (int k = 0; k < 4; ++k) {
+        const uint8_t to = shape(x + kDx[k], y + kDy[k]);
+        if ((to & kBoxCell) || (from & kOut[k]) || (to & kIn[k])) bits |= static_cast<uint8_t>(1u << k);
+      }
+      steps_[static_cast<size_t>((y - t.y0 + 1) * (w + 2) + (x - t.x0 + 1))] = bits;
+    }
+  table_.steps = steps_.data();
 }
 
 const TilemapCollider2D::SolidTable& TilemapCollider2D::Table() const {
@@ -505,9 +527,14 @@ RaycastHit2D StepCaster::Cast(Vec2 a, Vec2 b, std::span<Collider2D* const> ignor
   if (!(0.5f < bestT)) {
     // A box met by half way comes first: no tile can come before it.
   } else {
+    const int dir = dy > 0 ? 0 : dx < 0 ? 1 : dx > 0 ? 2 : 3;
     for (const Tiles& tm : tiles_) {
       if (Ignored(tm.collider, nullptr, ignore, nullptr)) continue;
-      if (StepTileFraction(*tm.table, ax, ay, dx, dy) == 0.5f) {
+      const TilemapCollider2D::SolidTable& t = *tm.table;
+      const int64_t sx = int64_t{ax} - t.x0 + 1, sy = int64_t{ay} - t.y0 + 1;
+      const int64_t sw = int64_t{t.x1} - t.x0 + 3, sh = int64_t{t.y1} - t.y0 + 3;
+      if (sx < 0 || sy < 0 || sx >= sw || sy >= sh) continue;  // both cells off the table: no shape
+      if ((t.steps[static_cast<size_t>(sy * sw + sx)] >> dir) & 1u) {
         bestT = 0.5f;
         best.collider = tm.collider;
         break;

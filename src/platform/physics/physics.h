@@ -82,6 +82,10 @@ class TilemapCollider2D : public Collider2D {
     bool empty = true;
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     const uint8_t* cells = nullptr;  // row by row: cells[(y - y0) * (x1 - x0 + 1) + (x - x0)], Shape bits
+    // With `cells`: for the cells x0 - 1 .. x1 + 1, y0 - 1 .. y1 + 1, row by row, bit k set
+    // when the step from that cell's centre to its neighbour's in direction k (0 up, 1 left,
+    // 2 right, 3 down) meets a shape (half way; a step out of a box tile meets none).
+    const uint8_t* steps = nullptr;
   };
   const SolidTable& Table() const;
 
@@ -92,6 +96,7 @@ class TilemapCollider2D : public Collider2D {
   mutable bool dense_ = false;  // false: the table would be too big; ask the tile map
   mutable SolidTable table_;
   mutable std::vector<uint8_t> solid_;
+  mutable std::vector<uint8_t> steps_;
 };
 
 // Marks a moving collider: its contacts with triggers are reported. Its position is the
