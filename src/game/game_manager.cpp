@@ -4,6 +4,7 @@
 
 #include "frontend/audio_manager.h"
 #include "game/current_map.h"
+#include "game/refused_mark.h"
 #include "platform/audio/audio.h"
 #include "platform/engine.h"
 #include "platform/physics/physics.h"
@@ -317,7 +318,15 @@ void GameManager::SFXVolume() {
 }
 
 void GameManager::FloatingMenuSaveGame() {
-  MyUtil::SaveSaveData();
+  if (!MyUtil::SaveSaveData()) {
+    // Nothing whole reached the disk (full, read-only, gone): no success tip, the menu stays
+    // open with the refusal on the save button, and the old save is as it was.
+    if (FloatingMenuPanel)
+      for (Button* b : FloatingMenuPanel->GetComponentsInChildren<Button>(true))
+        if (b->gameObject()->name == "SaveGameButton") RefusedMark::ShowOn(b->gameObject());
+    if (AudioManager* a = AudioManager::Alive()) a->PlaySFX("refused");
+    return;
+  }
   Show(FloatingMenuPanel, false);
   gameStop = false;
   MyUtil::SwitchBaseInputValidity(false);
@@ -325,11 +334,11 @@ void GameManager::FloatingMenuSaveGame() {
 }
 
 void GameManager::FloatingMenuLoadGame() {
-  if (!MyUtil::hasSaveFile()) {
+  // Neither the save nor its backup loads: the game in hand stays, as with no save at all.
+  if (!MyUtil::LoadSaveData()) {
     OpenTipText("没有存档");
     return;
   }
-  MyUtil::LoadSaveData();
   Show(FloatingMenuPanel, false);
   gameStop = false;
   MyUtil::SwitchBaseInputValidity(false);
@@ -345,8 +354,7 @@ void GameManager::FloatingMenuResetTutorial() {
 void GameManager::GameOverBackToMainMenu() { SceneManager::LoadScene("MainMenu"); }
 
 void GameManager::GameOverLoadGame() {
-  if (!MyUtil::hasSaveFile()) return;
-  MyUtil::LoadSaveData();
+  if (!MyUtil::LoadSaveData()) return;
   isLoadGame = true;
   SceneManager::LoadScene(SceneManager::ActiveSceneName());
 }

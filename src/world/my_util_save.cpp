@@ -1,5 +1,14 @@
 // MyUtil's save-file part: every file operation goes through the engine's storage, so writes
 // are atomic (a crash mid-save leaves the old save whole) and reads are capped in size.
+//
+// Beside the save stands its backup "<save>.bak", always a file that loaded: a save renames
+// the whole old file to it just before the new one takes the name. Loading takes the save,
+// else the backup; a file at either name that does not load is moved aside as
+// "<save>.damaged-<UTC time>" rather than overwritten by the next save.
+#include <algorithm>
+#include <ctime>
+#include <vector>
+
 #include "platform/engine.h"
 #include "platform/storage/storage.h"
 #include "world/my_data.h"
@@ -11,6 +20,9 @@ namespace fc {
 
 namespace {
 
+// Damaged files kept per save; older ones go when a new one is moved aside.
+constexpr size_t kDamagedKept = 3;
+
 // The settings' save file name; settings that were set by hand with a name that is not a
 // plain file name of its own fall back to "save", so the name is never used as a path.
 std::string SaveFileName() {
@@ -19,28 +31,118 @@ std::string SaveFileName() {
   return name;
 }
 
+std::string BackupName(const std::string& saveFileName) { return saveFileName + ".bak"; }
+
+std::string DamagedPrefix(const std::string& saveFileName) { return saveFileName + ".damaged-"; }
+
+// The file last known to load (written or read whole by this run): a save over it needs
+// not read it again to know it may become the backup.
+struct KnownWhole {
+  std::filesystem::path path;
+  Storage::Identity id;
+};
+KnownWhole& LastWhole() {
+  static KnownWhole known;
+  return known;
+}
+void RememberWhole(Storage& storage, const std::string& fileName) {
+  LastWhole() = {storage.PathOf(fileName), storage.IdentityOf(fileName)};
+}
+bool KnownToLoad(Storage& storage, const std::string& fileName) {
+  const KnownWhole& k = LastWhole();
+  return k.path == storage.PathOf(fileName) && k.id.valid && k.id == storage.IdentityOf(fileName);
+}
+
+// The save in the file, or nullptr when nothing loadable stands there.
+std::shared_ptr<SaveData> ReadSave(Storage& storage, const std::string& fileName) {
+  std::string text;
+  if (storage.Read(fileName, SaveFile::kMaxBytes, text) != FileRead::kOk) return nullptr;
+  return SaveFile::FromJson(text);
+}
+
+// Renames a file that does not load out of the way, keeping the newest few of its kind.
+void MoveAside(Storage& storage, const std::string& saveFileName, const std::string& fileName) {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+  const std::string prefix = DamagedPrefix(saveFileName);
+  std::string target = prefix + stamp;
+  for (int n = 1; storage.Present(target) && n < 100; ++n) target = prefix + stamp + "-" + std::to_string(n);
+  if (storage.Present(target) || !storage.Rename(fileName, target)) return;
+
+  std::vector<std::string> damaged;
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator(storage.dataDir(), ec);
+       !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    std::string n = it->path().filename().string();
+    if (n.compare(0, prefix.size(), prefix) == 0) damaged.push_back(std::move(n));
+  }
+  if (damaged.size() <= kDamagedKept) return;
+  // The stamps sort as times; "-n" suffixes sort after their stamp.
+  std::sort(damaged.begin(), damaged.end());
+  for (size_t i = 0; i + kDamagedKept < damaged.size(); ++i) storage.Remove(damaged[i]);
+}
+
+// The save, else its backup; with moveAside, each one found that does not load is moved aside.
+std::shared_ptr<SaveData> LoadUsable(const std::string& saveFileName, bool moveAside) {
+  Storage& storage = Engine::Current().storage;
+  for (const std::string& name : {saveFileName, BackupName(saveFileName)}) {
+    if (!storage.Present(name)) continue;
+    if (auto save = ReadSave(storage, name)) {
+      if (name == saveFileName) RememberWhole(storage, name);
+      return save;
+    }
+    if (moveAside) MoveAside(storage, saveFileName, name);
+  }
+  return nullptr;
+}
+
 }  // namespace
 
-void MyUtil::SaveByJson(const std::string& saveFileName, const SaveData& data) {
+bool MyUtil::SaveByJson(const std::string& saveFileName, const SaveData& data) {
+  // A save the game would refuse to load is no save: better keep the old one.
+  if (!SaveFile::WhyUnplayable(data).empty()) return false;
   std::optional<std::string> text = SaveFile::ToJson(data);
-  if (text) Engine::Current().storage.WriteAtomic(saveFileName, *text);  // failures are swallowed
+  if (!text) return false;
+  Storage& storage = Engine::Current().storage;
+  bool oldLoads = false;
+  if (storage.Present(saveFileName)) {
+    oldLoads = KnownToLoad(storage, saveFileName) || ReadSave(storage, saveFileName) != nullptr;
+    if (!oldLoads) MoveAside(storage, saveFileName, saveFileName);
+  }
+  if (!storage.WriteAtomicKeeping(saveFileName, BackupName(saveFileName), oldLoads, *text)) return false;
+  RememberWhole(storage, saveFileName);
+  return true;
 }
 
 template <>
 std::shared_ptr<SaveData> MyUtil::LoadFromJson<SaveData>(const std::string& saveFileName) {
-  std::optional<std::string> text = Engine::Current().storage.Read(saveFileName, SaveFile::kMaxBytes);
-  if (!text) return nullptr;
-  return SaveFile::FromJson(*text);
+  return ReadSave(Engine::Current().storage, saveFileName);
 }
 
-void MyUtil::DeleteSaveFile(const std::string& saveFileName) { Engine::Current().storage.Remove(saveFileName); }
+void MyUtil::DeleteSaveFile(const std::string& saveFileName) {
+  // The backup goes with it, or a won or abandoned game would come back.
+  Storage& storage = Engine::Current().storage;
+  storage.Remove(saveFileName);
+  if (Storage::IsPlainFileName(saveFileName)) storage.Remove(BackupName(saveFileName));
+}
 
 void MyUtil::DeletePlayerDataSaveFile(const std::string& fileName) { DeleteSaveFile(fileName); }
 
-void MyUtil::SaveSaveData() { SaveByJson(SaveFileName(), SaveData::Instance()); }
+bool MyUtil::SaveSaveData() { return SaveByJson(SaveFileName(), SaveData::Instance()); }
 
-void MyUtil::LoadSaveData() { SaveData::SetInstance(LoadFromJson<SaveData>(SaveFileName())); }
+bool MyUtil::LoadSaveData() {
+  std::shared_ptr<SaveData> save = LoadUsable(SaveFileName(), true);
+  if (!save) return false;
+  SaveData::SetInstance(std::move(save));
+  return true;
+}
 
-bool MyUtil::hasSaveFile() { return Engine::Current().storage.Exists(SaveFileName()); }
+bool MyUtil::hasSaveFile() {
+  const std::string name = SaveFileName();
+  return KnownToLoad(Engine::Current().storage, name) || LoadUsable(name, false) != nullptr;
+}
 
 }  // namespace fc

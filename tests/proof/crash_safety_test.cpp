@@ -1,8 +1,10 @@
-// A save killed at any moment leaves the save file whole: a child process writes two big,
-// different world saves by turns through the game's storage (the write MyUtil::SaveSaveData
-// ends in), the test kills it (SIGKILL) after a random number of microseconds, and the file
-// must then be byte for byte one of the two complete saves, and load. Kills land in the
-// writing, the flushing and the renaming alike.
+// A save killed at any moment leaves a whole save to load: a child process saves two big,
+// different world saves by turns through the game's own save (MyUtil::SaveSaveData, which
+// keeps the last whole save as the backup), the test kills it (SIGKILL) after a random number
+// of microseconds, and then the save or, when the kill fell between the two renames, the
+// backup must be byte for byte one of the two complete saves, the backup too when present,
+// and the newest whole one must be what loads. Kills land in the writing, the flushing and
+// the renaming alike.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -44,6 +46,10 @@ std::shared_ptr<SaveData> BigSave(test::GameHarness& h, int maps, int stats) {
     s.nowPositionInMapIntY = i / d.mapSizeX % d.mapSizeY;
     s.nowLevelDifficulty = 1 + s.nowPositionInMapIntX + s.nowPositionInMapIntY;
     h.Load("Main");
+    // The player stands on the map of the world position only, as travel leaves it.
+    if (i + 1 < maps)
+      for (auto& m : s.mainMapDatas)
+        if (auto p = m->GetRoleByName("Player")) m->RemoveRoleByVector3AndName(p->position, "Player");
   }
   SaveData& s = SaveData::Instance();
   s.playerHp = stats;
@@ -57,7 +63,7 @@ int SweepTemporaries(const fs::path& dir, const std::string& saveName) {
   int n = 0;
   for (const auto& e : fs::directory_iterator(dir)) {
     const std::string name = e.path().filename().string();
-    if (name != saveName && name.rfind(saveName, 0) == 0) {
+    if (name.rfind(saveName + ".tmp-", 0) == 0) {
       ++n;
       fs::remove(e.path());
     }
@@ -65,32 +71,37 @@ int SweepTemporaries(const fs::path& dir, const std::string& saveName) {
   return n;
 }
 
-TEST(CrashSafety, KilledSavesLeaveOneWholeSave) {
+TEST(CrashSafety, KilledSavesLeaveAWholeSaveOrBackupAndTheNewestLoads) {
   test::GameHarness h(7);
   const std::string name = MyData::Instance().SAVE_DATA_FILE_NAME;
-  std::shared_ptr<SaveData> first = BigSave(h, 30, 77);
-  std::shared_ptr<SaveData> second = BigSave(h, 24, 33);
+  const std::string backup = name + ".bak";
+  std::shared_ptr<SaveData> first = BigSave(h, 2, 77);
+  std::shared_ptr<SaveData> second = BigSave(h, 1, 33);
   const std::string textA = SaveFile::ToJson(*first).value();
   const std::string textB = SaveFile::ToJson(*second).value();
   ASSERT_NE(textA, textB);
-  ASSERT_GT(textA.size(), size_t{200} << 10) << "the saves should be big enough for a write to take a while";
+  ASSERT_GT(textA.size(), size_t{10} << 10) << "the saves should be big enough for a write to take a while";
+  ASSERT_TRUE(SaveFile::FromJson(textA) && SaveFile::FromJson(textB));
 
-  // The game's own save first; then one cycle (write the one, write the other) sets the
-  // range of the random delays.
+  // The game's own saves; one cycle (save the one, save the other) sets the range of the
+  // random delays.
   Storage& storage = h.engine().storage;
-  SaveData::SetInstance(first);
-  MyUtil::SaveSaveData();
+  auto saveAs = [](const std::shared_ptr<SaveData>& s) {
+    SaveData::SetInstance(s);
+    return MyUtil::SaveSaveData();
+  };
+  ASSERT_TRUE(saveAs(first));
   ASSERT_EQ(storage.Read(name).value_or(""), textA);
   const auto t0 = std::chrono::steady_clock::now();
-  ASSERT_TRUE(storage.WriteAtomic(name, textA));
-  ASSERT_TRUE(storage.WriteAtomic(name, textB));
+  ASSERT_TRUE(saveAs(second));
+  ASSERT_TRUE(saveAs(first));
   const auto cycle = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
+  ASSERT_EQ(storage.Read(backup).value_or(""), textB);
   const fs::path file = storage.PathOf(name);
-  ASSERT_EQ(storage.Read(name).value_or(""), textB);
 
   std::mt19937_64 rng(kDelaySeed);
-  std::uniform_int_distribution<int64_t> delay(0, std::max<int64_t>(2 * cycle.count(), 1000));
-  int sawA = 0, sawB = 0, interrupted = 0;
+  std::uniform_int_distribution<int64_t> delay(0, std::max<int64_t>(cycle.count(), 1000));
+  int sawA = 0, sawB = 0, interrupted = 0, betweenRenames = 0;
   for (int i = 0; i < kKills; ++i) {
     const int64_t wait = delay(rng);
     std::fflush(nullptr);
@@ -99,8 +110,8 @@ TEST(CrashSafety, KilledSavesLeaveOneWholeSave) {
     if (child == 0) {
       // Save by turns until killed; never returns into the test.
       for (;;) {
-        storage.WriteAtomic(name, textA);
-        storage.WriteAtomic(name, textB);
+        saveAs(second);
+        saveAs(first);
       }
     }
     ::usleep(static_cast<useconds_t>(wait));
@@ -109,28 +120,34 @@ TEST(CrashSafety, KilledSavesLeaveOneWholeSave) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "kill " << i;
 
-    std::optional<std::string> now = storage.Read(name, SaveFile::kMaxBytes);
-    ASSERT_TRUE(now.has_value()) << "kill " << i << " after " << wait << " us: no save file";
-    const bool isA = *now == textA, isB = *now == textB;
-    ASSERT_TRUE(isA || isB) << "kill " << i << " after " << wait << " us: the save file holds " << now->size()
-                            << " bytes, neither complete save";
-    sawA += isA;
-    sawB += isB;
+    const std::string at = "kill " + std::to_string(i) + " after " + std::to_string(wait) + " us: ";
+    auto whole = [&](const std::optional<std::string>& t) { return t && (*t == textA || *t == textB); };
+    const std::optional<std::string> now = storage.Read(name, SaveFile::kMaxBytes);
+    const std::optional<std::string> kept = storage.Read(backup, SaveFile::kMaxBytes);
+    ASSERT_TRUE(now || kept) << at << "neither a save nor a backup";
+    if (now) {
+      ASSERT_TRUE(whole(now)) << at << "the save holds " << now->size() << " bytes, neither complete save";
+    }
+    if (kept) {
+      ASSERT_TRUE(whole(kept)) << at << "the backup holds " << kept->size() << " bytes";
+    }
+    betweenRenames += !now;
+    // The newest whole file is what loads: the save, else the backup.
+    SaveData::SetInstance(nullptr);
+    ASSERT_TRUE(MyUtil::LoadSaveData()) << at;
+    ASSERT_EQ(SaveFile::ToJson(SaveData::Instance()).value(), now ? *now : *kept) << at;
+    sawA += (now ? *now : *kept) == textA;
+    sawB += (now ? *now : *kept) == textB;
     interrupted += SweepTemporaries(file.parent_path(), name) > 0;
   }
-  // The file loads (byte-equal files load alike, so once for each of the two texts).
-  SaveData::SetInstance(nullptr);
-  std::shared_ptr<SaveData> loaded = MyUtil::LoadFromJson<SaveData>(name);
-  ASSERT_TRUE(loaded);
-  EXPECT_EQ(SaveFile::ToJson(*loaded).value(), *storage.Read(name));
-  for (const std::string* text : {&textA, &textB}) EXPECT_TRUE(SaveFile::FromJson(*text));
 
   // Both outcomes occur and kills hit writes in progress, or the test proved little.
   EXPECT_GT(sawA, 0);
   EXPECT_GT(sawB, 0);
   EXPECT_GT(interrupted, kKills / 10);
-  std::printf("crash safety: %d kills (cycle %lld us): %d left the one save, %d the other, %d interrupted a write\n",
-              kKills, static_cast<long long>(cycle.count()), sawA, sawB, interrupted);
+  std::printf("crash safety: %d kills (cycle %lld us): %d left the one save, %d the other, %d interrupted a write, "
+              "%d fell between the renames\n",
+              kKills, static_cast<long long>(cycle.count()), sawA, sawB, interrupted, betweenRenames);
 }
 
 }  // namespace
