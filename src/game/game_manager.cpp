@@ -1,6 +1,8 @@
 #include "game/game_manager.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 #include "frontend/audio_manager.h"
 #include "game/current_map.h"
@@ -190,8 +192,10 @@ void GameManager::EndTurnButtonDown() {
 void GameManager::EndTurn() {
   inputValidity = MyUtil::SwitchBaseInputValidity(inputValidity);
   const MyData& d = MyData::Instance();
-  SetFood(food - d.foodSpend);
-  SetAction(action + d.actionRecovery);
+  // In 64 bits: a designer's spend or recovery must not overflow on its way to the clamp.
+  auto within = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); };
+  SetFood(within(int64_t{food} - d.foodSpend));
+  SetAction(within(int64_t{action} + d.actionRecovery));
   myTurn = false;
   enemyTurn = true;
   SelectedEnemy = 0;
