@@ -7,6 +7,7 @@
 // "<save>.damaged-<UTC time>" rather than overwritten by the next save.
 #include <algorithm>
 #include <ctime>
+#include <map>
 #include <vector>
 
 #include "platform/engine.h"
@@ -35,22 +36,18 @@ std::string BackupName(const std::string& saveFileName) { return saveFileName + 
 
 std::string DamagedPrefix(const std::string& saveFileName) { return saveFileName + ".damaged-"; }
 
-// The file last known to load (written or read whole by this run): a save over it needs
-// not read it again to know it may become the backup.
-struct KnownWhole {
-  std::filesystem::path path;
-  Storage::Identity id;
-};
-KnownWhole& LastWhole() {
-  static KnownWhole known;
+// Files last known to load (written or read whole by this run), by path: a save over them
+// needs not read them again to know they may become or stay the backup.
+std::map<std::filesystem::path, Storage::Identity>& Known() {
+  static std::map<std::filesystem::path, Storage::Identity> known;
   return known;
 }
 void RememberWhole(Storage& storage, const std::string& fileName) {
-  LastWhole() = {storage.PathOf(fileName), storage.IdentityOf(fileName)};
+  Known()[storage.PathOf(fileName)] = storage.IdentityOf(fileName);
 }
 bool KnownToLoad(Storage& storage, const std::string& fileName) {
-  const KnownWhole& k = LastWhole();
-  return k.path == storage.PathOf(fileName) && k.id.valid && k.id == storage.IdentityOf(fileName);
+  auto it = Known().find(storage.PathOf(fileName));
+  return it != Known().end() && it->second.valid && it->second == storage.IdentityOf(fileName);
 }
 
 // The save in the file, or nullptr when nothing loadable stands there.
@@ -91,7 +88,7 @@ std::shared_ptr<SaveData> LoadUsable(const std::string& saveFileName, bool moveA
   for (const std::string& name : {saveFileName, BackupName(saveFileName)}) {
     if (!storage.Present(name)) continue;
     if (auto save = ReadSave(storage, name)) {
-      if (name == saveFileName) RememberWhole(storage, name);
+      RememberWhole(storage, name);
       return save;
     }
     if (moveAside) MoveAside(storage, saveFileName, name);
@@ -107,12 +104,19 @@ bool MyUtil::SaveByJson(const std::string& saveFileName, const SaveData& data) {
   std::optional<std::string> text = SaveFile::ToJson(data);
   if (!text) return false;
   Storage& storage = Engine::Current().storage;
-  bool oldLoads = false;
-  if (storage.Present(saveFileName)) {
-    oldLoads = KnownToLoad(storage, saveFileName) || ReadSave(storage, saveFileName) != nullptr;
-    if (!oldLoads) MoveAside(storage, saveFileName, saveFileName);
-  }
-  if (!storage.WriteAtomicKeeping(saveFileName, BackupName(saveFileName), oldLoads, *text)) return false;
+  auto loads = [&](const std::string& name) {
+    if (KnownToLoad(storage, name)) return true;
+    if (!ReadSave(storage, name)) return false;
+    RememberWhole(storage, name);
+    return true;
+  };
+  // Neither file is ever written over unless it loaded: what does not is moved aside.
+  const std::string backup = BackupName(saveFileName);
+  const bool oldLoads = storage.Present(saveFileName) && loads(saveFileName);
+  if (storage.Present(saveFileName) && !oldLoads) MoveAside(storage, saveFileName, saveFileName);
+  if (oldLoads && storage.Present(backup) && !loads(backup)) MoveAside(storage, saveFileName, backup);
+  if (!storage.WriteAtomicKeeping(saveFileName, backup, oldLoads, *text)) return false;
+  if (oldLoads) Known()[storage.PathOf(backup)] = Known()[storage.PathOf(saveFileName)];
   RememberWhole(storage, saveFileName);
   return true;
 }
