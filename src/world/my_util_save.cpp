@@ -6,6 +6,7 @@
 // else the backup; a file at either name that does not load is moved aside as
 // "<save>.damaged-<UTC time>" rather than overwritten by the next save.
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <map>
 #include <vector>
@@ -59,14 +60,21 @@ std::shared_ptr<SaveData> ReadSave(Storage& storage, const std::string& fileName
 
 // Renames a file that does not load out of the way, keeping the newest few of its kind.
 void MoveAside(Storage& storage, const std::string& saveFileName, const std::string& fileName) {
-  const std::time_t now = std::time(nullptr);
+  // Fixed-width UTC stamps to the microsecond sort as times.
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
   std::tm utc{};
-  gmtime_r(&now, &utc);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+  gmtime_r(&now.tv_sec, &utc);
+  char day[32], stamp[64];
+  std::strftime(day, sizeof day, "%Y%m%dT%H%M%S", &utc);
+  std::snprintf(stamp, sizeof stamp, "%s.%06dZ", day, static_cast<int>(now.tv_nsec / 1000 % 1000000));
   const std::string prefix = DamagedPrefix(saveFileName);
   std::string target = prefix + stamp;
-  for (int n = 1; storage.Present(target) && n < 100; ++n) target = prefix + stamp + "-" + std::to_string(n);
+  for (int n = 1; storage.Present(target) && n < 1000; ++n) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "-%03d", n);
+    target = prefix + stamp + suffix;
+  }
   if (storage.Present(target) || !storage.Rename(fileName, target)) return;
 
   std::vector<std::string> damaged;
@@ -77,7 +85,7 @@ void MoveAside(Storage& storage, const std::string& saveFileName, const std::str
     if (n.compare(0, prefix.size(), prefix) == 0) damaged.push_back(std::move(n));
   }
   if (damaged.size() <= kDamagedKept) return;
-  // The stamps sort as times; "-n" suffixes sort after their stamp.
+  // The stamps sort as times; "-nnn" suffixes after their stamp.
   std::sort(damaged.begin(), damaged.end());
   for (size_t i = 0; i + kDamagedKept < damaged.size(); ++i) storage.Remove(damaged[i]);
 }
