@@ -64,7 +64,7 @@ struct Screen {
     auto data = std::filesystem::temp_directory_path() / "farcorner-render-bench";
     std::filesystem::create_directories(data);
     engine = std::make_unique<Engine>(EngineConfig{AssetRoot(), data, 1});
-    wall.defaultSprite = "Tiles/Wall/wall_0";
+    wall.defaultSprite = "Tiles/Wall/w_wwww_0";
     engine->scenes.Register("Bench", [this](Scene& s) { Build(s); });
     engine->scenes.LoadNow("Bench");
   }

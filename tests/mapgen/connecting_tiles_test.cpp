@@ -146,64 +146,95 @@ TEST_F(ShippedTilesTest, AssetsLoadAndReferToEachOther) {
   EXPECT_EQ(door->wall, wall_);
   EXPECT_EQ(window->wall, wall_);
   EXPECT_EQ(wall->doorOrWindow, (std::vector<const TileBase*>{door_, window_}));
-  EXPECT_EQ(wall->rules.size(), 81u);
   EXPECT_TRUE(wall->defaultCollider);
-  EXPECT_TRUE(window->defaultCollider);
-  EXPECT_FALSE(door->defaultCollider) << "doors let actors through";
+  EXPECT_FALSE(door->defaultCollider) << "a door cell is ground";
+  EXPECT_FALSE(window->defaultCollider) << "a window cell is ground";
   for (const auto* t : {static_cast<const RuleTile*>(wall), static_cast<const RuleTile*>(door),
                         static_cast<const RuleTile*>(window)})
     for (const auto& r : t->rules) EXPECT_EQ(r.collider, t->defaultCollider) << t->path;
 }
 
-TEST_F(ShippedTilesTest, WallsJoinWallsDoorsAndWindowsOnEverySide) {
+// A wall's look names its sides N E S W ('i' another wall, 'w' the outline, 'o' a door or
+// a window) and, as bits NE 1, SE 2, SW 4, NW 8, the inside corners of the outline it closes.
+std::string Look(const std::string& sides, int posts) { return "Tiles/Wall/w_" + sides + "_" + std::to_string(posts); }
+
+TEST_F(ShippedTilesTest, EveryNeighbourhoodGivesAWallItsLook) {
   ASSERT_TRUE(wall_ && door_ && window_);
-  // Every mix of nothing / wall / door / window on the four sides, with junk on the corners.
+  // Every mix of nothing / wall / door / window on the four sides; on the corners no walls,
+  // all four, and each corner on its own against either.
   const TileBase* choices[4] = {nullptr, wall_, door_, window_};
-  const int dx[4] = {0, 1, 0, -1}, dy[4] = {1, 0, -1, 0};  // N E S W = bits 1 2 4 8
-  for (int combo = 0; combo < 256; ++combo) {
-    map_->ClearAllTiles();
-    map_->SetTile({1, 1, 0}, wall_);
-    map_->SetTile({-1, -1, 0}, door_);
-    map_->SetTile({0, 0, 0}, wall_);
-    int mask = 0;
-    for (int side = 0; side < 4; ++side) {
-      const TileBase* t = choices[(combo >> (2 * side)) & 3];
-      if (!t) continue;
-      map_->SetTile({dx[side], dy[side], 0}, t);
-      mask |= 1 << side;
+  const int sx[4] = {0, 1, 0, -1}, sy[4] = {1, 0, -1, 0};  // N E S W
+  const int cx[4] = {1, 1, -1, -1}, cy[4] = {1, -1, -1, 1};  // NE SE SW NW
+  for (int combo = 0; combo < 256; ++combo)
+    for (int corners : {0, 15, 1, 2, 4, 8, 14, 13, 11, 7}) {
+      map_->ClearAllTiles();
+      map_->SetTile({0, 0, 0}, wall_);
+      std::string sides;
+      for (int s = 0; s < 4; ++s) {
+        const TileBase* t = choices[(combo >> (2 * s)) & 3];
+        if (t) map_->SetTile({sx[s], sy[s], 0}, t);
+        sides += t == wall_ ? 'i' : t ? 'o' : 'w';
+      }
+      int posts = 0;
+      for (int k = 0; k < 4; ++k) {
+        const bool cornerWall = (corners >> k) & 1;
+        if (cornerWall) map_->SetTile({cx[k], cy[k], 0}, wall_);
+        if (sides[k] == 'i' && sides[(k + 1) % 4] == 'i' && !cornerWall) posts |= 1 << k;
+      }
+      ASSERT_EQ(Sprite(0, 0), Look(sides, posts)) << "sides " << combo << ", corners " << corners;
+      ASSERT_TRUE(map_->GetCellData({0, 0, 0})->collider);
     }
-    EXPECT_EQ(Sprite(0, 0), "Tiles/Wall/wall_" + std::to_string(mask)) << "combo " << combo;
-    EXPECT_TRUE(map_->GetCellData({0, 0, 0})->collider);
-  }
 }
 
-TEST_F(ShippedTilesTest, DoorsAndWindowsFaceTheirWallInABuilding) {
+TEST_F(ShippedTilesTest, ABuildingShowsWallsOnItsOutlineFloorInsideAndDoorsFacingIn) {
   ASSERT_TRUE(wall_ && door_ && window_);
-  // A 3 x 2 building (x 0..2, y 0..1) with a door below, a window to the left and one above.
+  // An L: x 0..2 by y 0..1, and x 0..1 by y 2..3 on top; doors below (1,0) and right of (2,0),
+  // windows left of (0,3) and right of (1,3).
+  //   y 4   . . . .
+  //   y 3 O # # O
+  //   y 2   # # .
+  //   y 1   # # #
+  //   y 0   # # # D
+  //   y -1    D
   for (int x = 0; x <= 2; ++x)
     for (int y = 0; y <= 1; ++y) map_->SetTile({x, y, 0}, wall_);
+  for (int x = 0; x <= 1; ++x)
+    for (int y = 2; y <= 3; ++y) map_->SetTile({x, y, 0}, wall_);
   map_->SetTile({1, -1, 0}, door_);
-  map_->SetTile({-1, 1, 0}, window_);
-  map_->SetTile({2, 2, 0}, window_);
   map_->SetTile({3, 0, 0}, door_);
-  EXPECT_EQ(Sprite(1, -1), "Tiles/Door/door_N");
-  EXPECT_EQ(Sprite(-1, 1), "Tiles/Window/window_E");
-  EXPECT_EQ(Sprite(2, 2), "Tiles/Window/window_S");
+  map_->SetTile({-1, 3, 0}, window_);
+  map_->SetTile({2, 3, 0}, window_);
+  struct Case {
+    int x, y;
+    const char* sprite;
+  };
+  const Case cases[] = {
+      {0, 0, "w_iiww_0"}, {1, 0, "w_iioi_0"},  // a door below: an opening in the south wall
+      {2, 0, "w_iowi_0"},                       // a door on the right
+      {0, 1, "w_iiiw_0"},
+      {1, 1, "w_iiii_1"},                       // all floor, but the outline turns at its NE corner
+      {2, 1, "w_wwii_0"}, {0, 2, "w_iiiw_0"}, {1, 2, "w_iwii_0"},
+      {0, 3, "w_wiio_0"}, {1, 3, "w_woii_0"},  // windows in the west and east walls
+  };
+  for (const Case& c : cases) EXPECT_EQ(Sprite(c.x, c.y), std::string("Tiles/Wall/") + c.sprite) << c.x << ", " << c.y;
+  EXPECT_EQ(Sprite(1, -1), "Tiles/Door/door_N") << "the wall is above the door";
   EXPECT_EQ(Sprite(3, 0), "Tiles/Door/door_W");
+  EXPECT_EQ(Sprite(-1, 3), "Tiles/Window/window_E");
+  EXPECT_EQ(Sprite(2, 3), "Tiles/Window/window_W");
   EXPECT_FALSE(map_->GetCellData({1, -1, 0})->collider);
-  EXPECT_TRUE(map_->GetCellData({-1, 1, 0})->collider);
-  // Walls: (1,0) has E, W, N walls and the door S -> 15; (0,1) has E wall, S wall, W window -> 14.
-  EXPECT_EQ(Sprite(1, 0), "Tiles/Wall/wall_15");
-  EXPECT_EQ(Sprite(0, 1), "Tiles/Wall/wall_14");
-  EXPECT_EQ(Sprite(2, 1), "Tiles/Wall/wall_13") << "N window, S and W walls";
-  EXPECT_EQ(Sprite(0, 0), "Tiles/Wall/wall_3");
-  EXPECT_EQ(Sprite(2, 0), "Tiles/Wall/wall_11") << "E door, N and W walls";
-  // A lone door next to nothing keeps its default; taking the wall away turns the window.
-  map_->SetTile({5, 5, 0}, door_);
-  EXPECT_EQ(Sprite(5, 5), "Tiles/Door/door_S");
-  map_->SetTile({2, 1, 0}, nullptr);
-  EXPECT_EQ(Sprite(2, 2), "Tiles/Window/window_S") << "nothing left to face: the default";
-  EXPECT_EQ(Sprite(2, 0), "Tiles/Wall/wall_10") << "the wall above went";
+  EXPECT_FALSE(map_->GetCellData({2, 3, 0})->collider);
+
+  // Changes reach the neighbours: filling the corner closes it, taking a door away walls its gap.
+  map_->SetTile({2, 2, 0}, wall_);
+  EXPECT_EQ(Sprite(1, 1), "Tiles/Wall/w_iiii_0");
+  EXPECT_EQ(Sprite(1, 2), "Tiles/Wall/w_iiii_1") << "the outline now turns round the window at its NE corner";
+  EXPECT_EQ(Sprite(2, 2), "Tiles/Wall/w_owii_0");
+  EXPECT_EQ(Sprite(2, 3), "Tiles/Window/window_S") << "two walls beside it: the first rule wins";
+  map_->SetTile({3, 0, 0}, nullptr);
+  EXPECT_EQ(Sprite(2, 0), "Tiles/Wall/w_iwwi_0");
+  // A lone door keeps its default look.
+  map_->SetTile({6, 6, 0}, door_);
+  EXPECT_EQ(Sprite(6, 6), "Tiles/Door/door_S");
 }
 
 // Connecting tiles read from data written by the test.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "../tiles/wall_looks.hpp"
 #include "art.hpp"
 #include "png.hpp"
 
@@ -45,28 +46,38 @@ const Image* find(const Outputs& all, const std::string& path) {
 
 // A made-up map built from the pieces, to judge how they fit together.
 Image demoMap(const Outputs& all) {
-  const char* rows[10] = {"O####O.", ".#...#.", ".#...D.", ".D.....", ".......",
-                          ".O.#...", ".#.##D.", ".#.....", ".###...", "...D##."};
+  const char* rows[10] = {"..O....", ".####..", ".####D.", ".##....", ".##.O..",
+                          ".D.....", "...###O", "..D###.", "...###.", "....D.."};
   auto at = [&](int x, int y) { return x < 0 || y < 0 || x >= 7 || y >= 10 ? '.' : rows[y][x]; };
-  auto solid = [&](int x, int y) { return at(x, y) != '.'; };
+  auto wall = [&](int x, int y) { return at(x, y) == '#'; };
+  const int dx[4] = {0, 1, 0, -1}, dy[4] = {-1, 0, 1, 0};
+  const char* sideName[4] = {"N", "E", "S", "W"};
   Image map(7 * 32, 10 * 32);
   for (int y = 0; y < 10; ++y)
     for (int x = 0; x < 7; ++x) {
       over(map, *find(all, "Sprites/Floor.png"), x * 32, y * 32);
-      int m = (solid(x, y - 1) ? 1 : 0) | (solid(x + 1, y) ? 2 : 0) | (solid(x, y + 1) ? 4 : 0) |
-              (solid(x - 1, y) ? 8 : 0);
-      const char* side = (m & 1) ? "N" : (m & 2) ? "E" : (m & 4) ? "S" : "W";
       std::string path;
-      if (at(x, y) == '#') path = "Tiles/Wall/wall_" + std::to_string(m) + ".png";
-      if (at(x, y) == 'D') path = std::string("Tiles/Door/door_") + side + ".png";
-      if (at(x, y) == 'O') path = std::string("Tiles/Window/window_") + side + ".png";
+      if (wall(x, y)) {
+        walllook::Look l;
+        for (int s = 0; s < 4; ++s) {
+          char n = at(x + dx[s], y + dy[s]);
+          l.side[s] = n == '#' ? 'i' : (n == 'D' || n == 'O') ? 'o' : 'w';
+        }
+        for (int k = 0; k < 4; ++k)
+          if (l.CornerMatters(k) && !wall(x + dx[k] + dx[(k + 1) % 4], y + dy[k] + dy[(k + 1) % 4])) l.posts |= 1 << k;
+        path = "Tiles/Wall/" + l.Name() + ".png";
+      } else if (at(x, y) == 'D' || at(x, y) == 'O') {
+        for (int s = 0; s < 4; ++s)
+          if (wall(x + dx[s], y + dy[s]))
+            path = std::string(at(x, y) == 'D' ? "Tiles/Door/door_" : "Tiles/Window/window_") + sideName[s] + ".png";
+      }
       if (!path.empty()) over(map, *find(all, path), x * 32, y * 32);
     }
   const std::pair<const char*, std::pair<int, int>> things[] = {
-      {"Player", {3, 4}}, {"Zombie", {4, 1}}, {"Wolf", {6, 5}}, {"Bread", {2, 2}}, {"Apple", {2, 7}},
-      {"Medkit", {5, 8}}, {"Exit", {6, 0}}, {"RightArrow", {6, 3}}, {"DownArrow", {2, 9}},
-      {"LeftArrow", {0, 4}}, {"UpArrow", {2, 0}}, {"PathDot", {3, 5}}, {"PathDot", {3, 6}},
-      {"TapMarker", {3, 7}}, {"Refused", {0, 7}}, {"PlayerDead", {4, 3}}};
+      {"Player", {2, 2}}, {"Zombie", {4, 7}}, {"Wolf", {6, 4}}, {"Bread", {3, 1}}, {"Apple", {1, 3}},
+      {"Medkit", {5, 8}}, {"Exit", {6, 0}}, {"RightArrow", {6, 5}}, {"DownArrow", {3, 9}},
+      {"LeftArrow", {0, 4}}, {"UpArrow", {3, 0}}, {"PathDot", {1, 6}}, {"PathDot", {2, 6}},
+      {"TapMarker", {0, 7}}};
   for (auto& [name, pos] : things)
     over(map, *find(all, std::string("Sprites/") + name + ".png"), pos.first * 32, pos.second * 32);
   return scaled(map, 3);

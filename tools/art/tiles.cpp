@@ -1,12 +1,18 @@
-// Building pieces, 32x32, seen from above at a slant: a concrete cap on top
-// and a strip of brick face below it where the wall ends towards the viewer.
-// Every piece shares one cross-section so neighbours run into each other:
-//   wall band running north-south: x in [8,24)
-//   wall band running east-west:   cap y in [4,20), brick face y in [20,27)
-// Textures only depend on the pixel position and repeat every 8 px, so the
-// seams between cells fall on matching patterns.
+// Building pieces, 32x32, one per map cell and lined up with it: a wall cell is indoor
+// floor (planks) with a wall along every side that faces out of the building. Walls are
+// seen from above at a slant: a concrete cap, and a strip of brick face under it where the
+// wall's south side is open. Every wall sits inside its own cell, so the outline of the
+// building is exactly the edges between wall cells and the rest.
+//   wall across a north or south side: 12 px (cap 6, face 6); east or west side: 6 px cap.
+// A door or a window leaves a framed gap in the wall line (a wall cell only knows that one
+// of the two stands there); the door cell beyond shows the open door leaf and a mat on the
+// ground, the window cell the glass set against the gap. Textures depend on the pixel
+// position only, so neighbouring cells join without seams.
 #include <array>
+#include <string>
+#include <utility>
 
+#include "../tiles/wall_looks.hpp"
 #include "art.hpp"
 #include "palette.hpp"
 
@@ -15,188 +21,294 @@ namespace {
 using namespace pal;
 
 constexpr int kCell = 32;
-constexpr int kN = 1, kE = 2, kS = 4, kW = 8;
-constexpr int kBandX0 = 8, kBandX1 = 24, kCapY0 = 4, kCapY1 = 20, kFace = 7;
+constexpr int kCap = 6, kFace = 6, kThickNS = kCap + kFace, kThickEW = kCap;
+constexpr int kJamb = 8;  // wall kept on each end of an opening; the gap is [kJamb, 32 - kJamb)
+constexpr int kN = 0, kE = 1, kS = 2, kW = 3;
 
 using Mask = std::array<std::array<bool, kCell>, kCell>;  // [y][x]
 
-Mask capMask(int m) {
-  Mask t{};
-  auto fill = [&](int x0, int y0, int x1, int y1) {
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) t[y][x] = true;
-  };
-  fill(kBandX0, kCapY0, kBandX1, kCapY1);
-  if (m & kN) fill(kBandX0, 0, kBandX1, kCapY0);
-  if (m & kS) fill(kBandX0, kCapY1, kBandX1, kCell);
-  if (m & kE) fill(kBandX1, kCapY0, kCell, kCapY1);
-  if (m & kW) fill(0, kCapY0, kBandX0, kCapY1);
-  return t;
+void fill(Mask& m, int x0, int y0, int x1, int y1, bool v = true) {
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) m[y][x] = v;
+}
+
+// The strip a wall on `side` covers, as a box.
+struct Box {
+  int x0, y0, x1, y1;
+};
+Box stripBox(int side) {
+  switch (side) {
+    case kN: return {0, 0, kCell, kThickNS};
+    case kS: return {0, kCell - kThickNS, kCell, kCell};
+    case kE: return {kCell - kThickEW, 0, kCell, kCell};
+    default: return {0, 0, kThickEW, kCell};
+  }
+}
+Box gapBox(int side) {
+  Box b = stripBox(side);
+  if (side == kN || side == kS) return {kJamb, b.y0, kCell - kJamb, b.y1};
+  return {b.x0, kJamb, b.x1, kCell - kJamb};
+}
+bool inBox(const Box& b, int x, int y) { return x >= b.x0 && x < b.x1 && y >= b.y0 && y < b.y1; }
+
+Color plankColor(int x, int y) {
+  // Boards 4 px wide running east-west, ends staggered per board.
+  int board = y >> 2, row = y & 3;
+  int shift = static_cast<int>(hash3(board, 0, 61) % 16);
+  int seg = (x + shift) >> 4;
+  bool joint = ((x + shift) & 15) == 0;
+  double tone = rnd(seg, board, 62);
+  Color base = tone < 0.33 ? mix(b2, b3, 0.35) : tone < 0.66 ? mix(b2, b3, 0.55) : mix(b2, b3, 0.75);
+  if (row == 3 || joint) return mix(b1, b2, 0.25);
+  if (row == 0) base = mix(base, b4, 0.18);
+  double g = rnd(x, y, 63);
+  if (g < 0.08) base = mix(base, b1, 0.35);  // grain
+  else if (g > 0.96) base = mix(base, b4, 0.3);
+  return base;
 }
 
 Color capColor(int x, int y) {
   double n = rnd(x & 31, y & 31, 41);
-  Color c = n < 0.07 ? g2 : n > 0.95 ? g4 : g3;
-  // Faint slab joints every 8 px along both axes.
-  if ((x & 7) == 0 && (y & 3) != 1 && rnd(x / 8, y / 8, 42) < 0.5) c = mix(c, g2, 0.6);
-  if ((y & 7) == 0 && (x & 3) != 2 && rnd(x / 8, y / 8, 43) < 0.5) c = mix(c, g2, 0.6);
+  Color c = n < 0.08 ? mix(g3, g2, 0.6) : n > 0.94 ? g4 : g3;
+  if ((x & 7) == 0 && rnd(x / 8, y / 8, 42) < 0.5) c = mix(c, g2, 0.5);  // slab joints
   return c;
 }
 
+// Brick courses of two rows; `k` counts face rows from the top (0 just under the cap).
 Color brickColor(int x, int k) {
   if (k == 0) return r0;  // shade under the cap's lip
-  int row = k <= 2 ? 0 : k == 3 ? -1 : 1;
-  if (row < 0) return mix(r0, g1, 0.5);
-  int xx = x + (row ? 4 : 0);
-  if ((xx & 7) == 0) return mix(r0, g1, 0.5);
-  bool top = (row == 0 && k == 1) || (row == 1 && k == 4);
-  Color base = rnd(xx / 8, row, 44) < 0.4 ? r2 : r1;
-  return top ? mix(base, r3, 0.45) : base;
+  int course = (k - 1) / 2, row = (k - 1) % 2;
+  int xx = x + ((course & 1) ? 3 : 0);
+  if (xx % 6 == 0) return mix(r0, g1, 0.4);  // mortar
+  Color base = rnd(xx / 6, course, 44) < 0.4 ? r2 : r1;
+  return row == 0 ? mix(base, r3, 0.4) : base;
 }
 
-Image wall(int m) {
-  Mask cap = capMask(m);
-  Image im(kCell, kCell);
-  Mask shape = cap;
-  std::array<std::array<int, kCell>, kCell> faceDepth{};
-  for (int x = 0; x < kCell; ++x)
-    for (int y = 0; y < kCell; ++y) {
-      if (!cap[y][x] || y + 1 >= kCell || cap[y + 1][x]) continue;
-      for (int k = 0; k < kFace && y + 1 + k < kCell; ++k) {
-        shape[y + 1 + k][x] = true;
-        faceDepth[y + 1 + k][x] = k + 1;
+Image wall(const walllook::Look& look) {
+  Mask foot{}, gap{};
+  for (int s = 0; s < 4; ++s) {
+    if (look.side[s] == 'i') continue;
+    Box b = stripBox(s);
+    fill(foot, b.x0, b.y0, b.x1, b.y1);
+  }
+  // Posts close the outline at inside corners; they take the strip sizes of the walls they join.
+  const Box posts[4] = {{kCell - kThickEW, 0, kCell, kThickNS},
+                        {kCell - kThickEW, kCell - kThickNS, kCell, kCell},
+                        {0, kCell - kThickNS, kThickEW, kCell},
+                        {0, 0, kThickEW, kThickNS}};
+  for (int k = 0; k < 4; ++k)
+    if (look.Post(k)) fill(foot, posts[k].x0, posts[k].y0, posts[k].x1, posts[k].y1);
+  for (int s = 0; s < 4; ++s) {
+    if (look.side[s] != 'o') continue;
+    Box g = gapBox(s);
+    // Only the strip of that side opens; a wall across the gap's ends stays.
+    for (int y = g.y0; y < g.y1; ++y)
+      for (int x = g.x0; x < g.x1; ++x) {
+        bool other = false;
+        for (int t = 0; t < 4; ++t)
+          if (t != s && look.side[t] != 'i' && inBox(stripBox(t), x, y)) other = true;
+        if (!other) {
+          foot[y][x] = false;
+          gap[y][x] = true;
+        }
       }
-    }
-  // Outside the cell counts as wall: only joined sides ever reach the border.
+  }
+  // Beyond a joined side the wall goes on as it reaches the edge; beyond any other side
+  // there is no wall of this building.
   auto in = [&](int x, int y) {
-    if (x < 0 || y < 0 || x >= kCell || y >= kCell) return true;
-    return shape[y][x];
+    if (x < 0) {
+      if (look.side[kW] != 'i') return false;
+      x = 0;
+    }
+    if (x >= kCell) {
+      if (look.side[kE] != 'i') return false;
+      x = kCell - 1;
+    }
+    if (y < 0) {
+      if (look.side[kN] != 'i') return false;
+      y = 0;
+    }
+    if (y >= kCell) {
+      if (look.side[kS] != 'i') return false;
+      y = kCell - 1;
+    }
+    return foot[y][x];
   };
-  auto capAt = [&](int x, int y) {
-    if (x < 0 || y < 0 || x >= kCell || y >= kCell) return true;
-    return cap[y][x];
+  auto faceRow = [&](int x, int y) {  // -1: cap; else rows from the top of the face
+    for (int d = 1; d <= kFace; ++d)
+      if (!in(x, y + d)) return kFace - d;
+    return -1;
   };
+  auto nearGap = [&](int x, int y, int r) {
+    for (int dy = -r; dy <= r; ++dy)
+      for (int dx = -r; dx <= r; ++dx) {
+        int xx = x + dx, yy = y + dy;
+        if (xx >= 0 && yy >= 0 && xx < kCell && yy < kCell && gap[yy][xx]) return true;
+      }
+    return false;
+  };
+
+  Image im(kCell, kCell);
   for (int y = 0; y < kCell; ++y)
     for (int x = 0; x < kCell; ++x) {
-      if (!shape[y][x]) {
-        // soft shadow cast on the ground below the brick face
-        int above = 0;
-        for (int k = 1; k <= 2; ++k)
-          if (y - k >= 0 && shape[y - k][x] && faceDepth[y - k][x] > 0) above = k;
-        if (above) im.set(x, y, Color(20, 14, 24, above == 1 ? 110 : 55));
+      if (!foot[y][x]) {
+        Color c = plankColor(x, y);
+        // Light from the top left: walls shade the floor below and to the right of them.
+        double shade = 0;
+        if (in(x, y - 1) || in(x - 1, y)) shade = 0.42;
+        else if (in(x, y - 2) || in(x - 2, y) || in(x - 1, y - 1)) shade = 0.22;
+        // The threshold: a worn, lighter board across the gap.
+        if (gap[y][x]) {
+          // The gap keeps the floor, with a light wooden sill along the outline.
+          const bool sill = (look.side[kN] == 'o' && y < 2) || (look.side[kS] == 'o' && y >= kCell - 2) ||
+                            (look.side[kW] == 'o' && x < 2) || (look.side[kE] == 'o' && x >= kCell - 2);
+          const bool inner = (look.side[kN] == 'o' && y == 1) || (look.side[kS] == 'o' && y == kCell - 2) ||
+                             (look.side[kW] == 'o' && x == 1) || (look.side[kE] == 'o' && x == kCell - 2);
+          c = sill ? (inner ? b4 : b2) : mix(plankColor(x, y), b4, 0.2);
+        }
+        im.set(x, y, shade > 0 ? mix(c, b0, shade) : c);
         continue;
       }
       bool edge = !in(x - 1, y) || !in(x + 1, y) || !in(x, y - 1) || !in(x, y + 1);
+      int fr = faceRow(x, y);
       Color c;
       if (edge) c = ink;
-      else if (faceDepth[y][x] > 0) c = brickColor(x, faceDepth[y][x] - 1);
+      else if (fr >= 0) c = brickColor(x, fr);
       else {
         c = capColor(x, y);
-        if (!capAt(x, y - 1) || !in(x, y - 2) || !in(x - 2, y)) c = g4;      // lit rim
-        else if (!capAt(x, y + 1)) c = g5;                                  // front lip
-        else if (!in(x + 2, y)) c = g2;                                     // shaded side
+        if (!in(x, y - 2) || !in(x - 2, y)) c = g4;      // lit rim
+        if (faceRow(x, y + 1) >= 0 || !in(x, y + 2)) c = g5;  // front lip
+        else if (!in(x + 2, y)) c = g2;                 // shaded side
       }
+      // Wooden jambs frame the gap.
+      if (!edge && nearGap(x, y, 2)) c = fr >= 0 ? mix(b1, b2, 0.5) : (nearGap(x, y, 1) ? b3 : b2);
       im.set(x, y, c);
     }
   return im;
 }
 
-// The few columns or rows of plain wall a door or window keeps on its joined side.
-void stub(Image& dst, int side) {
-  Image w = wall(side);
-  for (int y = 0; y < kCell; ++y)
-    for (int x = 0; x < kCell; ++x) {
-      bool keep = (side == kW && x < 3) || (side == kE && x >= kCell - 3) || (side == kN && y < 3) ||
-                  (side == kS && y >= kCell - 3);
-      if (keep) dst.set(x, y, w.get(x, y));
+// Pictures drawn for a wall to the north (the neighbour above) and turned for the other
+// sides, except where the slant shows: those parts are drawn per side.
+struct Frame {
+  int side;  // where the wall is, seen from this cell
+  // Along the edge and away from it, in pixels of the cell.
+  int X(int along, int away) const {
+    switch (side) {
+      case kN: return along;
+      case kS: return along;
+      case kE: return kCell - 1 - away;
+      default: return away;
     }
-}
-
-// Frame bounds for an opening that lies along the wall band.
-struct Box {
-  int x0, y0, x1, y1;
-};
-Box openingBox(int side) {
-  if (side == kW || side == kE) return {3, kCapY0, kCell - 3, kCapY1 + kFace};
-  return {kBandX0, 3, kBandX1, kCell - 3};
-}
-
-void groundShadow(Image& im, const Box& b) {
-  for (int x = b.x0; x < b.x1; ++x) {
-    im.set(x, b.y1, Color(20, 14, 24, 110));
-    im.set(x, b.y1 + 1, Color(20, 14, 24, 55));
   }
-}
+  int Y(int along, int away) const {
+    switch (side) {
+      case kN: return away;
+      case kS: return kCell - 1 - away;
+      default: return along;
+    }
+  }
+};
+
+void setAt(Image& im, const Frame& f, int along, int away, Color c) { im.set(f.X(along, away), f.Y(along, away), c); }
 
 Image door(int side) {
+  Frame f{side};
   Image im(kCell, kCell);
-  Box b = openingBox(side);
-  groundShadow(im, b);
-  Image d(kCell, kCell);
-  rect(d, b.x0, b.y0, b.x1, b.y1, b1);  // frame
-  hline(d, b.x0, b.x1, b.y0, b2);
-  int lx0 = b.x0 + 2, lx1 = b.x1 - 2, ly0 = b.y0 + 3, ly1 = b.y1;
-  for (int y = ly0; y < ly1; ++y)
-    for (int x = lx0; x < lx1; ++x) {
-      int plank = (x - lx0) % 4;
-      Color c = plank == 0 ? b1 : plank == 1 ? b3 : b2;
-      if (rnd(x, y, 51) < 0.06) c = b1;  // grain
-      d.set(x, y, c);
-    }
-  // iron bands and a brass handle
-  int band1 = ly0 + 3, band2 = ly1 - 4;
-  hline(d, lx0, lx1, band1, g1);
-  hline(d, lx0, lx1, band2, g1);
-  for (int x = lx0 + 1; x < lx1; x += 5) {
-    d.set(x, band1, g3);
-    d.set(x, band2, g3);
+  const int a0 = kJamb, a1 = kCell - kJamb;  // the gap, along the edge
+  // A stone step right outside the threshold, then the mat: red, woven, with a light border.
+  for (int along = a0 - 1; along < a1 + 1; ++along) {
+    setAt(im, f, along, 0, g4);
+    setAt(im, f, along, 1, g3);
+    setAt(im, f, along, 2, g2);
   }
-  int hx = lx1 - 3, hy = (ly0 + ly1) / 2;
-  rect(d, hx, hy, hx + 2, hy + 2, y2);
-  d.set(hx, hy, y4);
-  hline(d, b.x0 - 1, b.x1 + 1, b.y1 - 1, g2);  // threshold
-  hline(d, b.x0 - 1, b.x1 + 1, b.y1 - 2, g3);
-  outline(d, ink);
-  over(im, d, 0, 0);
-  stub(im, side);
+  const int m0 = a0, m1 = a1, n0 = 4, n1 = 14;
+  for (int away = n0; away < n1; ++away)
+    for (int along = m0; along < m1; ++along) {
+      bool rim = away == n0 || away == n1 - 1 || along == m0 || along == m1 - 1;
+      Color c = rim ? y2 : ((along + away) % 2 == 0 ? d1 : d0);
+      if (!rim && (away == n0 + 1 || away == n1 - 2 || along == m0 + 1 || along == m1 - 2)) c = d2;
+      setAt(im, f, along, away, c);
+    }
+  for (int away = n0 - 1; away <= n1; ++away) {
+    setAt(im, f, m0 - 1, away, ink);
+    setAt(im, f, m1, away, ink);
+  }
+  for (int along = m0 - 1; along <= m1; ++along) {
+    setAt(im, f, along, n0 - 1, ink);
+    setAt(im, f, along, n1, ink);
+  }
+  // The leaf swung wide open, standing out from the wall: beside the first jamb where it
+  // stands north-south (its painted top and the face of its southern end show), below the
+  // gap where it stands east-west (its top edge and its panelled face show), so it never
+  // hides the mat.
+  Image leaf(kCell, kCell);
+  const int len = 16;
+  if (side == kE || side == kW) {
+    for (int away = 0; away < len; ++away) {
+      setAt(leaf, f, a1, away, d3);
+      setAt(leaf, f, a1 + 1, away, d2);
+      for (int k = 1; k <= 5; ++k) {
+        bool panel = k >= 2 && k <= 4 && away % 8 >= 2 && away % 8 <= 6;
+        Color c = k == 5 ? d0 : panel ? d0 : d1;
+        if (k == 3 && away == len - 3) c = y3;  // the handle
+        setAt(leaf, f, a1 + 1 + k, away, c);
+      }
+    }
+  } else {
+    const int l0 = a0 - 5, l1 = a0 - 1;
+    for (int away = 0; away < len; ++away)
+      for (int along = l0; along < l1; ++along) {
+        Color c = along == l0 ? d3 : along == l1 - 1 ? d0 : (away % 5 == 4 ? d1 : d2);
+        setAt(leaf, f, along, away, c);
+      }
+    if (side == kN)
+      for (int along = l0; along < l1; ++along)
+        for (int k = 1; k <= 4; ++k) leaf.set(f.X(along, len - 1), f.Y(along, len - 1) + k, k == 4 ? d0 : d1);
+  }
+  outline(leaf, ink);
+  // Its shadow on the ground, to the lower right.
+  Image shadow(kCell, kCell);
+  for (int y = 0; y < kCell; ++y)
+    for (int x = 0; x < kCell; ++x)
+      if (leaf.get(x, y).a && !leaf.get(x + 2, y + 2).a) shadow.set(x + 2, y + 2, Color(20, 14, 24, 100));
+  over(im, shadow, 0, 0);
+  over(im, leaf, 0, 0);
   return im;
 }
 
 Image window(int side) {
+  Frame f{side};
   Image im(kCell, kCell);
-  Box b = openingBox(side);
-  groundShadow(im, b);
-  Image w(kCell, kCell);
-  rect(w, b.x0, b.y0, b.x1, b.y1, b3);  // frame
-  hline(w, b.x0, b.x1, b.y0, b4);
-  vline(w, b.x1 - 1, b.y0, b.y1, b2);
-  int gx0 = b.x0 + 2, gx1 = b.x1 - 2, gy0 = b.y0 + 2, gy1 = b.y1 - 4;
-  int midX = (gx0 + gx1) / 2, midY = (gy0 + gy1) / 2;
-  for (int y = gy0; y < gy1; ++y)
-    for (int x = gx0; x < gx1; ++x) {
-      Color c = y < midY ? t3 : t2;
-      // a diagonal glint across each pane
-      int dx = x - (x < midX ? gx0 : midX + 1), dy = y - (y < midY ? gy0 : midY + 1);
-      if (dx + dy == 3 || dx + dy == 4) c = t4;
-      if (y == gy0) c = t1;
-      w.set(x, y, c);
+  // Glass in a frame pressed against the wall's gap: panes split by a mullion, a glint across.
+  const int a0 = kJamb - 1, a1 = kCell - kJamb + 1;  // frame spans the gap and overlaps the jambs
+  const int depth = 8;             // under a north wall the glass shows its face
+  for (int away = 0; away < depth; ++away)
+    for (int along = a0; along < a1; ++along) {
+      bool frame = along <= a0 + 1 || along >= a1 - 2 || away == depth - 1 || away == 0;
+      Color c;
+      if (frame) c = away == 0 ? b2 : b3;
+      else {
+        int mid = (a0 + a1) / 2;
+        c = (along + away) % 7 == 0 || (along + away) % 7 == 1 ? t4 : (away < depth / 2 ? t3 : t2);
+        if (along == mid) c = b3;
+      }
+      setAt(im, f, along, away, c);
     }
-  vline(w, midX, gy0, gy1, b2);
-  hline(w, gx0, gx1, midY, b2);
-  // sill sticks out a little
-  rect(w, b.x0 - 1, b.y1 - 3, b.x1 + 1, b.y1, g3);
-  hline(w, b.x0 - 1, b.x1 + 1, b.y1 - 3, g4);
-  hline(w, b.x0 - 1, b.x1 + 1, b.y1 - 1, g2);
-  outline(w, ink);
-  over(im, w, 0, 0);
-  stub(im, side);
-  return im;
+  // A sill sticks out below the glass.
+  for (int along = a0 - 1; along < a1 + 1; ++along) setAt(im, f, along, depth, g4);
+  outline(im, ink);
+  Image withShadow(kCell, kCell);
+  for (int y = 0; y < kCell; ++y)
+    for (int x = 0; x < kCell; ++x)
+      if (im.get(x, y).a && !im.get(x + 1, y + 2).a) withShadow.set(x + 1, y + 2, Color(20, 14, 24, 70));
+  over(withShadow, im, 0, 0);
+  return withShadow;
 }
 
 }  // namespace
 
 void addTiles(Outputs& out) {
-  for (int m = 0; m < 16; ++m) out.push_back({"Tiles/Wall/wall_" + std::to_string(m) + ".png", wall(m)});
+  for (const walllook::Look& l : walllook::All()) out.push_back({"Tiles/Wall/" + l.Name() + ".png", wall(l)});
   const std::pair<const char*, int> sides[] = {{"N", kN}, {"E", kE}, {"S", kS}, {"W", kW}};
   for (auto [name, side] : sides) out.push_back({std::string("Tiles/Door/door_") + name + ".png", door(side)});
   for (auto [name, side] : sides)
