@@ -13,14 +13,16 @@ void RefusedMark::ShowOn(GameObject* button) {
   if (!button) return;
   Transform* found = button->transform.Find("RefusedMark");
   GameObject* o = found ? found->gameObject() : nullptr;
+  const Vec2 size = button->transform.size;
+  const float side = std::min(size.x, size.y) * 0.8f;
   if (!o) {
     o = button->scene()->CreateGameObject("RefusedMark", &button->transform);
-    const float side = std::min(button->transform.size.x, button->transform.size.y) * 0.8f;
     o->transform.size = {side, side};
     o->AddComponent<Image>()->sprite = "Sprites/Refused";
     o->AddComponent<RefusedMark>();
   }
-  o->transform.localPosition = Vec3(0, 0, 0);
+  // At the button's right end, clear of its icon and caption.
+  o->transform.localPosition = Vec3(std::max(0.0f, size.x / 2 - side / 2 - 16), 0, 0);
   o->SetActive(true);
   if (auto* image = o->GetComponent<Image>()) image->color = Color{1, 1, 1, 1};
   if (auto* mark = o->GetComponent<RefusedMark>()) mark->left = TapFeedback::kRefusedFrames;
