@@ -1,14 +1,15 @@
 #include "app/app.h"
 
-#include <unistd.h>
+#include <signal.h>
 
-#include <cstdio>
+#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 
 #include "app/bot.h"
 #include "app/options.h"
+#include "app/scratch_dir.h"
 #include "app/screens.h"
 #include "platform/engine.h"
 #include "scenes/scenes.h"
@@ -23,26 +24,38 @@ std::filesystem::path ExeDir() {
   return ec ? std::filesystem::path() : p.parent_path();
 }
 
+volatile std::sig_atomic_t g_stop = 0;
+
+void StopAfterThisGame(int sig) { g_stop = sig; }
+
 int Autoplay(Engine& engine, const Options& o) {
+  // A first Ctrl-C ends the run after the game in play, so the scratch folder is removed; a
+  // second one (the handler resets itself) ends it at once.
+  struct sigaction stop{};
+  stop.sa_handler = StopAfterThisGame;
+  stop.sa_flags = SA_RESETHAND;
+  sigemptyset(&stop.sa_mask);
+  struct sigaction oldInt{}, oldTerm{};
+  g_stop = 0;
+  sigaction(SIGINT, &stop, &oldInt);
+  sigaction(SIGTERM, &stop, &oldTerm);
   const uint64_t base = o.seed.value_or(1);
-  for (int g = 0; g < o.games; ++g) {
+  int code = 0;
+  for (int g = 0; g < o.games && code == 0; ++g) {
     BotResult r = PlayGame(engine, base + static_cast<uint64_t>(g), o.continueGame, o.maxTurns);
     std::cout << ToJson(r) << std::endl;
+    // A result line that was not written is a failed run (stdout closed, disk full).
+    if (!std::cout) {
+      std::cerr << "farcorner: cannot write the results to standard output\n";
+      code = 1;
+    } else if (g_stop) {
+      code = 128 + g_stop;
+    }
   }
-  return 0;
+  sigaction(SIGINT, &oldInt, nullptr);
+  sigaction(SIGTERM, &oldTerm, nullptr);
+  return code;
 }
-
-struct ScratchDir {
-  std::filesystem::path path;
-  ScratchDir() {
-    path = std::filesystem::temp_directory_path() / ("farcorner-shot-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(path);
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-};
 
 }  // namespace
 
@@ -66,11 +79,16 @@ int Main(int argc, char** argv) {
   EngineConfig cfg;
   cfg.assetRoot = o.assets.empty() ? Resources::FindAssetRoot(ExeDir()) : std::filesystem::path(o.assets);
   cfg.dataDir = o.dataDir;
-  // A screenshot must never touch the player's own save: it may win or delete.
+  // The bot and the screenshot never touch the player's own save: they win, lose and delete.
   std::unique_ptr<ScratchDir> scratch;
-  if (!o.screenshot.empty() && o.dataDir.empty()) {
-    scratch = std::make_unique<ScratchDir>();
-    cfg.dataDir = scratch->path;
+  if ((o.autoplay || !o.screenshot.empty()) && o.dataDir.empty()) {
+    std::string why;
+    scratch = ScratchDir::Make(&why);
+    if (!scratch) {
+      std::cerr << "farcorner: " << why << " (pass --data-dir DIR)\n";
+      return 1;
+    }
+    cfg.dataDir = scratch->path();
   }
   cfg.seed = o.seed;
   std::error_code ec;

@@ -16,9 +16,11 @@ Options ParseOptions(const std::vector<std::string>& args) {
   Options o;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    // An empty word or the next flag is no value: "--screenshot --seed 1" must not write "--seed".
     auto value = [&](std::string& dst) {
-      if (i + 1 >= args.size()) {
+      if (i + 1 >= args.size() || args[i + 1].empty() || args[i + 1].rfind("--", 0) == 0) {
         o.errors.push_back(a + " needs a value");
+        if (i + 1 < args.size() && args[i + 1].empty()) ++i;
         return false;
       }
       dst = args[++i];
@@ -39,7 +41,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
     else if (a == "--headless") o.headless = true;
     else if (a == "--autoplay") o.autoplay = true;
     else if (a == "--continue") o.continueGame = true;
-    else if (a == "--games") number(o.games, 1, 100000);
+    else if (a == "--games") number(o.games, 1, kMaxGames);
     else if (a == "--max-turns") number(o.maxTurns, 1, 1000000);
     else if (a == "--seed") {
       std::string v;
@@ -52,7 +54,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
     else if (a == "--assets") value(o.assets);
     else if (a == "--screenshot") value(o.screenshot);
     else if (a == "--scene") value(o.scene);
-    else if (a == "--frames") number(o.frames, 1, 100000);
+    else if (a == "--frames") number(o.frames, 1, kMaxFrames);
     else if (a == "--width") number(o.width, 64, 8192);
     else if (a == "--height") number(o.height, 64, 8192);
     else if (a == "--show") value(o.show);
@@ -62,8 +64,10 @@ Options ParseOptions(const std::vector<std::string>& args) {
       if (value(v)) {
         auto comma = v.find(',');
         int x = 0, y = 0;
-        if (comma == std::string::npos || !ParseNumber(v.substr(0, comma), x) || !ParseNumber(v.substr(comma + 1), y))
-          o.errors.push_back("--world: expected X,Y: " + v);
+        // The world's size comes with the settings; here only whole, non-negative cells pass.
+        if (comma == std::string::npos || !ParseNumber(v.substr(0, comma), x) ||
+            !ParseNumber(v.substr(comma + 1), y) || x < 0 || y < 0)
+          o.errors.push_back("--world: expected X,Y (whole numbers from 0): " + v);
         else {
           o.worldX = x;
           o.worldY = y;
@@ -71,6 +75,11 @@ Options ParseOptions(const std::vector<std::string>& args) {
       }
     } else o.errors.push_back("unknown argument: " + a);
   }
+  if (o.autoplay && !o.screenshot.empty()) o.errors.push_back("--autoplay and --screenshot are two runs: pick one");
+  if (o.headless && !o.autoplay && o.screenshot.empty()) o.errors.push_back("--headless goes with --autoplay");
+  // Without a named folder the bot plays in a fresh scratch folder, where nothing is saved yet.
+  if (o.autoplay && o.continueGame && o.dataDir.empty())
+    o.errors.push_back("--continue needs --data-dir: the bot never touches the player's own save");
   return o;
 }
 
@@ -82,12 +91,15 @@ const char* HelpText() {
          "  farcorner --data-dir DIR         keep saves and preferences in DIR\n"
          "  farcorner --assets DIR           read the game's assets from DIR\n"
          "  farcorner --seed N               repeatable randomness\n"
-         "  farcorner --headless --autoplay [--games K] [--seed N] [--continue] [--max-turns T]\n"
+         "  farcorner --headless --autoplay [--games K] [--seed N] [--max-turns T]\n"
+         "            [--data-dir DIR [--continue]]\n"
          "                                   a bot plays whole games through taps, no window;\n"
-         "                                   one JSON line per game on stdout\n"
+         "                                   one JSON line per game on stdout; it plays in a\n"
+         "                                   scratch folder unless --data-dir names one\n"
          "  farcorner --screenshot FILE [--scene NAME] [--seed N] [--frames F]\n"
          "            [--width W] [--height H] [--world X,Y] [--tutorial-step N]\n"
-         "            [--show menu|settings|leave|map|nextmap|win|gameover|tutorial-question|overwrite-question]\n"
+         "            [--show menu|settings|leave|map|nextmap|nextmap-short|tip|win|gameover|\n"
+         "                   tutorial-question|overwrite-question]\n"
          "                                   render one frame headless to a PNG\n"
          "  farcorner --help | --version\n";
 }

@@ -6,6 +6,10 @@
 
 namespace fc::app {
 
+// Ceilings of the counting flags: a typo of a few more zeros is refused, not run for days.
+inline constexpr int kMaxGames = 10000;
+inline constexpr int kMaxFrames = 36000;  // ten minutes of game time
+
 struct Options {
   bool help = false, version = false;
   bool headless = false, autoplay = false, continueGame = false;

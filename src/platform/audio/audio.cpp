@@ -1,6 +1,7 @@
 #include "platform/audio/audio.h"
 
 #include "platform/engine.h"
+#include "platform/resources/asset_file.h"
 #include "platform/resources/resources.h"
 
 namespace fc {
@@ -8,28 +9,35 @@ namespace fc {
 std::shared_ptr<AudioClip> AudioClip::LoadAsset(Resources& res, const std::string& path) {
   for (const char* ext : {".ogg", ".wav"}) {
     if (res.Exists(path, ext)) {
+      const std::filesystem::path file = res.FilePath(path, ext);
+      if (std::string why = AssetFileProblem(file, kMaxSoundBytes); !why.empty()) {
+        res.ReportOnce(path, "farcorner: sound " + file.string() + " " + why);
+        return nullptr;
+      }
       auto c = std::make_shared<AudioClip>();
       c->path = path;
-      c->file = res.FilePath(path, ext);
+      c->file = file;
       return c;
     }
   }
   return nullptr;
 }
 
+void RecorderAudioDevice::Record(Event e) {
+  ++calls;
+  if (events.size() >= kHistory) events.pop_front();
+  events.push_back(std::move(e));
+}
+
 void RecorderAudioDevice::Play(int source, const AudioClip& clip, float volume, bool loop) {
-  events.push_back({Event::Kind::Play, source, clip.path, volume, loop});
+  Record({Event::Kind::Play, source, clip.path, volume, loop});
 }
 void RecorderAudioDevice::PlayOneShot(int source, const AudioClip& clip, float volume) {
-  events.push_back({Event::Kind::OneShot, source, clip.path, volume, false});
+  Record({Event::Kind::OneShot, source, clip.path, volume, false});
 }
-void RecorderAudioDevice::Stop(int source) { events.push_back({Event::Kind::Stop, source, "", 0, false}); }
-void RecorderAudioDevice::SetVolume(int source, float volume) {
-  events.push_back({Event::Kind::Volume, source, "", volume, false});
-}
-void RecorderAudioDevice::PauseAll(bool paused) {
-  events.push_back({Event::Kind::Pause, 0, "", paused ? 1.0f : 0.0f, false});
-}
+void RecorderAudioDevice::Stop(int source) { Record({Event::Kind::Stop, source, "", 0, false}); }
+void RecorderAudioDevice::SetVolume(int source, float volume) { Record({Event::Kind::Volume, source, "", volume, false}); }
+void RecorderAudioDevice::PauseAll(bool paused) { Record({Event::Kind::Pause, 0, "", paused ? 1.0f : 0.0f, false}); }
 
 namespace {
 int g_nextSource = 1;

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -31,7 +33,8 @@ class IAudioDevice {
   virtual void PauseAll(bool paused) = 0;
 };
 
-// Headless: remembers every call, for tests.
+// Headless: remembers the most recent calls, for tests. The history is bounded, so a process
+// that plays thousands of games keeps flat memory.
 class RecorderAudioDevice : public IAudioDevice {
  public:
   struct Event {
@@ -46,7 +49,12 @@ class RecorderAudioDevice : public IAudioDevice {
   void Stop(int source) override;
   void SetVolume(int source, float volume) override;
   void PauseAll(bool paused) override;
-  std::vector<Event> events;
+  static constexpr size_t kHistory = 256;
+  std::deque<Event> events;  // oldest first, at most kHistory
+  uint64_t calls = 0;        // every call ever made, kept or not
+
+ private:
+  void Record(Event e);
 };
 
 // A player of the platform: a clip, a mute flag and a volume.

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "platform/resources/asset_file.h"
 #include "platform/storage/storage.h"
 
 namespace fc {
@@ -135,17 +136,26 @@ std::shared_ptr<Sprite> Sprite::LoadAsset(Resources& res, const std::string& pat
   auto s = std::make_shared<Sprite>();
   s->path = path;
   s->file = res.FilePath(path, ".png");
-  std::ifstream in(s->file, std::ios::binary);
-  unsigned char hdr[24] = {};
-  in.read(reinterpret_cast<char*>(hdr), sizeof hdr);
+  std::string why;
+  const std::optional<std::string> head = ReadAssetHead(s->file, kMaxPictureBytes, 24, &why);
+  if (!head) {
+    res.ReportOnce(path, "farcorner: picture " + s->file.string() + " " + why);
+    return nullptr;
+  }
+  const unsigned char* hdr = reinterpret_cast<const unsigned char*>(head->data());
   static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  if (in.gcount() != 24 || !std::equal(sig, sig + 8, hdr)) {
+  if (head->size() != 24 || !std::equal(sig, sig + 8, hdr)) {
     res.ReportOnce(path, "farcorner: picture " + s->file.string() + " is not a PNG file");
     return nullptr;
   }
   auto be32 = [&](int o) { return (hdr[o] << 24) | (hdr[o + 1] << 16) | (hdr[o + 2] << 8) | hdr[o + 3]; };
   s->width = be32(16);
   s->height = be32(20);
+  if (s->width <= 0 || s->height <= 0 || s->width > kMaxPictureSide || s->height > kMaxPictureSide) {
+    res.ReportOnce(path, "farcorner: picture " + s->file.string() + " is " + std::to_string(s->width) + " x " +
+                             std::to_string(s->height) + " pixels, outside 1 to " + std::to_string(kMaxPictureSide));
+    return nullptr;
+  }
   return s;
 }
 

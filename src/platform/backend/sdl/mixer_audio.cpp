@@ -6,9 +6,12 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
+#include <string>
 
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/backend/sdl/sdl_check.h"
+#include "platform/resources/asset_file.h"
 
 namespace fc::sdl {
 
@@ -25,15 +28,33 @@ struct SdlMixerAudioDevice::Cache {
   // Misses are kept as nullptr so a missing file is tried (and reported) once.
   std::map<std::string, Mix_Chunk*> chunks;
   std::map<std::string, Mix_Music*> music;
+  // Music streams from memory as it plays, so its bytes live as long as it does.
+  std::map<std::string, std::string> musicBytes;
 
+  // The file read under the sound cap (it may have changed since the clip was loaded).
+  static std::optional<std::string> Bytes(const std::string& file) {
+    std::string why;
+    auto bytes = ReadAssetFile(file, kMaxSoundBytes, &why);
+    if (!bytes) std::fprintf(stderr, "farcorner: sound %s %s\n", file.c_str(), why.c_str());
+    return bytes;
+  }
   Mix_Chunk* Chunk(const std::string& file) {
     auto [it, fresh] = chunks.try_emplace(file, nullptr);
-    if (fresh) it->second = Ok(Mix_LoadWAV(file.c_str()), "Mix_LoadWAV", file);
+    if (!fresh) return it->second;
+    if (auto bytes = Bytes(file))
+      if (SDL_RWops* rw = Ok(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), "SDL_RWFromConstMem"))
+        it->second = Ok(Mix_LoadWAV_RW(rw, 1), "Mix_LoadWAV_RW", file);
     return it->second;
   }
   Mix_Music* Music(const std::string& file) {
     auto [it, fresh] = music.try_emplace(file, nullptr);
-    if (fresh) it->second = Ok(Mix_LoadMUS(file.c_str()), "Mix_LoadMUS", file);
+    if (!fresh) return it->second;
+    if (auto bytes = Bytes(file)) {
+      std::string& kept = musicBytes[file] = std::move(*bytes);
+      if (SDL_RWops* rw = Ok(SDL_RWFromConstMem(kept.data(), static_cast<int>(kept.size())), "SDL_RWFromConstMem"))
+        it->second = Ok(Mix_LoadMUS_RW(rw, 1), "Mix_LoadMUS_RW", file);
+      if (!it->second) musicBytes.erase(file);
+    }
     return it->second;
   }
 };

@@ -5,6 +5,7 @@
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/backend/sdl/sdl_check.h"
 #include "platform/engine.h"
+#include "platform/storage/file_write.h"
 
 namespace fc {
 
@@ -79,10 +80,63 @@ bool OffscreenRenderer::ReadPixels(RenderedFrame* out) const {
   return true;
 }
 
-bool OffscreenRenderer::SavePng(const std::string& pngPath) {
-  if (!ok()) return false;
-  if (!sdl::Ok(IMG_SavePNG(impl_->surface, pngPath.c_str()), "IMG_SavePNG")) return impl_->Failed();
+namespace {
+
+// An SDL stream into a string, so a PNG is whole in memory before it meets the disk.
+struct StringSink {
+  std::string* out;
+  size_t at = 0;
+};
+
+StringSink& SinkOf(SDL_RWops* c) { return *static_cast<StringSink*>(c->hidden.unknown.data1); }
+
+SDL_RWops* StringWriter(std::string* out) {
+  SDL_RWops* rw = SDL_AllocRW();
+  if (!rw) return nullptr;
+  rw->type = SDL_RWOPS_UNKNOWN;
+  rw->hidden.unknown.data1 = new StringSink{out};
+  rw->size = [](SDL_RWops* c) -> Sint64 { return static_cast<Sint64>(SinkOf(c).out->size()); };
+  rw->seek = [](SDL_RWops* c, Sint64 offset, int whence) -> Sint64 {
+    StringSink& k = SinkOf(c);
+    const Sint64 base = whence == RW_SEEK_SET   ? 0
+                        : whence == RW_SEEK_CUR ? static_cast<Sint64>(k.at)
+                                                : static_cast<Sint64>(k.out->size());
+    if (base + offset < 0) return SDL_SetError("seek before the start");
+    k.at = static_cast<size_t>(base + offset);
+    return static_cast<Sint64>(k.at);
+  };
+  rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+  rw->write = [](SDL_RWops* c, const void* p, size_t size, size_t n) -> size_t {
+    StringSink& k = SinkOf(c);
+    const size_t bytes = size * n;
+    if (k.out->size() < k.at + bytes) k.out->resize(k.at + bytes);
+    k.out->replace(k.at, bytes, static_cast<const char*>(p), bytes);
+    k.at += bytes;
+    return n;
+  };
+  rw->close = [](SDL_RWops* c) -> int {
+    delete &SinkOf(c);
+    SDL_FreeRW(c);
+    return 0;
+  };
+  return rw;
+}
+
+}  // namespace
+
+bool OffscreenRenderer::EncodePng(std::string* out) {
+  if (!ok() || !out) return false;
+  out->clear();
+  SDL_RWops* rw = sdl::Ok(StringWriter(out), "SDL_AllocRW");
+  if (!rw) return impl_->Failed();
+  if (!sdl::Ok(IMG_SavePNG_RW(impl_->surface, rw, 1), "IMG_SavePNG_RW")) return impl_->Failed();
   return true;
+}
+
+bool OffscreenRenderer::SavePng(const std::string& pngPath) {
+  std::string png;
+  if (!EncodePng(&png)) return false;
+  return WriteWholeFile(pngPath, png, &impl_->error);
 }
 
 bool RenderScreenshot(Engine& engine, int width, int height, const std::string& pngPath, std::string* error) {

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "platform/backend/sdl/sdl_check.h"
 #include "platform/backend/sdl/text_draw.h"
 #include "platform/engine.h"
+#include "platform/resources/asset_file.h"
 #include "platform/resources/resources.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/sprite_renderer.h"
@@ -97,12 +99,25 @@ bool Opaque(SDL_Surface* s) {
 }
 }  // namespace
 
+namespace {
+// Read under the picture cap first: the file may have changed since its header was read.
+SDL_Surface* LoadPicture(const std::string& file) {
+  std::string why;
+  const auto bytes = ReadAssetFile(file, kMaxPictureBytes, &why);
+  if (!bytes) {
+    std::fprintf(stderr, "farcorner: picture %s %s\n", file.c_str(), why.c_str());
+    return nullptr;
+  }
+  SDL_RWops* rw = Ok(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), "SDL_RWFromConstMem");
+  return rw ? Ok(IMG_Load_RW(rw, 1), "IMG_Load_RW", file) : nullptr;
+}
+}  // namespace
+
 const SceneDrawer::Tex* SceneDrawer::Texture(Engine& engine, const std::string& path) {
   auto [it, fresh] = textures_.try_emplace(path);
   if (fresh) {
     auto sprite = engine.resources.Get<Sprite>(path);
-    SDL_Surface* loaded =
-        sprite ? Ok(IMG_Load(sprite->file.string().c_str()), "IMG_Load", sprite->file.string()) : nullptr;
+    SDL_Surface* loaded = sprite ? LoadPicture(sprite->file.string()) : nullptr;
     // In the format the software renderer draws in, so copies take SDL's direct paths.
     SDL_Surface* s = loaded
                          ? Ok(SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0), "SDL_ConvertSurfaceFormat")
@@ -257,7 +272,7 @@ std::vector<SceneDrawer::WorldItem> SceneDrawer::CollectWorld(Engine& engine) {
                            &entry.second.sprite,
                            {p.x + static_cast<float>(cell.x), p.y + static_cast<float>(cell.y)},
                            {1, 1},
-                           Color{}});
+                           tm->color});
     }
   });
   std::stable_sort(items.begin(), items.end(),
@@ -317,6 +332,15 @@ void SceneDrawer::DrawWidget(Engine& engine, GameObject& obj) {
     SDL_Rect box{dst.x + (dst.w - side) / 2, dst.y + (dst.h - side) / 2, side, side};
     Blit(engine, tg->isOn() ? kToggleOn : kToggleOff, box, mod);
   }
+  if (sel && engine.input.focusedWidgetId == obj.id()) {
+    // The keyboard's focus: a ring just outside the widget.
+    const int t = std::max(2, Round(8 * layout_.Scale())), g = std::max(1, Round(6 * layout_.Scale()));
+    SDL_Rect o{dst.x - g - t, dst.y - g - t, dst.w + 2 * (g + t), dst.h + 2 * (g + t)};
+    Fill({o.x, o.y, o.w, t}, kFocusRing);
+    Fill({o.x, o.y + o.h - t, o.w, t}, kFocusRing);
+    Fill({o.x, o.y, t, o.h}, kFocusRing);
+    Fill({o.x + o.w - t, o.y, t, o.h}, kFocusRing);
+  }
   if (auto* tx = obj.GetComponent<Text>(); tx && tx->enabled && !tx->text.empty()) {
     Vec2 tl = layout_.CanvasToScreen({r.centre.x - r.size.x / 2, r.centre.y + r.size.y / 2});
     SDL_FRect box{tl.x, tl.y, r.size.x * layout_.Scale(), r.size.y * layout_.Scale()};
@@ -335,7 +359,7 @@ void SceneDrawer::Draw(Engine& engine, const ScreenLayout& layout) {
   if (layout.width != layout_.width || layout.height != layout_.height) DropComposed();  // sizes changed
   layout_ = layout;
   Ok(SDL_RenderSetClipRect(renderer_, nullptr), "SDL_RenderSetClipRect");
-  SDL_Rect canvas = CanvasRect({0, 0}, {ScreenLayout::kCanvasW, ScreenLayout::kCanvasH});
+  SDL_Rect canvas = CanvasRect({0, 0}, layout.CanvasSize());
   // Only the bars are cleared: the canvas is painted over in full just below.
   const Color bar{kBarColor.r / 255.0f, kBarColor.g / 255.0f, kBarColor.b / 255.0f, 1};
   Fill({0, 0, layout.width, canvas.y}, bar);

@@ -52,6 +52,9 @@ class OffscreenRenderer {
   // Draws the engine's scenes as they are now; does not step the engine.
   bool Draw(Engine& engine);
   bool ReadPixels(RenderedFrame* out) const;
+  // The frame as a whole PNG file in memory.
+  bool EncodePng(std::string* out);
+  // The PNG written whole or not at all (see WriteWholeFile); error() names the path.
   bool SavePng(const std::string& pngPath);
   bool textAvailable() const;  // a CJK font was found, so Text widgets draw
   size_t cachedTexts() const;  // rendered strings kept for reuse

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "platform/backend/sdl/sdl_check.h"
+#include "platform/resources/asset_file.h"
 
 namespace fc::sdl {
 
@@ -32,8 +33,7 @@ std::optional<FontFile> FileOf(FcPattern* font) {
   return FontFile{reinterpret_cast<const char*>(file), index};
 }
 
-std::optional<FontFile> Lookup() {
-  if (!FcInit()) return std::nullopt;
+std::optional<FontFile> Search() {
   FcPattern* pat = FcPatternCreate();
   if (!pat) return std::nullopt;
   FcPatternAddString(pat, FC_LANG, reinterpret_cast<const FcChar8*>("zh-cn"));
@@ -57,6 +57,15 @@ std::optional<FontFile> Lookup() {
   return found;
 }
 
+std::optional<FontFile> Lookup() {
+  if (!FcInit()) return std::nullopt;
+  std::optional<FontFile> found = Search();
+  // The answer is a copied path and nothing else here uses fontconfig (SDL_ttf opens the file
+  // with FreeType), so its configuration and caches go now rather than stay for the run.
+  FcFini();
+  return found;
+}
+
 }  // namespace
 
 const std::optional<FontFile>& FindCjkFont() {
@@ -74,6 +83,13 @@ const std::optional<FontFile>& FindCjkFont() {
 TextRenderer::TextRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
   font_ = FindCjkFont();
   if (!font_) return;
+  if (std::string why = AssetFileProblem(font_->path, kMaxFontBytes); !why.empty()) {
+    static bool told = false;
+    if (!told) std::fprintf(stderr, "farcorner: font %s %s; texts are not drawn\n", font_->path.c_str(), why.c_str());
+    told = true;
+    font_.reset();
+    return;
+  }
   ttfInit_ = Ok(TTF_Init(), "TTF_Init");
   if (!ttfInit_) font_.reset();
 }

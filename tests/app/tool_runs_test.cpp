@@ -1,0 +1,167 @@
+// The bot and the screenshot mode play in a scratch folder of their own: the player's save,
+// wherever the environment puts it, is never read, written or deleted by them.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <fstream>
+#include <iostream>
+
+#include "app/app_run.h"
+#include "app/scratch_dir.h"
+#include "support/temp_dir.h"
+
+namespace fc {
+namespace {
+
+namespace fs = std::filesystem;
+using test::FolderContents;
+using test::RunApp;
+using test::ScopedEnv;
+using test::TempDir;
+
+std::vector<std::string> Bot(const std::string& seed) {
+  return {"--headless", "--autoplay", "--games", "2", "--seed", seed, "--max-turns", "4"};
+}
+
+TEST(ToolRuns, TheBotLeavesThePlayersSaveByteForByte) {
+  struct Case {
+    const char* what;
+    bool xdg;  // XDG_DATA_HOME set, or only HOME
+  };
+  for (const Case& k : {Case{"XDG_DATA_HOME", true}, Case{"HOME only", false}}) {
+    SCOPED_TRACE(k.what);
+    TempDir home, tmp;
+    const fs::path player = k.xdg ? home.path() / "xdg" / "farcorner" : home.path() / ".local/share/farcorner";
+    // A real save and preferences, made by the bot itself in a folder named to it.
+    std::vector<std::string> first = Bot("3");
+    first.insert(first.end(), {"--data-dir", player.string()});
+    ASSERT_EQ(RunApp(first).code, 0);
+    const auto before = FolderContents(player);
+    ASSERT_TRUE(before.count("save")) << "the named folder holds the bot's save";
+
+    ScopedEnv env{{"HOME", home.path().string()},
+                  {"XDG_DATA_HOME", k.xdg ? std::optional<std::string>((home.path() / "xdg").string()) : std::nullopt},
+                  {"TMPDIR", tmp.path().string()}};
+    test::RunResult r = RunApp(Bot("5"));
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("\"seed\": 6"), std::string::npos) << "both games played: " << r.out;
+    EXPECT_EQ(FolderContents(player), before) << "the player's folder is as it was";
+    EXPECT_TRUE(FolderContents(tmp.path()).empty()) << "the scratch folder is gone after the run";
+  }
+}
+
+TEST(ToolRuns, TheBotContinuesOnlyASaveInAFolderItIsGiven) {
+  TempDir home, dir;
+  ScopedEnv env{{"HOME", home.path().string()}, {"XDG_DATA_HOME", std::nullopt}};
+  std::vector<std::string> args = Bot("3");
+  args.push_back("--continue");
+  test::RunResult refused = RunApp(args);
+  EXPECT_EQ(refused.code, 2);
+  EXPECT_NE(refused.err.find("--continue needs --data-dir"), std::string::npos) << refused.err;
+
+  args = Bot("3");
+  args.insert(args.end(), {"--data-dir", dir.path().string()});
+  ASSERT_EQ(RunApp(args).code, 0);
+  ASSERT_TRUE(fs::is_regular_file(dir.path() / "save"));
+  args.push_back("--continue");
+  test::RunResult r = RunApp(args);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("\"end\""), std::string::npos) << r.out;
+  EXPECT_TRUE(FolderContents(home.path()).empty()) << "nothing in the home folder";
+}
+
+TEST(ToolRuns, ResultsThatCannotBeWrittenFailTheRun) {
+  TempDir home;
+  ScopedEnv env{{"HOME", home.path().string()}, {"XDG_DATA_HOME", std::nullopt}};
+  // As when standard output is a full disk or a closed pipe.
+  std::cout.setstate(std::ios::badbit);
+  test::RunResult r = RunApp(Bot("3"));
+  std::cout.clear();
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("cannot write the results"), std::string::npos) << r.err;
+}
+
+TEST(ToolRuns, AnInterruptedBotRunEndsAfterItsGameAndRemovesItsScratchFolder) {
+  TempDir home, tmp;
+  ScopedEnv env{{"HOME", home.path().string()}, {"XDG_DATA_HOME", std::nullopt}, {"TMPDIR", tmp.path().string()}};
+  // Ctrl-C once the bot plays: its first save in the scratch folder shows it does.
+  std::atomic<bool> done{false};
+  std::thread interrupt([&] {
+    while (!done) {
+      for (const auto& [name, bytes] : FolderContents(tmp.path()))
+        if (name.size() > 5 && name.compare(name.size() - 5, 5, "/save") == 0) {
+          ::kill(::getpid(), SIGINT);
+          return;
+        }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+  test::RunResult r = RunApp({"--headless", "--autoplay", "--games", "10000", "--max-turns", "3"});
+  done = true;
+  interrupt.join();
+  EXPECT_EQ(r.code, 128 + SIGINT);
+  EXPECT_LT(std::count(r.out.begin(), r.out.end(), '\n'), 10000);
+  EXPECT_TRUE(FolderContents(tmp.path()).empty());
+  EXPECT_TRUE(FolderContents(home.path()).empty());
+}
+
+TEST(ToolRuns, AScreenshotNeverEmptiesAFolderItDidNotMake) {
+  TempDir tmp, out;
+  // The name an earlier version used for its scratch folder, held by someone else.
+  const fs::path squatter = tmp.path() / ("farcorner-shot-" + std::to_string(::getpid()));
+  fs::create_directories(squatter);
+  std::ofstream(squatter / "keep.txt") << "mine";
+  ScopedEnv env{{"TMPDIR", tmp.path().string()}};
+  test::RunResult r = RunApp({"--screenshot", (out.path() / "a.png").string(), "--scene", "MainMenu"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(FolderContents(tmp.path()), (std::map<std::string, std::string>{
+                                            {squatter.filename().string() + "/", ""},
+                                            {squatter.filename().string() + "/keep.txt", "mine"}}));
+}
+
+TEST(ToolRuns, AnUnusableTmpdirFallsBackAndNoFolderAtAllIsAClearFailure) {
+  TempDir base, out;
+  std::ofstream(base.path() / "a-file") << "x";
+  struct Case {
+    const char* what;
+    std::optional<std::string> tmpdir;
+  };
+  const Case cases[] = {
+      {"missing", (base.path() / "nowhere").string()},
+      {"a file", (base.path() / "a-file").string()},
+      {"empty", std::string()},
+      {"relative", std::string("tmp")},
+      {"unset", std::nullopt},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ScopedEnv env{{"TMPDIR", k.tmpdir}};
+    const fs::path png = out.path() / "shot.png";
+    fs::remove(png);
+    test::RunResult r = RunApp({"--screenshot", png.string(), "--scene", "MainMenu"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(fs::is_regular_file(png));
+
+    std::string why;
+    EXPECT_EQ(app::ScratchDir::Make(&why, base.path() / "no-tmp"), nullptr);
+    EXPECT_NE(why.find("no writable temporary folder"), std::string::npos) << why;
+  }
+  // A usable TMPDIR is where the scratch folder goes, private to us.
+  ScopedEnv env{{"TMPDIR", base.path().string()}};
+  std::string why;
+  auto dir = app::ScratchDir::Make(&why, base.path() / "no-tmp");
+  ASSERT_TRUE(dir) << why;
+  EXPECT_EQ(dir->path().parent_path(), base.path());
+  EXPECT_EQ(fs::status(dir->path()).permissions() & fs::perms::all, fs::perms::owner_all);
+  const fs::path made = dir->path();
+  dir.reset();
+  EXPECT_FALSE(fs::exists(made));
+}
+
+}  // namespace
+}  // namespace fc
