@@ -2,12 +2,15 @@
 // screen, and it fades away.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "game/game_manager.h"
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/engine.h"
+#include "platform/scene/game_object.h"
 #include "platform/storage/storage.h"
+#include "platform/ui/ui.h"
 #include "support/game_harness.h"
 
 namespace fc {
@@ -29,9 +32,16 @@ TEST(SaveRefusedRender, TheCrossShowsOnTheSaveButtonAndFades) {
   OffscreenRenderer r(kW, kH);
   ASSERT_TRUE(r.ok()) << r.error();
   ASSERT_TRUE(h.Click("MenuButton"));
-  // The save button's right end, in canvas units: the menu frame at y 40, the button 210
-  // above it, 600 wide and 130 high; the cross stands at its end.
-  const Vec2 button{300 - 52 - 16, 250};
+  // Where the cross stands, in canvas units: at the save button's right end, wherever the
+  // layout puts the button.
+  GameObject* save = h.Find("SaveGameButton");
+  ASSERT_NE(save, nullptr);
+  Vec2 at{0, 0};
+  for (Transform* t = &save->transform; t && !t->gameObject()->GetComponent<Canvas>(); t = t->parent())
+    at = {at.x + t->localPosition.x, at.y + t->localPosition.y};
+  const Vec2 size = save->transform.size;
+  const float side = std::min(size.x, size.y) * 0.8f;
+  const Vec2 button{at.x + size.x / 2 - side / 2 - 16, at.y};
   RenderedFrame before;
   ASSERT_TRUE(r.Draw(h.engine()) && r.ReadPixels(&before));
   EXPECT_FALSE(Reddish(AtCanvas(before, button)));
