@@ -331,7 +331,9 @@ TEST(SaveText, ANameThatIsNotUtf8WritesNoSave) {
     s.mainMapDatas.push_back(m);
     auto text = SaveFile::ToJson(s);
     EXPECT_EQ(text.has_value(), n.saves) << n.what;
-    if (text) EXPECT_NE(text->find(n.name), std::string::npos) << n.what << ": the name is kept as it is";
+    if (text) {
+      EXPECT_NE(text->find(n.name), std::string::npos) << n.what << ": the name is kept as it is";
+    }
   }
 }
 
