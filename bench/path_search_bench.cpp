@@ -1,5 +1,6 @@
 // The path search on the default 7 x 10 map with real colliders: the wall tile map with
-// about 40 tiles, four enemies and the player, every step test a line cast.
+// about 40 tiles (outline tiles, colliding along the building's sides), four enemies and the
+// player, every step test a line cast.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -57,6 +58,12 @@ class BenchMap {
     return c;
   }
   void Wall(int x, int y) { walls_->SetTile({x, y, 0}, wallTile_); }
+  // A building of x -1 .. 1, y -1 .. 1 with its door below, at (0, -2).
+  void Building() {
+    for (int x = -1; x <= 1; ++x)
+      for (int y = -1; y <= 1; ++y) Wall(x, y);
+    walls_->SetTile({0, -2, 0}, Resources::Load<TileBase>("Tiles/DoorTiles").get());
+  }
   // The ring of cells just outside the default grid: 38 tiles that block nothing inside.
   void Ring() {
     for (int x = -4; x <= 4; ++x) Wall(x, -5), Wall(x, 6);
@@ -131,6 +138,26 @@ void BM_PlayerPathSearchCorridor21(benchmark::State& state) {
   if (cells != 22) state.SkipWithError("unexpected path");
 }
 BENCHMARK(BM_PlayerPathSearchCorridor21);
+
+// One step test of the player, as the path search makes it: a cast from a cell centre to a
+// neighbour's against a building (outline tiles with a door), four enemies and the player.
+void BM_PlayerStepTest(benchmark::State& state) {
+  BenchMap map;
+  map.Ring();
+  map.Building();
+  for (Vec2 e : {Vec2{3, -4}, Vec2{3, 5}, Vec2{-3, 5}, Vec2{0, 2}}) map.Actor("Enemy", "Enemy", e);
+  BoxCollider2D* own = map.player;
+  // Open ground, through the door, blocked by the outline, onto an enemy.
+  const Vec3 steps[4][2] = {{{-3, -3, 0}, {-2, -3, 0}}, {{0, -2, 0}, {0, -1, 0}}, {{1, -2, 0}, {1, -1, 0}}, {{0, 1, 0}, {0, 2, 0}}};
+  size_t i = 0;
+  int allowed = 0;
+  for (auto _ : state) {
+    const Vec3* s = steps[i++ & 3];
+    allowed += MyUtil::CheckCanMove(own, s[0], s[1]);
+  }
+  benchmark::DoNotOptimize(allowed);
+}
+BENCHMARK(BM_PlayerStepTest);
 
 }  // namespace
 }  // namespace fc

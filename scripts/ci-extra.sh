@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# CI, after the tests: build the libFuzzer targets (clang, "fuzz" preset) and run each over its
-# seed corpus for a short, bounded time. A crash, a broken promise, a leak or a hang fails CI;
-# the input that did it is kept under build/fuzz/artifacts/.
+# CI, after the tests: check that a seed gives the same games with g++/libstdc++ and with
+# clang++/libc++ (scripts/ci-portable.sh, a few minutes); then build the libFuzzer targets
+# (clang, "fuzz" preset) and run each over its seed corpus for a short, bounded time. A crash,
+# a broken promise, a leak or a hang fails CI; the input that did it is kept under
+# build/fuzz/artifacts/.
 #   FUZZ_SECONDS=600 scripts/ci-extra.sh    a longer run
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${FUZZ_SECONDS:-30}"
+
+# The same seed must give the same world with g++/libstdc++ and clang++/libc++.
+scripts/ci-portable.sh
 
 cmake --preset fuzz >/dev/null
 ninja -C build/fuzz fuzz_save_file fuzz_assets

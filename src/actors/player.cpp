@@ -1,5 +1,6 @@
 #include "actors/player.h"
 
+#include "actors/board_hints.h"
 #include "actors/path_search.h"
 #include "actors/tap_feedback.h"
 #include "actors/walk.h"
@@ -39,9 +40,13 @@ void Player::Update() {
   if (accepted) {
     PlayerActions();
   } else if (GameManager::inputValidity && !gameManager->GameStop() && attackCd == 0) {
-    // Out of action: say so on the tapped cell.
-    if (auto* fb = TapFeedback::Find())
-      fb->ShowRefused(MyUtil::GetIntPosition(Camera::ScreenToWorldPoint(Input::mousePosition())).xy());
+    const Vec2 cell = MyUtil::GetIntPosition(Camera::ScreenToWorldPoint(Input::mousePosition())).xy();
+    // Out of action: an enemy tapped shows or hides its threat, any other cell says no.
+    if (GameObject* enemy = EnemyOnCell(cell)) {
+      if (auto* hints = BoardHints::Find()) hints->ToggleThreat(enemy);
+    } else if (auto* fb = TapFeedback::Find()) {
+      fb->ShowRefused(cell);
+    }
   }
 }
 
@@ -75,7 +80,11 @@ void Player::PlayerActions() {
     FlipInput();
     LinecastPlayerTouchArrow();
   } else {
-    if (fb) fb->ShowRefused(t.xy());
+    // An enemy out of reach: its threat is shown or hidden; the tap costs nothing.
+    GameObject* enemy = EnemyOnCell(t.xy());
+    BoardHints* hints = enemy ? BoardHints::Find() : nullptr;
+    if (hints) hints->ToggleThreat(enemy);
+    else if (fb) fb->ShowRefused(t.xy());
     FlipInput();
   }
 }

@@ -47,6 +47,14 @@ bool Show(Engine& engine, const std::string& what) {
     gm->FloatingMenuBackToMainMenu();
   } else if (what == "map") gm->OpenMap();
   else if (what == "nextmap") gm->TouchArrow(3);
+  else if (what == "nextmap-short") {
+    gm->SetAction(MyData::Instance().nextMapSpend - 1);
+    gm->TouchArrow(3);
+  } else if (what == "tip") {
+    // The tip over the menu, as resetting the tutorial shows it (the key itself is kept).
+    gm->OpenFloatingMenuPanel();
+    gm->OpenTipText("重置新手教程成功");
+  }
   else if (what == "win") gm->Winning();
   else if (what == "gameover") gm->SetHP(0);
   else return false;
@@ -80,8 +88,8 @@ int Screenshot(Engine& engine, const Options& o) {
   if (o.scene == "Tutorial")
     for (int i = 0; i < o.tutorialStep; ++i) {
       engine.input.QueueTapAtCanvas({0, 0});
-      engine.Step(kStep);
-      engine.Step(kStep);
+      // Taps further apart than a double click, which counts once.
+      for (int f = 0; f < 20; ++f) engine.Step(kStep);
     }
   if (!Show(engine, o.show)) {
     std::cerr << "farcorner: cannot show \"" << o.show << "\" on the scene " << o.scene << "\n";

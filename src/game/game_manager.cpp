@@ -1,6 +1,7 @@
 #include "game/game_manager.h"
 
 #include <algorithm>
+#include <set>
 
 #include "frontend/audio_manager.h"
 #include "game/current_map.h"
@@ -250,6 +251,13 @@ void GameManager::TouchArrow(int flag) {
   if (nextMapText)
     nextMapText->text = "前往下一个地图消耗" + c + (enough ? "点行动力，是否前往？" : "点行动力，行动力不足");
   Show(nextMapConfirmButton, enough);
+  // Alone, the cancel button takes the middle; beside confirm, the other half.
+  if (nextMapConfirmButton)
+    if (Transform* row = nextMapConfirmButton->transform.parent())
+      if (Transform* cancel = row->Find("NextMapCancelButton")) {
+        const Vec3 go = nextMapConfirmButton->transform.localPosition;
+        cancel->localPosition = Vec3(enough ? -go.x : 0, go.y, go.z);
+      }
   gameStop = true;
   MyUtil::SwitchBaseInputValidity(true);
 }
@@ -368,10 +376,37 @@ void GameManager::InitMapOnMenu() {
   const int x = d.nowPosX + s.nowPositionInMapIntX * 128;
   const int y = d.nowPosY + s.nowPositionInMapIntY * 128;
   marker->localPosition = Vec3(static_cast<float>(x), static_cast<float>(y), 0);
+  // A grey veil over every map not yet visited, made while the map is open (seventy objects
+  // the rest of the time would only cost every frame). Under the marker, over the picture.
+  ClearMapFog();
+  std::set<std::pair<int, int>> visited;
+  for (const auto& m : s.mainMapDatas)
+    if (m) visited.insert({m->xInMap, m->yInMap});
+  Transform* layer = picture->Find("MapFogLayer");
+  if (!layer) return;
+  for (int wx = 0; wx < d.mapSizeX; ++wx)
+    for (int wy = 0; wy < d.mapSizeY; ++wy) {
+      if (visited.count({wx, wy})) continue;
+      GameObject* fog = gameObject()->scene()->CreateGameObject(MapFogName(wx, wy), layer);
+      fog->transform.localPosition =
+          Vec3(static_cast<float>(d.nowPosX + wx * 128), static_cast<float>(d.nowPosY + wy * 128), 0);
+      fog->transform.size = {128, 128};
+      fog->AddComponent<Image>()->color = Color{0.16f, 0.16f, 0.18f, 0.72f};
+      mapFog.emplace_back(fog);
+    }
 }
+
+void GameManager::ClearMapFog() {
+  for (ObjectRef& r : mapFog)
+    if (GameObject* o = r.Get()) o->scene()->Destroy(o);
+  mapFog.clear();
+}
+
+std::string GameManager::MapFogName(int x, int y) { return "MapFog" + std::to_string(x) + "_" + std::to_string(y); }
 
 void GameManager::CloseMap() {
   Show(MapPanel, false);
+  ClearMapFog();
   gameStop = false;
   MyUtil::SwitchBaseInputValidity(false);
 }
@@ -383,6 +418,7 @@ void GameManager::OpenTipText(const std::string& text) {
     label->text = text;
     label->color.a = 1;
   }
+  if (auto* backing = tipText->GetComponent<Image>()) backing->color.a = 1;
   tipText->transform.localPosition = Vec3(0, 0, 0);
   tipText->SetActive(true);
   // One label, one fade: a new tip ends the one still running.
@@ -398,6 +434,8 @@ Task GameManager::TipTextFadeOut(std::function<void()> onComplete) {
     Vec3 p = tipText->transform.localPosition;
     tipText->transform.localPosition = Vec3(p.x, p.y + 1, p.z);
     if (textUI) textUI->color.a += -0.5f / time;
+    if (auto* backing = tipText->GetComponent<Image>(); backing && textUI)
+      backing->color.a = std::clamp(textUI->color.a, 0.0f, 1.0f);
     time -= 1;
     co_await NextFrame{};
   }

@@ -49,6 +49,8 @@ class GameManager : public Component {
   static bool isLoadGame;
 
   static GameManager* Instance();
+  // Name of the veil over world cell (x, y) on the world map picture.
+  static std::string MapFogName(int x, int y);
 
   void Awake() override;
   void Start() override;
@@ -111,6 +113,7 @@ class GameManager : public Component {
  private:
   void EveryEnemyTurn();
   void InitMapOnMenu();
+  void ClearMapFog();
   Task TipTextFadeOut(std::function<void()> onComplete);
   void RefreshGameOverPanel();
 
@@ -125,7 +128,8 @@ class GameManager : public Component {
   bool canPlayerMove = false;
   int arrowFlag = 0;
   ObjectRef playerRef;
-  uint64_t tipFadeId = 0;  // the running fade; a new tip ends the old one
+  uint64_t tipFadeId = 0;
+  std::vector<ObjectRef> mapFog;  // the world map's veils while it is open  // the running fade; a new tip ends the old one
 
   static GameManager* _instance;
   static ObjectRef _instanceObject;

@@ -183,6 +183,55 @@ void MainMapManager::InitMapWall() {
   k = static_cast<int>(data.maxCountWindowRatio * static_cast<float>(n));
   const int windowCount = Draw(1, k + 1);
   InstantiateDoorOrWindowUnits(windowCount, idoorList, windowList, "WindowTiles");
+  DoorEveryBuildingPart();
+}
+
+// A later rectangle starts on a cell of the earlier ones, but its anchor can move off that
+// cell while it grows, so a building may fall into parts that do not touch; the drawn doors
+// can all land on one part and leave another sealed. Such a part gets one door on the first
+// cell that passes the door test (building cells in tiling order, then up, left, right,
+// down). Nothing is drawn for it, so every draw of the map stays as it was.
+void MainMapManager::DoorEveryBuildingPart() {
+  const size_t n = idoorList.size();
+  std::vector<int> part(n, -1);
+  auto indexOf = [&](Vec2 c) -> int {
+    for (size_t i = 0; i < n; ++i)
+      if (idoorList[i] == c) return static_cast<int>(i);
+    return -1;
+  };
+  auto contains = [](const std::vector<Vec2>& list, Vec2 c) { return std::find(list.begin(), list.end(), c) != list.end(); };
+  int parts = 0;
+  for (size_t first = 0; first < n; ++first) {
+    if (part[first] >= 0) continue;
+    // Flood the part that holds this cell.
+    std::vector<size_t> cells{first};
+    part[first] = parts;
+    for (size_t q = 0; q < cells.size(); ++q)
+      for (int flag : {2, 4, 6, 8})
+        if (const int j = indexOf(MyUtil::GetNeighborVector2(idoorList[cells[q]], flag)); j >= 0 && part[j] < 0) {
+          part[j] = parts;
+          cells.push_back(static_cast<size_t>(j));
+        }
+    ++parts;
+    std::sort(cells.begin(), cells.end());  // tiling order
+    bool hasDoor = false;
+    for (size_t i : cells)
+      for (int flag : {2, 4, 6, 8}) hasDoor = hasDoor || contains(doorList, MyUtil::GetNeighborVector2(idoorList[i], flag));
+    if (hasDoor) continue;
+    bool placed = false;
+    for (size_t i : cells) {
+      for (int flag : {2, 4, 6, 8}) {
+        const Vec2 candidate = MyUtil::GetNeighborVector2(idoorList[i], flag);
+        if (contains(doorList, candidate) || contains(windowList, candidate) || !isOnlyOneNeighborIdoorList(candidate))
+          continue;
+        PlaceTile("DoorTiles", candidate);
+        doorList.push_back(candidate);
+        placed = true;
+        break;
+      }
+      if (placed) break;
+    }
+  }
 }
 
 void MainMapManager::InstantiateWallUnits(int buildingSquareCount, int minBuildingCount, std::vector<Vec2>& list,

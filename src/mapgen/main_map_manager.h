@@ -108,6 +108,9 @@ class MainMapManager : public Component {
   // Removes the first pool entry equal to `cell`, if any.
   void TakeFromPool(Vec2 cell);
   void PlaceTile(const std::string& tileName, Vec2 cell);
+  // Gives each part of the buildings that no drawn door touches a door of its own, without
+  // a draw.
+  void DoorEveryBuildingPart();
   int RandomCornerX();
   int RandomCornerY();
 

@@ -10,6 +10,7 @@ bool WallFacingTile::RuleMatch(int neighbor, const TileBase* tile) const {
 bool WallFacingTile::CheckWall(const TileBase* tile) const { return tile == wall; }
 
 bool WallFacingTile::ResolveReferences(Resources& res, std::string& error) {
+  if (!RuleTile::ResolveReferences(res, error)) return false;
   if (wallPath.empty()) return true;
   wall = LoadReference(res, wallPath, error);
   return wall != nullptr;

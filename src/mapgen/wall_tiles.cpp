@@ -14,6 +14,7 @@ bool WallTiles::CheckDoorOrWindow(const TileBase* tile) const {
 }
 
 bool WallTiles::ResolveReferences(Resources& res, std::string& error) {
+  if (!RuleTile::ResolveReferences(res, error)) return false;
   doorOrWindow.clear();
   for (const std::string& p : doorOrWindowPaths) {
     if (p.empty()) {

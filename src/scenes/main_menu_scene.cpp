@@ -34,9 +34,11 @@ GameObject* MakeQuestion(Scene& s, Transform* canvas, const std::string& name, c
   Text* label = widgets::MakeLabel(s, &frame->transform, name + "Text", question, {0, 110}, {800, 260}, 58);
   label->bold = true;
   widgets::MakeButton(s, &frame->transform, confirmName, confirmCaption, {-200, -170}, kAnswerButtonSize,
-                      std::move(onConfirm), "", kAnswerFont);
+                      std::move(onConfirm), "", kAnswerFont)
+      ->hotkey = Key::Enter;
   widgets::MakeButton(s, &frame->transform, cancelName, cancelCaption, {200, -170}, kAnswerButtonSize,
-                      std::move(onCancel), "", kAnswerFont);
+                      std::move(onCancel), "", kAnswerFont)
+      ->hotkey = Key::Escape;
   return panel;
 }
 
@@ -48,7 +50,7 @@ void BuildMainMenuScene(Scene& s) {
 
   GameObject* canvas = widgets::MakeCanvas(s, "Canvas");
   Transform* root = &canvas->transform;
-  widgets::MakePicture(s, root, "MenuBackground", "UI/MenuBackground", {0, 0}, {1080, 2160});
+  widgets::MakeGround(s, "MenuBackground", "UI/MenuBackground");
 
   // Title: the picture, with the game's name set under it.
   widgets::MakePicture(s, root, "Title", "UI/Title", {0, 650}, {1024, 512});

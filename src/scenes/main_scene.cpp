@@ -1,9 +1,12 @@
 // The game screen "Main": the map in the middle, the stats on top, the bottom row of
 // buttons, and the panels the game manager opens. Layout in canvas units (1080 x 2160,
 // origin at the centre, y up); one map cell is 128 units.
+#include "actors/board_hints.h"
 #include "actors/tap_feedback.h"
+#include "frontend/audio_manager.h"
 #include "game/game_manager.h"
 #include "mapgen/main_map_manager.h"
+#include "platform/audio/audio.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
@@ -23,7 +26,8 @@ struct MainUi {
 };
 
 GameObject* BuildStats(Scene& s, Transform* canvas, GameManager* gm) {
-  GameObject* bar = MakePanel(s, canvas, "StatsPanel", {0, 985}, {1040, 170}, false);
+  // Kept to the top (beside the board, on a landscape screen).
+  GameObject* bar = Keep(MakePanel(s, canvas, "StatsPanel", {0, 985}, {1040, 170}, false), {0, 1}, -1);
   Transform* t = &bar->transform;
   GameObject* mood = MakePicture(s, t, "PlayerImage", "Icons/icon-iHappy", {-430, 0}, {136, 136});
   gm->playerImage = mood->GetComponent<Image>();
@@ -37,22 +41,25 @@ GameObject* BuildStats(Scene& s, Transform* canvas, GameManager* gm) {
 }
 
 GameObject* BuildBottomMenu(Scene& s, Transform* canvas, GameManager* gm) {
-  // The input switch finds this panel by name and toggles every button under it.
-  GameObject* panel = MakeNode(s, canvas, "BottomMenuPanel", {0, -950}, {1080, 260});
+  // The input switch finds this panel by name and toggles every button under it. One row,
+  // kept to the bottom clear of the screen's gesture strip (beside the board in landscape).
+  GameObject* panel = Keep(MakeNode(s, canvas, "BottomMenuPanel", {0, -930}, {1000, 170}), {0, -1}, 1);
   Transform* t = &panel->transform;
+  MakeButton(s, t, "MapButton", "地图", {-360, 0}, {260, 170}, [gm] { gm->OpenMap(); }, "UI/IconMap", 50);
+  MakeButton(s, t, "MenuButton", "菜单", {-80, 0}, {260, 170}, [gm] { gm->OpenFloatingMenuPanel(); },
+             "UI/IconMenu", 50)
+      ->hotkey = Key::Escape;
   MakeButton(s, t, "EndTurnButton", "回合结束", {300, 0}, {400, 170}, [gm] { gm->EndTurnButtonDown(); },
-             "UI/IconEndTurn", 56);
-  MakeButton(s, t, "MapButton", "地图", {-300, 50}, {300, 120}, [gm] { gm->OpenMap(); }, "UI/IconMap", 48);
-  MakeButton(s, t, "MenuButton", "菜单", {-300, -80}, {300, 110}, [gm] { gm->OpenFloatingMenuPanel(); },
-             "UI/IconMenu", 48);
+             "UI/IconEndTurn", 56)
+      ->hotkey = Key::Space;
   return panel;
 }
 
 GameObject* BuildFloatingMenu(Scene& s, Transform* canvas, GameManager* gm) {
   GameObject* root = MakeBackdrop(s, canvas, "FloatingMenuPanel");
-  GameObject* frame = MakePanel(s, &root->transform, "FloatingMenuFrame", {0, 40}, {760, 1200});
+  GameObject* frame = MakePanel(s, &root->transform, "FloatingMenuFrame", {0, 40}, {760, 1300});
   Transform* f = &frame->transform;
-  MakeLabel(s, f, "FloatingMenuTitle", "菜单", {0, 520}, {600, 90}, 64, kAccent);
+  MakeLabel(s, f, "FloatingMenuTitle", "菜单", {0, 560}, {600, 90}, 64, kAccent);
   struct Entry {
     const char* name;
     const char* caption;
@@ -67,11 +74,12 @@ GameObject* BuildFloatingMenu(Scene& s, Transform* canvas, GameManager* gm) {
       {"ResetTutorialButton", "重置新手教程", "UI/IconTutorial", &GameManager::FloatingMenuResetTutorial},
       {"BackToMainMenuButton", "返回主菜单", "UI/IconHome", &GameManager::FloatingMenuBackToMainMenu},
   };
-  float y = 370;
+  float y = 410;
   for (const Entry& e : entries) {
     auto fn = e.fn;
-    MakeButton(s, f, e.name, e.caption, {0, y}, {600, 130}, [gm, fn] { (gm->*fn)(); }, e.icon, 50);
-    y -= 160;
+    Button* b = MakeButton(s, f, e.name, e.caption, {0, y}, {600, 150}, [gm, fn] { (gm->*fn)(); }, e.icon, 50);
+    if (fn == &GameManager::FloatingMenuBackToGame) b->hotkey = Key::Escape;
+    y -= 170;
   }
 
   // Sub-panels lie inside the menu; their buttons are enabled after the menu's are disabled.
@@ -79,24 +87,34 @@ GameObject* BuildFloatingMenu(Scene& s, Transform* canvas, GameManager* gm) {
   GameObject* confirm = MakeBackdrop(s, &root->transform, "BackToMainMenuConfirmPanel");
   Transform* c = &MakePanel(s, &confirm->transform, "BackToMainMenuConfirmFrame", {0, 40}, {820, 520})->transform;
   MakeLabel(s, c, "ConfirmText", "返回主菜单？", {0, 110}, {700, 200}, 56, kInk);
-  MakeButton(s, c, "ConfirmBackButton", "确定", {-180, -140}, {300, 130},
-             [gm] { gm->FloatingMenuConfirmBackToMainMenu(); }, "UI/IconHome", 50);
-  MakeButton(s, c, "CancelBackButton", "取消", {180, -140}, {300, 130},
-             [gm] { gm->FloatingMenuCancelBackToMainMenu(); }, "UI/IconBack", 50);
+  MakeButton(s, c, "ConfirmBackButton", "确定", {-180, -140}, {300, 150},
+             [gm] { gm->FloatingMenuConfirmBackToMainMenu(); }, "UI/IconHome", 50)
+      ->hotkey = Key::Enter;
+  MakeButton(s, c, "CancelBackButton", "取消", {180, -140}, {300, 150},
+             [gm] { gm->FloatingMenuCancelBackToMainMenu(); }, "UI/IconBack", 50)
+      ->hotkey = Key::Escape;
 
+  // The controls show the players as they are: mute and volume last across scene loads.
+  AudioManager* audio = AudioManager::Alive();
+  AudioSource* music = audio ? audio->musicSource : nullptr;
+  AudioSource* sfx = audio ? audio->sfxSource : nullptr;
   GameObject* setting = MakeBackdrop(s, &root->transform, "SettingPanel");
-  Transform* st = &MakePanel(s, &setting->transform, "SettingFrame", {0, 40}, {860, 900})->transform;
-  MakeLabel(s, st, "SettingTitle", "设置", {0, 360}, {600, 90}, 64, kAccent);
-  MakePicture(s, st, "MusicIcon", "UI/IconMusic", {-330, 200}, {80, 80});
-  MakeLabel(s, st, "MusicLabel", "音乐", {-170, 200}, {200, 80}, 50, kInk, Text::Align::Left);
-  MakeToggle(s, st, "MusicToggle", {300, 200}, {150, 100}, true, [gm](bool) { gm->ToggleMusic(); });
-  gm->_musicSlider = MakeSlider(s, st, "MusicSlider", {0, 80}, {660, 70}, 0.6f, [gm](float) { gm->MusicVolume(); });
-  MakePicture(s, st, "SfxIcon", "UI/IconSfx", {-330, -80}, {80, 80});
-  MakeLabel(s, st, "SfxLabel", "音效", {-170, -80}, {200, 80}, 50, kInk, Text::Align::Left);
-  MakeToggle(s, st, "SfxToggle", {300, -80}, {150, 100}, true, [gm](bool) { gm->ToggleSFX(); });
-  gm->_sfxSlider = MakeSlider(s, st, "SfxSlider", {0, -200}, {660, 70}, 1.0f, [gm](float) { gm->SFXVolume(); });
-  MakeButton(s, st, "SettingBackButton", "返回", {0, -350}, {360, 130}, [gm] { gm->SettingBackToFloatingMenu(); },
-             "UI/IconBack", 50);
+  Transform* st = &MakePanel(s, &setting->transform, "SettingFrame", {0, 40}, {860, 1020})->transform;
+  MakeLabel(s, st, "SettingTitle", "设置", {0, 420}, {600, 90}, 64, kAccent);
+  MakePicture(s, st, "MusicIcon", "UI/IconMusic", {-330, 250}, {80, 80});
+  MakeLabel(s, st, "MusicLabel", "音乐", {-170, 250}, {200, 80}, 50, kInk, Text::Align::Left);
+  MakeToggle(s, st, "MusicToggle", {300, 250}, {150, 100}, !(music && music->mute()),
+             [gm](bool) { gm->ToggleMusic(); });
+  gm->_musicSlider = MakeSlider(s, st, "MusicSlider", {0, 90}, {660, 70}, music ? music->volume() : 0.6f,
+                                 [gm](float) { gm->MusicVolume(); });
+  MakePicture(s, st, "SfxIcon", "UI/IconSfx", {-330, -70}, {80, 80});
+  MakeLabel(s, st, "SfxLabel", "音效", {-170, -70}, {200, 80}, 50, kInk, Text::Align::Left);
+  MakeToggle(s, st, "SfxToggle", {300, -70}, {150, 100}, !(sfx && sfx->mute()), [gm](bool) { gm->ToggleSFX(); });
+  gm->_sfxSlider = MakeSlider(s, st, "SfxSlider", {0, -230}, {660, 70}, sfx ? sfx->volume() : 1.0f,
+                               [gm](float) { gm->SFXVolume(); });
+  MakeButton(s, st, "SettingBackButton", "返回", {0, -400}, {360, 150}, [gm] { gm->SettingBackToFloatingMenu(); },
+             "UI/IconBack", 50)
+      ->hotkey = Key::Escape;
 
   gm->FloatingMenuPanel = root;
   gm->BackToMainMenuConfirmPanel = confirm;
@@ -108,11 +126,15 @@ GameObject* BuildWorldMap(Scene& s, Transform* canvas, GameManager* gm) {
   GameObject* root = MakeBackdrop(s, canvas, "MapPanelRoot");
   // The picture's frame: world map (x, y) is centred at (-390 + 128x, -485 + 128y) in it.
   GameObject* picture = MakeNode(s, &root->transform, "MapPanel", {0, 40}, {960, 1344});
-  MakePanel(s, &picture->transform, "MapFrame", {-6, 91}, {960, 1344}, false);
+  // Tall and wide enough to hide the whole board behind it, weather row included.
+  MakePanel(s, &picture->transform, "MapFrame", {-6, 93}, {1000, 1460}, false);
   MakePicture(s, &picture->transform, "WorldMapPicture", "UI/WorldMap", {-6, 91}, {896, 1280});
+  // The game veils the maps not yet visited in here, over the picture and under the marker.
+  MakeNode(s, &picture->transform, "MapFogLayer", {0, 0}, {0, 0});
   MakePicture(s, &picture->transform, "NowPos", "UI/NowPos", {-390, -485}, {128, 128});
-  MakeButton(s, &root->transform, "CloseMapButton", "关闭", {0, -720}, {360, 130}, [gm] { gm->CloseMap(); },
-             "UI/IconBack", 50);
+  MakeButton(s, &root->transform, "CloseMapButton", "关闭", {0, -710}, {360, 150}, [gm] { gm->CloseMap(); },
+             "UI/IconBack", 50)
+      ->hotkey = Key::Escape;
   gm->MapPanel = root;
   return root;
 }
@@ -122,10 +144,12 @@ GameObject* BuildNextMap(Scene& s, Transform* canvas, GameManager* gm) {
   GameObject* frame = MakePanel(s, &root->transform, "NextMapFrame", {0, 0}, {900, 560});
   Transform* f = &frame->transform;
   gm->nextMapText = MakeLabel(s, f, "NextMapText", "", {0, 100}, {800, 240}, 46, kInk);
-  Button* go = MakeButton(s, f, "NextMapConfirmButton", "前往", {-190, -170}, {320, 130},
+  Button* go = MakeButton(s, f, "NextMapConfirmButton", "前往", {-190, -170}, {320, 150},
                           [gm] { gm->MoveToNextMap(); }, "UI/IconMap", 50);
-  MakeButton(s, f, "NextMapCancelButton", "取消", {190, -170}, {320, 130}, [gm] { gm->NextMapPanelBackToGame(); },
-             "UI/IconBack", 50);
+  go->hotkey = Key::Enter;
+  MakeButton(s, f, "NextMapCancelButton", "取消", {190, -170}, {320, 150}, [gm] { gm->NextMapPanelBackToGame(); },
+             "UI/IconBack", 50)
+      ->hotkey = Key::Escape;
   gm->NextMapPanel = root;
   gm->nextMapConfirmButton = go->gameObject();
   return root;
@@ -136,17 +160,18 @@ GameObject* BuildEndPanels(Scene& s, Transform* canvas, GameManager* gm) {
   GameObject* wf = MakePanel(s, &win->transform, "WinningFrame", {0, 0}, {900, 700});
   MakePicture(s, &wf->transform, "WinningPicture", "Sprites/Exit", {0, 170}, {256, 256});
   MakeLabel(s, &wf->transform, "WinningText", "恭喜你成功逃离！", {0, -40}, {800, 110}, 64, kAccent);
-  MakeButton(s, &wf->transform, "WinningBackButton", "返回主菜单", {0, -220}, {480, 130},
-             [gm] { gm->WinningPanelBackToMainMenu(); }, "UI/IconHome", 50);
+  MakeButton(s, &wf->transform, "WinningBackButton", "返回主菜单", {0, -220}, {480, 150},
+             [gm] { gm->WinningPanelBackToMainMenu(); }, "UI/IconHome", 50)
+      ->hotkey = Key::Enter;
   gm->WinningPanel = win;
 
   GameObject* over = MakeBackdrop(s, canvas, "GameOverPanel");
   GameObject* of = MakePanel(s, &over->transform, "GameOverFrame", {0, 0}, {900, 760});
   MakePicture(s, &of->transform, "GameOverPicture", "Icons/icon-iDead", {0, 210}, {200, 200});
   MakeLabel(s, &of->transform, "GameOverText", "你倒下了……", {0, 30}, {800, 110}, 64, kInk);
-  MakeButton(s, &over->transform, "GameOverLoadButton", "读取存档", {0, -130}, {480, 130},
+  MakeButton(s, &over->transform, "GameOverLoadButton", "读取存档", {0, -120}, {480, 150},
              [gm] { gm->GameOverLoadGame(); }, "UI/IconLoad", 50);
-  MakeButton(s, &over->transform, "GameOverBackButton", "返回主菜单", {0, -280}, {480, 130},
+  MakeButton(s, &over->transform, "GameOverBackButton", "返回主菜单", {0, -290}, {480, 150},
              [gm] { gm->GameOverBackToMainMenu(); }, "UI/IconHome", 50);
   gm->GameOverPanel = over;
   return over;
@@ -155,12 +180,8 @@ GameObject* BuildEndPanels(Scene& s, Transform* canvas, GameManager* gm) {
 }  // namespace
 
 void BuildMainScene(Scene& s) {
-  // Behind everything: the ground around the map.
-  GameObject* backdrop = s.CreateGameObject("Backdrop");
-  auto* bg = backdrop->AddComponent<SpriteRenderer>();
-  bg->sprite = "UI/GameBackground";
-  bg->sortingOrder = -10;
-  bg->size = {1080.0f / 128, 2160.0f / 128};
+  // Behind everything: the ground around the map, as far as the screen goes.
+  MakeGround(s, "Backdrop", "UI/GameBackground");
 
   GameObject* gmObj = s.CreateGameObject("GameManager");
   GameManager* gm = gmObj->AddComponent<GameManager>();
@@ -168,24 +189,34 @@ void BuildMainScene(Scene& s) {
   GameObject* canvas = MakeCanvas(s, "Canvas");
   Transform* c = &canvas->transform;
   BuildStats(s, c, gm);
+  // Where in the world this map lies, small, beside the weather row; under every panel.
+  MakePicture(s, c, "WorldCellIcon", "UI/IconMap", {-420, 770}, {72, 72});
+  Text* worldCell = MakeLabel(s, c, "WorldCellText", "", {-270, 770}, {220, 72}, 44, kInk, Text::Align::Left);
   GameObject* bottom = BuildBottomMenu(s, c, gm);
   gm->BottomMenuPanel = bottom;
   BuildWorldMap(s, c, gm);
   BuildNextMap(s, c, gm);
   BuildFloatingMenu(s, c, gm);
   BuildEndPanels(s, c, gm);
-  Text* tip = MakeLabel(s, c, "TipText", "", {0, 0}, {900, 120}, 60, kAccent);
+  Text* tip = MakeLabel(s, c, "TipText", "", {0, 0}, {900, 130}, 60, kAccent);
   tip->outline = true;
+  // On a backing of its own, so it reads over buildings and buttons alike; it fades with the text.
+  auto* backing = tip->gameObject()->AddComponent<Image>();
+  backing->sprite = "UI/Panel";
+  backing->sliced = true;
   gm->tipText = tip->gameObject();
   gm->tipText->SetActive(false);
 
   GameObject* wall = s.CreateGameObject("MainMapWall");
   wall->tag = "Wall";
   wall->layer = LayerMask::NameToLayer("Collider");
-  wall->AddComponent<Tilemap>();
+  // Doors and windows stand over the edge arrows (1), which would hide them; items and
+  // actors (2 and up, placed later) stand over the tiles.
+  wall->AddComponent<Tilemap>()->sortingOrder = 2;
   wall->AddComponent<TilemapCollider2D>();
 
   s.CreateGameObject("TapFeedback")->AddComponent<TapFeedback>();
+  s.CreateGameObject("BoardHints")->AddComponent<BoardHints>()->worldCellText = worldCell;
 
   // Last: the builder makes the map (and "Player") at once, before the game manager's Start.
   s.CreateGameObject("MainMapManager")->AddComponent<MainMapManager>();

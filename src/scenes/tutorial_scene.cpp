@@ -14,6 +14,8 @@ void BuildTutorialScene(Scene& s) {
   tutorial->bg1 = "UI/TutorialBg1";
   tutorial->bg2 = "UI/TutorialBg2";
 
+  // The game's ground around the pictures, on screens taller or wider than they are.
+  widgets::MakeGround(s, "Ground", "UI/GameBackground");
   GameObject* canvas = widgets::MakeCanvas(s, "Canvas");
   Transform* root = &canvas->transform;
   GameObject* background = widgets::MakePicture(s, root, "Background", tutorial->bg1, {0, 0}, {1080, 2160});
@@ -26,7 +28,11 @@ void BuildTutorialScene(Scene& s) {
                                      widgets::kDarkInk);
 
   GameObject* next = widgets::MakeNode(s, root, "NextTipButton", {0, 0}, {1080, 2160});
-  next->AddComponent<Button>()->onClick = [tutorial] { tutorial->NextTip(); };
+  auto* nextButton = next->AddComponent<Button>();
+  nextButton->onClick = [tutorial] { tutorial->NextTip(); };
+  nextButton->hotkey = Key::Enter;
+  next->AddComponent<Anchor>()->stretch = true;  // anywhere on the screen, however tall
+  next->GetComponent<Anchor>()->Apply();
 
   tutorial->Background = background;
   tutorial->Focus = focus;

@@ -1,6 +1,12 @@
 #include "scenes/widgets.h"
 
+#include <cmath>
+#include <vector>
+
 #include "frontend/audio_manager.h"
+#include "platform/engine.h"
+#include "platform/input/input.h"
+#include "platform/scene/sprite_renderer.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
 
@@ -10,7 +16,52 @@ GameObject* MakeCanvas(Scene& s, const std::string& name) {
   GameObject* o = s.CreateGameObject(name);
   o->AddComponent<Canvas>();
   o->transform.size = {1080, 2160};
+  o->AddComponent<Anchor>()->stretch = true;
+  o->GetComponent<Anchor>()->Apply();
   return o;
+}
+
+GameObject* Keep(GameObject* o, Vec2 edge, float landscapeSide) {
+  auto* a = o->AddComponent<Anchor>();
+  a->edge = edge;
+  a->landscapeSide = landscapeSide;
+  a->Apply();
+  return o;
+}
+
+void CanvasFill::Update() {
+  if (Engine::Current().input.layout.CanvasSize() != filledFor_) Fill();
+}
+
+void CanvasFill::Fill() {
+  const Vec2 c = Engine::Current().input.layout.CanvasSize();
+  filledFor_ = c;
+  // An odd count each way, so one copy sits in the middle as on the reference canvas.
+  auto count = [](float canvas, float tile) {
+    int n = static_cast<int>(std::ceil(canvas / tile));
+    return n % 2 ? n : n + 1;
+  };
+  const int nx = count(c.x, tileSize.x), ny = count(c.y, tileSize.y);
+  for (Transform* t : std::vector<Transform*>(transform().children())) gameObject()->scene()->Destroy(t->gameObject());
+  constexpr float u = ScreenLayout::kUnitsPerCell;
+  for (int i = 0; i < nx; ++i)
+    for (int j = 0; j < ny; ++j) {
+      GameObject* tile = gameObject()->scene()->CreateGameObject(gameObject()->name + "Tile", &transform());
+      tile->transform.localPosition =
+          Vec3((i - nx / 2) * tileSize.x / u, (j - ny / 2) * tileSize.y / u, 0);
+      auto* r = tile->AddComponent<SpriteRenderer>();
+      r->sprite = sprite;
+      r->sortingOrder = order;
+      r->size = {tileSize.x / u, tileSize.y / u};
+    }
+}
+
+CanvasFill* MakeGround(Scene& s, const std::string& name, const std::string& sprite) {
+  GameObject* o = s.CreateGameObject(name);
+  auto* f = o->AddComponent<CanvasFill>();
+  f->sprite = sprite;
+  f->Fill();
+  return f;
 }
 
 GameObject* MakeNode(Scene& s, Transform* parent, const std::string& name, Vec2 pos, Vec2 size) {
@@ -35,6 +86,8 @@ GameObject* MakeBackdrop(Scene& s, Transform* parent, const std::string& name) {
   auto* img = o->AddComponent<Image>();
   img->color = kDim;
   img->raycastTarget = true;
+  o->AddComponent<Anchor>()->stretch = true;
+  o->GetComponent<Anchor>()->Apply();
   return o;
 }
 
@@ -63,6 +116,7 @@ Button* MakeButton(Scene& s, Transform* parent, const std::string& name, const s
   img->sprite = "UI/Button";
   img->sliced = true;
   auto* b = o->AddComponent<Button>();
+  b->hitSize = {kTouch, kTouch};
   // Every press is heard, whatever it does.
   b->onClick = [fn = std::move(onClick)] {
     if (AudioManager* a = AudioManager::Alive()) a->PlaySFX("click");
@@ -87,6 +141,7 @@ Slider* MakeSlider(Scene& s, Transform* parent, const std::string& name, Vec2 po
                    std::function<void(float)> onChange) {
   GameObject* o = MakeNode(s, parent, name, pos, size);
   auto* sl = o->AddComponent<Slider>();
+  sl->hitSize = {size.x, kTouch};
   sl->SetValueWithoutNotify(value);
   sl->onValueChanged = std::move(onChange);
   return sl;
@@ -96,6 +151,7 @@ Toggle* MakeToggle(Scene& s, Transform* parent, const std::string& name, Vec2 po
                    std::function<void(bool)> onChange) {
   GameObject* o = MakeNode(s, parent, name, pos, size);
   auto* t = o->AddComponent<Toggle>();
+  t->hitSize = {std::max(size.x, kTouch), std::max(size.y, kTouch)};
   t->SetIsOnWithoutNotify(on);
   t->onValueChanged = std::move(onChange);
   return t;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/core/math.h"
+#include "platform/scene/component.h"
 #include "platform/ui/ui.h"
 
 namespace fc {
@@ -20,8 +21,28 @@ inline constexpr Color kInk{0.96f, 0.93f, 0.86f, 1};      // light text on dark 
 inline constexpr Color kDarkInk{0.16f, 0.12f, 0.10f, 1};  // dark text on light buttons
 inline constexpr Color kDim{0, 0, 0, 0.55f};              // modal backdrop
 inline constexpr Color kAccent{0.98f, 0.78f, 0.35f, 1};
+// The least a press target measures each way: 48 dp on a 360 dp wide phone.
+inline constexpr float kTouch = 150;
 
 GameObject* MakeCanvas(Scene& s, const std::string& name);
+// Keeps `o` to a side of a canvas that grows (see Anchor); returns `o`.
+GameObject* Keep(GameObject* o, Vec2 edge, float landscapeSide = 0);
+
+// A world picture repeated over the whole canvas, however it grows: the ground behind a
+// screen. Copies of the picture at its own size are laid out from the centre outwards.
+class CanvasFill : public Component {
+ public:
+  std::string sprite;
+  Vec2 tileSize{1080, 2160};  // canvas units
+  int order = -10;
+  void Update() override;
+  void Fill();
+
+ private:
+  Vec2 filledFor_{-1, -1};
+};
+// Adds a CanvasFill object behind everything.
+CanvasFill* MakeGround(Scene& s, const std::string& name, const std::string& sprite);
 GameObject* MakeNode(Scene& s, Transform* parent, const std::string& name, Vec2 pos, Vec2 size);
 // A framed panel; `modal` makes it swallow presses so nothing behind it is tapped.
 GameObject* MakePanel(Scene& s, Transform* parent, const std::string& name, Vec2 pos, Vec2 size,

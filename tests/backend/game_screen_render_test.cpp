@@ -52,8 +52,8 @@ TEST(GameScreenRender, MapCellsAndButtonsShowWhereTheLayoutPutsThem) {
   EXPECT_NE(AtCanvas(f, {0, 0}), AtCanvas(f, {bare[0].x * 128, bare[0].y * 128})) << "the player stands on (0, 0)";
 
   // Outside the map, above the stats bar's bottom edge: the bar; below the map: the ground.
-  EXPECT_TRUE(Warm(AtCanvas(f, {300, -950 + 60}))) << "the end-turn button";
-  EXPECT_TRUE(Warm(AtCanvas(f, {-300, -900 + 40}))) << "the world map button";
+  EXPECT_TRUE(Warm(AtCanvas(f, {300, -930 + 60}))) << "the end-turn button";
+  EXPECT_TRUE(Warm(AtCanvas(f, {-360, -930 + 40}))) << "the world map button";
 
   // The floating menu covers the map with its dark frame.
   h.gm()->OpenFloatingMenuPanel();
@@ -63,7 +63,7 @@ TEST(GameScreenRender, MapCellsAndButtonsShowWhereTheLayoutPutsThem) {
   auto c = AtCanvas(menu, {-340, 560});
   EXPECT_LT(c[0], 90);
   EXPECT_LT(c[1], 90);
-  EXPECT_FALSE(Warm(AtCanvas(menu, {300, -950 + 60}))) << "buttons behind the menu are dimmed and off";
+  EXPECT_FALSE(Warm(AtCanvas(menu, {300, -930 + 60}))) << "buttons behind the menu are dimmed and off";
 }
 
 }  // namespace

@@ -18,7 +18,6 @@ namespace {
 
 using Px = std::array<uint8_t, 4>;
 
-constexpr Px kBar{8, 8, 12, 255};
 constexpr Px kCanvas{22, 24, 32, 255};
 constexpr Px kRed{220, 30, 30, 255}, kGreen{30, 200, 60, 255}, kBlue{40, 60, 230, 255};
 constexpr Px kWhite{255, 255, 255, 255}, kOrange{250, 150, 20, 255}, kGrey{128, 128, 128, 255};
@@ -222,33 +221,32 @@ TEST_F(Render, WidgetsDrawOverTheWorldInCanvasUnits) {
   EXPECT_NEAR(grey[0], grey[1], 3) << "grey, not tinted";
 }
 
-TEST_F(Render, LetterboxesTheCanvasIntoAnyWindow) {
+TEST_F(Render, TheCanvasGrowsToFillAnyWindow) {
   Sprite("Floor", {0, 0}, "Solid/Red", 0);
   Widget("Banner", {0, 900}, {600, 120})->AddComponent<Image>()->color = {1, 1, 0, 1};
-  Sprite("FarRight", {4.5f, 0}, "Solid/Green", 0);  // across the canvas edge: must not reach the bars
+  Sprite("FarRight", {4.5f, 0}, "Solid/Green", 0);  // beyond the reference canvas's edge
 
-  // 1000 x 1000: scale 1000/2160, the canvas is 500 px wide from x = 250.
+  // 1000 x 1000: scale 1000/2160; the reference canvas is 500 px wide from x = 250, and the
+  // canvas grows sideways to the window's edges: no bars.
   RenderedFrame f = Frame(1000, 1000);
-  EXPECT_TRUE(Near(f, 100, 500, kBar));
-  EXPECT_TRUE(Near(f, 900, 500, kBar));
-  EXPECT_TRUE(Near(f, 249, 10, kBar));
-  EXPECT_TRUE(Near(f, 252, 10, kCanvas));
+  EXPECT_TRUE(Near(f, 100, 500, kCanvas));
+  EXPECT_TRUE(Near(f, 900, 500, kCanvas));
+  EXPECT_TRUE(Near(f, 2, 10, kCanvas));
   EXPECT_TRUE(Near(f, 500, 500, kRed));
   EXPECT_TRUE(Near(f, 500, 83, {255, 255, 0, 255}));
-  EXPECT_TRUE(Near(f, 760, 500, kBar)) << "drawing is clipped to the canvas";
+  EXPECT_TRUE(Near(f, 766, 500, kGreen)) << "the grown canvas shows what lies there";
 
-  // A wide window puts the bars at the sides, a tall one above and below.
+  // A tall window grows it upwards and downwards, the centre staying the centre.
   f = Frame(540, 1400);
-  EXPECT_TRUE(Near(f, 270, 100, kBar));
+  EXPECT_TRUE(Near(f, 270, 60, kCanvas));
   EXPECT_TRUE(Near(f, 270, 700, kRed));
 
-  // A background picture over the whole canvas, under everything else.
+  // A background the reference canvas's size covers just that; the rest is canvas colour.
   Sprite("Back", {0, 0}, "Solid/Blue", -1)->GetComponent<SpriteRenderer>()->size = {1080.0f / 128, 2160.0f / 128};
   f = Frame(1000, 1000);
-  EXPECT_TRUE(Near(f, 249, 10, kBar));
-  EXPECT_TRUE(Near(f, 252, 10, kBlue));
+  EXPECT_TRUE(Near(f, 240, 10, kCanvas));
+  EXPECT_TRUE(Near(f, 260, 10, kBlue));
   EXPECT_TRUE(Near(f, 500, 500, kRed));
-  EXPECT_TRUE(Near(f, 760, 500, kBar));
 }
 
 TEST_F(Render, TextDrawsInkInsideItsRectangleAndReusesRenders) {

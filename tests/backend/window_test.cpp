@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -6,6 +7,8 @@
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/engine.h"
 #include "platform/scene/game_object.h"
+#include "platform/scene/scene.h"
+#include "platform/ui/ui.h"
 #include "support/temp_dir.h"
 
 namespace fc {
@@ -66,6 +69,80 @@ TEST_F(Window, QuitFromTheGameEndsTheLoop) {
   ASSERT_EQ(RunWindowed(engine_, opt), 0);
   EXPECT_EQ(q->seen, 2);
   EXPECT_EQ(engine_.time.frameCount, 2);
+}
+
+
+// Feeds SDL events into the window's queue one frame at a time, as the system would.
+class EventFeed : public Component {
+ public:
+  std::vector<std::vector<SDL_Event>> frames;
+  void Update() override {
+    if (next_ < frames.size())
+      for (SDL_Event e : frames[next_]) SDL_PushEvent(&e);
+    ++next_;
+  }
+
+ private:
+  size_t next_ = 0;
+};
+
+SDL_Event Focus(Uint8 what) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = what;
+  return e;
+}
+SDL_Event Mouse(Uint32 type) {
+  SDL_Event e{};
+  e.type = type;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.x = 40;
+  e.button.y = 40;
+  return e;
+}
+
+// Focus comes and goes around clicks: the click that brings the window back counts, a window
+// manager's brief grab in the middle of a click does not cut it, and a press whose release
+// was lost while away ends without a click.
+TEST_F(Window, ClicksSurviveFocusChanges) {
+  const SDL_Event lost = Focus(SDL_WINDOWEVENT_FOCUS_LOST), gained = Focus(SDL_WINDOWEVENT_FOCUS_GAINED);
+  const SDL_Event down = Mouse(SDL_MOUSEBUTTONDOWN), up = Mouse(SDL_MOUSEBUTTONUP);
+  struct Case {
+    const char* label;
+    std::vector<std::vector<SDL_Event>> frames;
+    int clicks;
+  };
+  const Case cases[] = {
+      {"click after focus returns", {{lost}, {gained}, {down}, {up}}, 1},
+      {"focus lost and found on the click", {{lost, gained, down}, {up}}, 1},
+      {"grab in the middle of a click", {{down}, {lost}, {gained}, {up}}, 0},
+      {"grab without a focus-in", {{down}, {lost}, {up}}, 1},
+      {"release lost while away, then a new click", {{down}, {lost}, {}, {down}, {up}}, 1},
+  };
+  for (const Case& c : cases) {
+    Scene& scene = *engine_.scenes.active();
+    GameObject* canvas = scene.CreateGameObject("Canvas");
+    canvas->AddComponent<Canvas>();
+    canvas->transform.size = {1080, 2160};
+    GameObject* whole = scene.CreateGameObject("Whole", &canvas->transform);
+    whole->transform.size = {1080, 2160};
+    int clicks = 0;
+    whole->AddComponent<Button>()->onClick = [&] { ++clicks; };
+    auto* feed = scene.CreateGameObject("Feed")->AddComponent<EventFeed>();
+    feed->frames = c.frames;
+    engine_.input.lastUiClickTime = -1e9;  // the last case's click is no double click
+    WindowOptions opt;
+    opt.maxFrames = static_cast<int>(c.frames.size()) + 6;
+    opt.vsync = false;
+    ASSERT_EQ(RunWindowed(engine_, opt), 0);
+    // Focus gained with SDL's own button state up ends a held press: "grab in the middle"
+    // above is that case, as SDL never saw the button go down.
+    EXPECT_EQ(clicks, c.clicks) << c.label;
+    EXPECT_FALSE(whole->GetComponent<Button>()->pressed) << c.label;
+    scene.Destroy(canvas);
+    scene.Destroy(feed->gameObject());
+    scene.FlushDestroyed();
+  }
 }
 
 }  // namespace

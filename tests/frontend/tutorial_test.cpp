@@ -105,9 +105,18 @@ TEST_F(Tutorial, ATapAnywhereIsTheNextStep) {
   for (Vec2 canvas : {Vec2{0, 0}, Vec2{-500, 1050}, Vec2{500, -1050}, Vec2{300, -950}}) {
     const int before = T().CurrentStep();
     engine_.input.QueueTapAtCanvas(canvas);
-    Step(4);
+    Step(20);  // taps further apart than a double click
     EXPECT_EQ(T().CurrentStep(), before + 1) << "tap at " << canvas.x << ", " << canvas.y;
   }
+}
+
+TEST_F(Tutorial, ADoubleTapIsOneStep) {
+  const int before = T().CurrentStep();
+  engine_.input.QueueTapAtCanvas({0, 0});
+  Step(6);
+  engine_.input.QueueTapAtCanvas({0, 0});
+  Step(20);
+  EXPECT_EQ(T().CurrentStep(), before + 1);
 }
 
 }  // namespace

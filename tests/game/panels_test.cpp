@@ -1,11 +1,14 @@
 // The game screen's panels and menus, driven through the widgets as a player would.
 #include <gtest/gtest.h>
 
+#include "frontend/audio_manager.h"
 #include "game/game_manager.h"
+#include "platform/audio/audio.h"
 #include "platform/engine.h"
 #include "platform/scene/game_object.h"
 #include "platform/ui/ui.h"
 #include "support/game_harness.h"
+#include "world/main_map_data.h"
 #include "world/my_util.h"
 #include "world/save_data.h"
 
@@ -160,6 +163,120 @@ TEST_F(Panels, ANewTipReplacesOneStillFading) {
   h.Step(60);
   EXPECT_TRUE(h.gm()->tipText->activeSelf()) << "the first fade's end must not hide the second tip";
   EXPECT_EQ(h.gm()->tipText->transform.localPosition.y, 61);
+}
+
+
+// Mute and volume belong to the audio players, which outlive the scene: after a reload the
+// settings show them as they are, and a switch still means what it shows.
+TEST_F(Panels, AudioControlsShowThePlayersAfterAReload) {
+  AudioManager* audio = AudioManager::Alive();
+  ASSERT_TRUE(audio && audio->musicSource && audio->sfxSource);
+  ASSERT_TRUE(h.Click("MenuButton"));
+  ASSERT_TRUE(h.Click("SaveGameButton"));
+  ASSERT_TRUE(h.Click("MenuButton"));
+  ASSERT_TRUE(h.Click("SettingButton"));
+  h.Find("MusicToggle")->GetComponent<Toggle>()->Click();
+  h.Find("SfxSlider")->GetComponent<Slider>()->SetValue(0.25f);
+  ASSERT_TRUE(audio->musicSource->mute());
+  ASSERT_TRUE(h.Click("SettingBackButton"));
+  ASSERT_TRUE(h.Click("LoadGameButton"));
+  h.Step(2);
+  ASSERT_TRUE(h.Click("MenuButton"));
+  ASSERT_TRUE(h.Click("SettingButton"));
+  auto* music = h.Find("MusicToggle")->GetComponent<Toggle>();
+  auto* sfx = h.Find("SfxToggle")->GetComponent<Toggle>();
+  EXPECT_FALSE(music->isOn()) << "music is still muted";
+  EXPECT_TRUE(sfx->isOn());
+  EXPECT_FLOAT_EQ(h.Find("SfxSlider")->GetComponent<Slider>()->value(), 0.25f);
+  EXPECT_FLOAT_EQ(h.Find("MusicSlider")->GetComponent<Slider>()->value(), audio->musicSource->volume());
+  music->Click();
+  EXPECT_TRUE(music->isOn());
+  EXPECT_FALSE(audio->musicSource->mute()) << "switched on means playing";
+  sfx->Click();
+  EXPECT_TRUE(audio->sfxSource->mute());
+  EXPECT_FALSE(sfx->isOn());
+}
+
+
+TEST_F(Panels, WorldMapVeilsTheMapsNotVisited) {
+  auto seen = std::make_shared<MainMapData>();
+  seen->xInMap = 4;
+  seen->yInMap = 7;
+  SaveData::Instance().UpdataMainMapData(seen);
+  ASSERT_TRUE(h.Click("MapButton"));
+  auto veiled = [&](int x, int y) {
+    Transform* fog =
+        h.gm()->MapPanel->transform.Find("MapPanel")->Find("MapFogLayer")->Find(GameManager::MapFogName(x, y));
+    return fog && fog->gameObject()->activeInHierarchy();
+  };
+  EXPECT_FALSE(veiled(0, 0)) << "the start";
+  EXPECT_FALSE(veiled(4, 7));
+  EXPECT_TRUE(veiled(1, 0));
+  EXPECT_TRUE(veiled(6, 9));
+  EXPECT_FALSE(veiled(7, 0)) << "off the world";
+  ASSERT_TRUE(h.Click("CloseMapButton"));
+  h.Step();
+  EXPECT_FALSE(veiled(1, 0)) << "the veils go with the map";
+}
+
+
+// The keyboard of a desktop player: Esc opens the menu or backs out of the top panel, Enter
+// answers "confirm" or presses the focused button, Space ends the turn, arrows move the focus.
+TEST_F(Panels, KeysDriveThePanelsAsTouchWould) {
+  auto key = [&](Key k) {
+    h.engine().input.QueueKey(k);
+    h.Step();
+  };
+  auto focused = [&] {
+    GameObject* o = h.engine().Resolve(h.engine().input.focusedWidgetId);
+    return o ? o->name : std::string();
+  };
+  key(Key::Escape);
+  EXPECT_TRUE(Shown(h.gm()->FloatingMenuPanel));
+  EXPECT_FALSE(GameManager::inputValidity);
+  key(Key::Space);
+  EXPECT_EQ(h.gm()->Food(), 100) << "no turn ends under the menu";
+  key(Key::Down);
+  EXPECT_EQ(focused(), "BackToGameButton") << "the first arrow takes the top button";
+  key(Key::Down);
+  key(Key::Down);
+  key(Key::Down);
+  EXPECT_EQ(focused(), "SettingButton");
+  key(Key::Up);
+  key(Key::Down);
+  key(Key::Enter);
+  EXPECT_TRUE(Shown(h.gm()->SettingPanel));
+  EXPECT_EQ(focused(), "") << "the focus stays with the layer it was on";
+  key(Key::Escape);
+  EXPECT_FALSE(Shown(h.gm()->SettingPanel));
+  EXPECT_TRUE(Shown(h.gm()->FloatingMenuPanel));
+  key(Key::Escape);
+  EXPECT_FALSE(Shown(h.gm()->FloatingMenuPanel));
+  EXPECT_TRUE(GameManager::inputValidity);
+  key(Key::Space);
+  ASSERT_TRUE(h.WaitIdle());
+  EXPECT_EQ(h.gm()->Food(), 95) << "Space ends the turn";
+
+  key(Key::Escape);
+  h.gm()->FloatingMenuBackToMainMenu();
+  key(Key::Escape);
+  EXPECT_FALSE(Shown(h.gm()->BackToMainMenuConfirmPanel)) << "Esc answers cancel";
+  EXPECT_TRUE(Shown(h.gm()->FloatingMenuPanel));
+  key(Key::Escape);
+
+  ASSERT_TRUE(h.Click("MapButton"));
+  key(Key::Escape);
+  EXPECT_FALSE(Shown(h.gm()->MapPanel));
+  EXPECT_TRUE(GameManager::inputValidity);
+
+  h.gm()->TouchArrow(3);
+  key(Key::Escape);
+  EXPECT_FALSE(Shown(h.gm()->NextMapPanel));
+  EXPECT_TRUE(GameManager::inputValidity);
+  h.gm()->TouchArrow(3);
+  key(Key::Enter);
+  h.Step();
+  EXPECT_EQ(SaveData::Instance().nowPositionInMapIntX, 1) << "Enter answers confirm";
 }
 
 }  // namespace

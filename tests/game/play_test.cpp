@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 
+#include "actors/board_hints.h"
 #include "actors/enemy.h"
 #include "actors/player.h"
 #include "game/game_manager.h"
@@ -40,6 +42,7 @@ struct MapSpec {
   int hp = 100, food = 100, action = 100;
   std::vector<Placed> enemies, items, landmarks;
   std::vector<Vec2> walls;
+  std::vector<Vec2> doors;
 };
 
 std::shared_ptr<SaveData> MakeWorld(const MapSpec& s) {
@@ -88,6 +91,12 @@ std::shared_ptr<SaveData> MakeWorld(const MapSpec& s) {
   for (Vec2 w : s.walls) {
     auto r = std::make_shared<Wall>();
     r->name = "WallTiles";
+    r->position = Vec3Int(static_cast<int>(w.x), static_cast<int>(w.y), 0);
+    m->AddWall(r);
+  }
+  for (Vec2 w : s.doors) {
+    auto r = std::make_shared<Wall>();
+    r->name = "DoorTiles";
     r->position = Vec3Int(static_cast<int>(w.x), static_cast<int>(w.y), 0);
     m->AddWall(r);
   }
@@ -239,6 +248,13 @@ TEST_F(Play, NextMapPanelOffersTravelOnlyWhenActionCoversItsCost) {
     } else {
       EXPECT_EQ(text, "前往下一个地图消耗50点行动力，行动力不足");
       EXPECT_FALSE(h.gm()->nextMapConfirmButton->activeSelf());
+    }
+    // Alone, the cancel button stands in the middle; beside confirm, apart from it.
+    const float cancelX = h.Find("NextMapCancelButton")->transform.localPosition.x;
+    if (action == 50) {
+      EXPECT_GT(std::abs(cancelX - h.gm()->nextMapConfirmButton->transform.localPosition.x), 300);
+    } else {
+      EXPECT_EQ(cancelX, 0);
     }
   }
 }
@@ -491,6 +507,275 @@ TEST_F(Play, FoodShortfallComesOutOfHp) {
   EXPECT_EQ(h.gm()->Action(), 100);
   EndTurnAndWait();
   EXPECT_EQ(h.gm()->HP(), 43);
+}
+
+
+// A double click is one intent: the second press of it never reaches the map or a widget
+// that the first click uncovered, and a button acts once.
+struct DoubleClickCase {
+  const char* label;
+  std::vector<const char*> opening;  // buttons tapped (far apart) before the double click
+  const char* button;
+  bool arrowUnderfoot;
+  bool menuStays = false;  // the button leads back into the menu
+};
+
+class DoubleClick : public Play, public ::testing::WithParamInterface<DoubleClickCase> {};
+
+TEST_P(DoubleClick, SecondPressLeaksNowhere) {
+  const DoubleClickCase& c = GetParam();
+  MapSpec s;
+  s.food = 15;
+  if (c.arrowUnderfoot) {
+    s.player = Vec2{3, 0};
+    s.landmarks = {{"RightArrow", {3, 0}}, {"UpArrow", {0, 5}}};
+  }
+  Start(s);
+  if (c.arrowUnderfoot) {
+    // The map to the right is known too: open ground with its arrow back.
+    auto right = std::make_shared<MainMapData>();
+    right->xInMap = 1;
+    auto back = std::make_shared<Landmark>();
+    back->name = "LeftArrow";
+    back->position = Vec3(-3, 0, 0);
+    right->AddLandmark(back);
+    SaveData::Instance().UpdataMainMapData(right);
+    h.TapCell({3, 0});
+    h.Step(20);
+    ASSERT_TRUE(h.gm()->NextMapPanel->activeInHierarchy());
+  }
+  for (const char* b : c.opening) {
+    ASSERT_TRUE(h.TapWidget(b)) << b;
+    h.Step(30);
+  }
+  const int foodBefore = h.gm()->Food();
+  GameObject* button = h.Find(c.button);
+  ASSERT_TRUE(button);
+  const Vec2 spot = ui::RectOf(*button).centre;
+  h.engine().input.QueueTapAtCanvas(spot);
+  h.Step(8);  // about 130 ms later the same spot again, whatever is there now
+  h.engine().input.QueueTapAtCanvas(spot);
+  h.Step(40);
+  ASSERT_TRUE(h.gm());
+  const Vec3 rest = h.PlayerPos();
+  h.Step(60);
+  EXPECT_EQ(h.PlayerPos(), rest) << "no walk started";
+  if (c.arrowUnderfoot) {
+    EXPECT_EQ(SaveData::Instance().nowPositionInMapIntX, 1) << "one journey";
+    EXPECT_EQ(h.gm()->Action(), 50) << "only the journey's cost";
+  } else {
+    EXPECT_EQ(h.gm()->Action(), 100) << "no step was paid for";
+    EXPECT_GE(h.gm()->Food(), foodBefore - 5) << "at most one turn ended";
+  }
+  EXPECT_EQ(h.gm()->FloatingMenuPanel->activeInHierarchy(), c.menuStays);
+  EXPECT_FALSE(h.gm()->BackToMainMenuConfirmPanel->activeInHierarchy()) << "nothing under the button was hit";
+  // Later taps are taps again (on the fixture map, where the cells are known to be free).
+  if (c.menuStays) return;
+  ASSERT_TRUE(h.WaitIdle());
+  const Vec3 from = h.PlayerPos();
+  const Vec2 to{from.x <= 0 ? from.x + 1 : from.x - 1, from.y};
+  h.TapCell(to);
+  ASSERT_TRUE(h.WaitIdle());
+  EXPECT_EQ(h.PlayerPos(), Vec3(to));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, DoubleClick,
+    ::testing::Values(DoubleClickCase{"Save", {"MenuButton"}, "SaveGameButton", false},
+                      DoubleClickCase{"BackToGame", {"MenuButton"}, "BackToGameButton", false},
+                      DoubleClickCase{"SettingsBack", {"MenuButton", "SettingButton"}, "SettingBackButton", false, true},
+                      DoubleClickCase{"EndTurn", {}, "EndTurnButton", false},
+                      DoubleClickCase{"Travel", {}, "NextMapConfirmButton", true}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(Play, EndTurnDoubleClickedEndsOneTurnAndASlowSecondClickAnother) {
+  MapSpec s;
+  s.food = 15;
+  Start(s);
+  ASSERT_TRUE(h.TapWidget("EndTurnButton"));
+  h.Step(6);
+  ASSERT_TRUE(h.TapWidget("EndTurnButton"));
+  h.Step(30);
+  EXPECT_EQ(h.gm()->Food(), 10);
+  ASSERT_TRUE(h.TapWidget("EndTurnButton"));
+  h.Step(30);
+  EXPECT_EQ(h.gm()->Food(), 5);
+}
+
+TEST_F(Play, PressesOnPanelsAndDuringTheEnemiesTurnNeverWalk) {
+  MapSpec s;
+  s.enemies = {{"Zombie", {3, -4}}};
+  Start(s);
+  // On the menu's backdrop, off every button.
+  ASSERT_TRUE(h.TapWidget("MenuButton"));
+  h.Step(30);
+  h.TapCell({-3, 5});
+  h.Step(30);
+  EXPECT_EQ(h.PlayerPos(), Vec3(0, 0, 0));
+  ASSERT_TRUE(h.TapWidget("BackToGameButton"));
+  h.Step(30);
+  // While the enemy walks.
+  ASSERT_TRUE(h.TapWidget("EndTurnButton"));
+  h.Step(2);
+  ASSERT_FALSE(GameManager::inputValidity);
+  h.TapCell({-2, 0});
+  ASSERT_TRUE(h.WaitIdle());
+  h.Step(30);
+  EXPECT_EQ(h.PlayerPos(), Vec3(0, 0, 0));
+  EXPECT_EQ(h.gm()->Action(), 100);
+}
+
+
+// ---- what the board shows before a tap ----
+
+std::set<std::pair<int, int>> AsSet(const std::vector<Vec2>& cells) {
+  std::set<std::pair<int, int>> out;
+  for (Vec2 c : cells) out.insert({static_cast<int>(c.x), static_cast<int>(c.y)});
+  return out;
+}
+
+// A small building with a door on its right side, so paths bend round walls.
+MapSpec BuildingMap() {
+  MapSpec s;
+  for (int x = -1; x <= 1; ++x)
+    for (int y = 1; y <= 3; ++y) s.walls.push_back({static_cast<float>(x), static_cast<float>(y)});
+  s.doors = {{2, 2}};
+  return s;
+}
+
+TEST_F(Play, ReachMarksAreTheCellsAWalkCouldEndOnWithTheActionLeft) {
+  struct Case {
+    const char* label;
+    bool building;
+    int action;
+    std::vector<Vec2> in, out;  // known answers on the open board, the player at (0, -1)
+  };
+  const Case cases[] = {
+      {"one step short of three", false, 29, {{0, 1}, {1, 0}, {-2, -1}}, {{0, 2}, {3, -1}, {2, 0}}},
+      {"exactly three", false, 30, {{0, 2}, {2, 0}, {-3, -1}}, {{0, 3}, {3, 0}}},
+      {"too little for one step", false, 9, {}, {{0, 0}, {1, -1}}},
+      {"round the building", true, 60, {}, {}},
+      {"far round the building", true, 100, {}, {}},
+  };
+  for (const Case& c : cases) {
+    MapSpec s = c.building ? BuildingMap() : MapSpec{};
+    s.player = Vec2{0, -1};
+    s.action = c.action;
+    Start(s);
+    auto* hints = BoardHints::Find();
+    ASSERT_TRUE(hints);
+    const auto marked = AsSet(hints->ReachCells());
+    // The game's own search decides: a cell is marked when its path is within the action.
+    Player* p = h.player()->GetComponent<Player>();
+    const int steps = c.action / MyData::Instance().actionSpend;
+    std::set<std::pair<int, int>> expected;
+    for (int x = -3; x <= 3; ++x)
+      for (int y = -4; y <= 5; ++y) {
+        auto path = p->Pathfinding({0, -1}, {static_cast<float>(x), static_cast<float>(y)});
+        if (path.size() >= 2 && static_cast<int>(path.size()) - 1 <= steps) expected.insert({x, y});
+      }
+    EXPECT_EQ(marked, expected) << c.label;
+    for (Vec2 v : c.in) EXPECT_TRUE(marked.count({int(v.x), int(v.y)})) << c.label << " " << v.x << "," << v.y;
+    for (Vec2 v : c.out) EXPECT_FALSE(marked.count({int(v.x), int(v.y)})) << c.label << " " << v.x << "," << v.y;
+  }
+}
+
+TEST_F(Play, ReachMarksShowOnlyWhileInputIsOn) {
+  Start(MapSpec{});
+  auto* hints = BoardHints::Find();
+  EXPECT_FALSE(hints->ReachCells().empty());
+  ASSERT_TRUE(h.Click("MenuButton"));
+  h.Step();
+  EXPECT_TRUE(hints->ReachCells().empty()) << "menu open";
+  ASSERT_TRUE(h.Click("BackToGameButton"));
+  h.Step();
+  EXPECT_FALSE(hints->ReachCells().empty());
+  h.TapCell({0, 3});
+  EXPECT_TRUE(hints->ReachCells().empty()) << "walking";
+  ASSERT_TRUE(h.StepUntil([&] { return GameManager::inputValidity; }, 600));
+  // Back on in the very frame the walk hands input back, counted from the new cell.
+  EXPECT_FALSE(hints->ReachCells().empty());
+  EXPECT_EQ(h.gm()->Action(), 70);
+  EXPECT_TRUE(AsSet(hints->ReachCells()).count({0, -4})) << "seven steps from (0, 3)";
+  EXPECT_FALSE(AsSet(hints->ReachCells()).count({3, -4})) << "ten steps away";
+}
+
+// The threat drawn for an enemy is what it does: a player standing on a marked cell is struck
+// when the turn ends, one standing elsewhere is not. Walls and a door bend the enemy's way.
+TEST_F(Play, ThreatCellsAreWhereTheEnemyStrikesNextTurn) {
+  struct Case {
+    Vec2 player;
+    int known;  // 1 struck, 0 safe, -1 left to the walls' rules
+  };
+  const Case cases[] = {
+      {{3, -1}, 1},  {{3, -2}, 0}, {{3, 1}, 1},  {{2, 1}, 1},   {{0, 2}, -1},
+      {{-2, 2}, 0},  {{1, 2}, -1}, {{2, 3}, 1},  {{1, 4}, -1},  {{-3, -4}, 0},
+  };
+  for (const Case& c : cases) {
+    MapSpec s = BuildingMap();
+    s.player = c.player;
+    s.enemies = {{"Zombie", {3, 2}}};
+    Start(s);
+    GameObject* zombie = EnemyAt({3, 2});
+    ASSERT_TRUE(zombie);
+    auto* hints = BoardHints::Find();
+    ASSERT_TRUE(hints->ThreatShown(zombie));
+    const bool marked = AsSet(hints->ThreatCellsOf(zombie)).count({int(c.player.x), int(c.player.y)}) > 0;
+    EXPECT_FALSE(AsSet(hints->ThreatCellsOf(zombie)).count({3, 2})) << "not its own cell";
+    EndTurnAndWait();
+    const bool struck = h.gm()->HP() < 100;
+    EXPECT_EQ(marked, struck) << "player at " << c.player.x << "," << c.player.y;
+    if (c.known >= 0) {
+      EXPECT_EQ(struck, c.known == 1) << "player at " << c.player.x << "," << c.player.y;
+    }
+  }
+}
+
+TEST_F(Play, TappingAnEnemyOutOfReachTogglesItsThreatAndOneInReachIsStruck) {
+  MapSpec s;
+  s.enemies = {{"Zombie", {3, 3}}, {"Wolf", {0, 1}}};
+  Start(s);
+  GameObject* far = EnemyAt({3, 3});
+  GameObject* near = EnemyAt({0, 1});
+  auto* hints = BoardHints::Find();
+  ASSERT_FALSE(hints->ThreatCellsOf(far).empty());
+  h.TapCell({3, 3});
+  ASSERT_TRUE(h.WaitIdle());
+  EXPECT_FALSE(hints->ThreatShown(far));
+  EXPECT_TRUE(hints->ThreatCellsOf(far).empty());
+  EXPECT_EQ(h.gm()->Action(), 100) << "looking costs nothing";
+  h.Step(30);
+  h.TapCell({3, 3});
+  ASSERT_TRUE(h.WaitIdle());
+  EXPECT_FALSE(hints->ThreatCellsOf(far).empty());
+  h.Step(30);
+  h.TapCell({0, 1});
+  ASSERT_TRUE(h.WaitIdle());
+  EXPECT_EQ(h.gm()->Action(), 90) << "the neighbour is struck";
+  EXPECT_TRUE(hints->ThreatShown(near));
+  EXPECT_LT(RoleNamed("Wolf")->hp, 100);
+}
+
+TEST_F(Play, ArrowsThePlayerCannotAffordAreDimmedFromTheFrameActionFalls) {
+  for (int action : {49, 50, 60}) {
+    MapSpec s;
+    s.action = action;
+    s.landmarks = {{"RightArrow", {3, 0}}, {"UpArrow", {0, 5}}};
+    Start(s);
+    auto shade = [&] { return h.Find("RightArrow")->GetComponent<SpriteRenderer>()->color.r; };
+    if (action < 50) {
+      EXPECT_LT(shade(), 1.0f) << action;
+    } else {
+      EXPECT_FLOAT_EQ(shade(), 1.0f) << action;
+    }
+    if (action != 60) continue;
+    // One step costs 10: the arrow dims in the frame the action drops under 50.
+    h.TapCell({-2, 0});
+    ASSERT_TRUE(h.StepUntil([&] { return h.gm()->Action() < 60; }, 600));
+    EXPECT_FLOAT_EQ(shade(), 1.0f) << "50 still pays the way";
+    ASSERT_TRUE(h.StepUntil([&] { return h.gm()->Action() < 50; }, 600));
+    EXPECT_LT(shade(), 1.0f);
+  }
 }
 
 }  // namespace

@@ -103,7 +103,10 @@ void ExpectReplayed(uint64_t seed, int maxRectangles, float ratio) {
   Random r(seed);
   const Expected e = Replay(r, maxRectangles, static_cast<int>(ratio * 40.0f));
   EXPECT_EQ(b.idoorList, e.walls);
-  EXPECT_EQ(b.doorList, e.doors);
+  // The drawn doors come first; a building part that none of them touches gets one more,
+  // without a draw.
+  ASSERT_GE(b.doorList.size(), e.doors.size());
+  EXPECT_EQ(std::vector<Vec2>(b.doorList.begin(), b.doorList.begin() + static_cast<long>(e.doors.size())), e.doors);
   EXPECT_EQ(b.windowList, e.windows);
   EXPECT_EQ(Cells(b.mainMapData->items), e.itemCells);
   EXPECT_EQ(Names(b.mainMapData->items), e.itemNames);

@@ -172,17 +172,23 @@ TEST(GeneratedMaps, KeepTheirRulesOverManySeeds) {
     EXPECT_EQ(wallRecords, b->idoorList) << "one wall record per building cell, in tiling order";
     EXPECT_EQ(m.walls.size(), b->idoorList.size() + b->doorList.size() + b->windowList.size());
 
-    // Doors, then windows, each against exactly one wall, none on another's cell.
+    // Drawn doors, then windows, each against exactly one wall, none on another's cell;
+    // last, a door for each part of the buildings that no drawn door touches.
+    size_t extraDoors = 0;
+    while (extraDoors < m.walls.size() && m.walls[m.walls.size() - 1 - extraDoors]->name == "DoorTiles") ++extraDoors;
+    ASSERT_LE(extraDoors, b->doorList.size());
+    const std::vector<Vec2> drawnDoors(b->doorList.begin(), b->doorList.end() - static_cast<long>(extraDoors));
     const int n = static_cast<int>(b->idoorList.size());
     const int k = static_cast<int>(0.1f * static_cast<float>(n));
-    for (const auto* list : {&b->doorList, &b->windowList}) {
+    for (const std::vector<Vec2>* list : {&drawnDoors, static_cast<const std::vector<Vec2>*>(&b->windowList)}) {
       EXPECT_GE(list->size(), 1u);
       EXPECT_LE(static_cast<int>(list->size()), std::max(1, k));
     }
     if (n < 20) {
-      EXPECT_EQ(b->doorList.size(), 1u);
+      EXPECT_EQ(drawnDoors.size(), 1u);
       EXPECT_EQ(b->windowList.size(), 1u);
     }
+    EXPECT_LE(extraDoors, 2u) << "at most three rectangles, so at most two parts without a drawn door";
     std::vector<Vec2> openings = b->doorList;
     openings.insert(openings.end(), b->windowList.begin(), b->windowList.end());
     for (size_t i = 0; i < openings.size(); ++i) {
@@ -192,12 +198,13 @@ TEST(GeneratedMaps, KeepTheirRulesOverManySeeds) {
       EXPECT_TRUE(c.x >= -3 && c.x <= 3 && c.y >= -4 && c.y <= 5);
       for (size_t j = i + 1; j < openings.size(); ++j) EXPECT_FALSE(openings[j] == c);
     }
-    const size_t doors = b->doorList.size();
+    const size_t doors = drawnDoors.size();
     for (size_t i = 0; i < m.walls.size(); ++i) {
       const size_t fromEnd = m.walls.size() - i;
-      const char* expected = fromEnd <= b->windowList.size()          ? "WindowTiles"
-                             : fromEnd <= b->windowList.size() + doors ? "DoorTiles"
-                                                                       : "WallTiles";
+      const char* expected = fromEnd <= extraDoors                                  ? "DoorTiles"
+                             : fromEnd <= extraDoors + b->windowList.size()         ? "WindowTiles"
+                             : fromEnd <= extraDoors + b->windowList.size() + doors ? "DoorTiles"
+                                                                                    : "WallTiles";
       EXPECT_EQ(m.walls[i]->name, expected);
     }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -225,6 +227,31 @@ TEST_F(EngineCore, RandomRangeExcludesTheUpperBound) {
   EXPECT_EQ(r.Range(3, 1), 3);
   Random a(42), b(42);
   for (int i = 0; i < 50; ++i) EXPECT_EQ(a.Range(0, 1000), b.Range(0, 1000));
+}
+
+// A seed is a world: these draws are ours, on top of a generator the standard defines bit for
+// bit, so they are the same with every compiler and library. A change here changes every
+// seed's world.
+TEST_F(EngineCore, RandomDrawsAreFixedForEverySeed) {
+  std::mt19937_64 standard;
+  for (int i = 0; i < 9999; ++i) standard();
+  EXPECT_EQ(standard(), 9981545732273789042ull) << "the standard's check value";
+  Random one(1);
+  std::vector<int> tens;
+  for (int i = 0; i < 6; ++i) tens.push_back(one.Range(0, 10));
+  EXPECT_EQ(tens, (std::vector<int>{8, 2, 0, 6, 4, 9}));
+  Random r(42);
+  struct Case {
+    int lo, hi, expected;
+  };
+  const Case cases[] = {
+      {-3, 4, 3}, {INT_MIN, INT_MAX, -591621534}, {0, 1000000007, 345331961}, {5, 6, 5},
+  };
+  for (const Case& c : cases) EXPECT_EQ(r.Range(c.lo, c.hi), c.expected) << c.lo << " .. " << c.hi;
+  // Just over half of all outputs are drawn again for this bound.
+  Random z(7);
+  EXPECT_EQ(z.Below((uint64_t{1} << 63) | 1), 4692580601820535206ull);
+  EXPECT_EQ(z.Below(3), 0u);
 }
 
 }  // namespace

@@ -289,5 +289,129 @@ TEST_F(PhysicsTest, TriggerTilesReportContactsLikeBoxes) {
   (void)map;
 }
 
+// A building of outline tiles, open towards a door tile: walls from both sides, air inside.
+//   y 1  W W
+//   y 0  W W D      (D at (2, 0) is a tile of its own that collides nowhere)
+//      x 0 1 2
+class OutlineTest : public PhysicsTest {
+ protected:
+  OutlineTest() {
+    wall_.defaultSprite = door_.defaultSprite = "Tiles/Wall/wall_0";
+    door_.defaultCollider = false;
+    wall_.outlineShape = true;
+    wall_.outlineOpenTo = {&door_};
+    GameObject* o = scene().CreateGameObject("Building");
+    o->layer = 1;
+    o->tag = "Wall";
+    map_ = o->AddComponent<Tilemap>();
+    o->AddComponent<TilemapCollider2D>();
+    for (int x = 0; x <= 1; ++x)
+      for (int y = 0; y <= 1; ++y) map_->SetTile({x, y, 0}, &wall_);
+    map_->SetTile({2, 0, 0}, &door_);
+  }
+  RuleTile wall_, door_;
+  Tilemap* map_ = nullptr;
+};
+
+TEST_F(OutlineTest, TheOutlineBlocksBothWaysExceptTowardsTheDoor) {
+  struct Case {
+    Vec2 from, to;
+    bool blocked;
+    const char* why;
+  };
+  const Case cases[] = {
+      {{0, 0}, {1, 0}, false, "inside"},
+      {{0, 0}, {0, 1}, false, "inside"},
+      {{0, 0}, {-1, 0}, true, "out through a wall"},
+      {{-1, 0}, {0, 0}, true, "in through a wall"},
+      {{1, 1}, {1, 2}, true, "out through the top"},
+      {{1, 0}, {2, 0}, false, "out through the door"},
+      {{2, 0}, {1, 0}, false, "in through the door"},
+      {{2, 0}, {3, 0}, false, "the door cell is ground"},
+      {{2, 1}, {1, 1}, true, "beside the door the wall still stands"},
+      {{-1, -1}, {2, -1}, false, "along the foot of the wall"},
+      {{0, 0}, {1, 1}, false, "diagonal inside"},
+      {{1, 0}, {2, -1}, true, "diagonal past the door: the way down crosses the wall"},
+      {{2, -1}, {1, 0}, true, "and back"},
+      {{-1, 2}, {0, 1}, true, "diagonal onto a corner cell"},
+      {{-1, -1}, {0, 0}, true, "diagonal in at a corner"},
+      {{0, 0}, {0, 0}, false, "a point inside is no side"},
+      {{0.5f, 0}, {0.5f, 0}, false, "a point on an inner edge"},
+      {{-0.5f, 0}, {-0.5f, 0}, true, "a point on the outline"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HitName(c.from, c.to) == "Building", c.blocked) << c.why;
+  RaycastHit2D h = Physics2D::Linecast({-1, 0}, {0, 0}, kColliderMask);
+  ASSERT_TRUE(h);
+  EXPECT_FLOAT_EQ(h.fraction, 0.5f);
+  EXPECT_FLOAT_EQ(h.point.x, -0.5f);
+  h = Physics2D::Linecast({-3, 1}, {3, 1}, kColliderMask);
+  ASSERT_TRUE(h);
+  EXPECT_FLOAT_EQ(h.point.x, -0.5f) << "a long cast stops at the first side";
+}
+
+TEST_F(OutlineTest, TheOutlineFollowsTheTiles) {
+  EXPECT_EQ(HitName({2, 1}, {1, 1}), "Building");
+  map_->SetTile({2, 1, 0}, &wall_);  // the building grows over the cell beside the door
+  EXPECT_EQ(HitName({2, 1}, {1, 1}), "") << "now inside";
+  EXPECT_EQ(HitName({2, 1}, {2, 2}), "Building");
+  EXPECT_EQ(HitName({2, 0}, {2, 1}), "") << "the door opens into the new cell too";
+  map_->SetTile({2, 0, 0}, nullptr);
+  EXPECT_EQ(HitName({1, 0}, {2, 0}), "Building") << "a doorway without its door is wall";
+}
+
+// The short way for steps between cell centres must answer exactly what the full walk does;
+// a collider to ignore sends a cast the full way.
+TEST_F(OutlineTest, StepsBetweenCellCentresAnswerLikeTheFullCast) {
+  BoxCollider2D* nobody = Box("Nobody", {50, 50});
+  Box("Enemy", {-1, 1}, 1, {0.9f, 0.9f});
+  Box("Big", {3, 3}, 1, {3, 3});
+  Box("Trigger", {0, -1}, 2);
+  map_->SetTile({-2, -1, 0}, &solid_);  // a box tile among the outline tiles
+  const int masks[] = {kColliderMask, LayerMask::GetMask({"Collider", "Arrows"})};
+  for (int mask : masks)
+    for (int x = -3; x <= 4; ++x)
+      for (int y = -2; y <= 4; ++y)
+        for (Vec2 d : {Vec2{0, 1}, Vec2{-1, 0}, Vec2{1, 0}, Vec2{0, -1}}) {
+          const Vec2 a(static_cast<float>(x), static_cast<float>(y));
+          const RaycastHit2D fast = Physics2D::Linecast(a, a + d, mask);
+          const RaycastHit2D full = Physics2D::Linecast(a, a + d, mask, {nobody});
+          EXPECT_EQ(fast.collider, full.collider) << x << "," << y << " by " << d.x << "," << d.y;
+          EXPECT_EQ(fast.fraction, full.fraction) << x << "," << y << " by " << d.x << "," << d.y;
+        }
+}
+
+TEST_F(PhysicsTest, BoxesAreFoundWhereverTheyMovedTo) {
+  BoxCollider2D* a = Box("A", {5, 0});
+  GameObject* holder = scene().CreateGameObject("Holder");
+  BoxCollider2D* child = Box("Child", {0, 20});
+  child->gameObject()->transform.SetParent(&holder->transform);
+  EXPECT_EQ(HitName({0, 0}, {1, 0}), "");
+  a->gameObject()->transform.localPosition = Vec3(1, 0, 0);
+  EXPECT_EQ(HitName({0, 0}, {1, 0}), "A") << "moved by its local position";
+  a->gameObject()->transform.setPosition(Vec3(0, 1, 0));
+  EXPECT_EQ(HitName({0, 0}, {1, 0}), "");
+  EXPECT_EQ(HitName({0, 0}, {0, 1}), "A") << "moved by its world position";
+  a->size = {0.1f, 0.1f};
+  a->offset = {0, 3};
+  EXPECT_EQ(HitName({0, 0}, {0, 1}), "") << "shrunk and shifted away";
+  EXPECT_EQ(HitName({0, 3}, {0, 5}), "A");
+  holder->transform.localPosition = Vec3(0, -19, 0);
+  EXPECT_EQ(HitName({-1, 1}, {1, 1}), "Child") << "carried by its parent";
+  holder->transform.DetachAll();
+  EXPECT_EQ(HitName({-1, 1}, {1, 1}), "") << "left behind by its parent";
+  EXPECT_EQ(HitName({-1, 20}, {1, 20}), "Child");
+  // Boxes too big for buckets, or far apart, are still found.
+  BoxCollider2D* huge = Box("Huge", {0, -100}, 1, {1000, 2});
+  EXPECT_EQ(HitName({300, -90}, {300, -100}), "Huge");
+  Box("Far", {900000, 0});
+  EXPECT_EQ(HitName({899999, 0}, {900000, 0}), "Far");
+  EXPECT_EQ(HitName({-1, 20}, {1, 20}), "Child");
+  huge->gameObject()->transform.localPosition = Vec3(0, -300, 0);
+  EXPECT_EQ(HitName({300, -90}, {300, -100}), "");
+  scene().Destroy(a->gameObject());
+  backend_.Step();
+  EXPECT_EQ(HitName({0, 3}, {0, 5}), "") << "gone with its object";
+}
+
 }  // namespace
 }  // namespace fc

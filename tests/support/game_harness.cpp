@@ -55,6 +55,14 @@ void GameHarness::TapCell(Vec2 cell) {
   Step();
 }
 
+bool GameHarness::TapWidget(const std::string& name) {
+  GameObject* o = Find(name);
+  if (!o || !ui::IsUiObject(*o)) return false;
+  engine_->input.QueueTapAtCanvas(ui::RectOf(*o).centre);
+  Step();
+  return true;
+}
+
 bool GameHarness::Click(const std::string& buttonName) {
   GameObject* o = Find(buttonName);
   Button* b = o ? o->GetComponent<Button>() : nullptr;

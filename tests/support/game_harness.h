@@ -32,6 +32,9 @@ class GameHarness {
   bool StepUntil(const std::function<bool()>& done, int maxFrames = 6000);
   // Taps a world cell through the pointer (press this frame, release the next).
   void TapCell(Vec2 cell);
+  // Taps the centre of a widget found by its object name through the pointer, as a finger
+  // would (press this frame, release the next); false when there is no such widget.
+  bool TapWidget(const std::string& name);
   // Clicks a button found by its object name; false when missing or not interactable.
   bool Click(const std::string& buttonName);
 

@@ -414,6 +414,30 @@ Image refused() {
   return im;
 }
 
+// White, so the game tints it: a soft square with a dot where a walk could end.
+Image reachMark() {
+  Image im(kCell, kCell);
+  roundRect(im, 3, 3, 29, 29, 4, Color(0xff, 0xff, 0xff, 30));
+  ellipse(im, 16, 16, 3.2, 3.2, Color(0xff, 0xff, 0xff, 160));
+  return im;
+}
+
+// White, tinted with the enemy's colour: a diagonal hatch inside a thin frame.
+Image threatMark() {
+  Image im(kCell, kCell);
+  for (int y = 1; y < kCell - 1; ++y)
+    for (int x = 1; x < kCell - 1; ++x)
+      if ((x + y) % 6 == 0 || (x + y) % 6 == 1) im.set(x, y, Color(0xff, 0xff, 0xff, 70));
+  for (int i = 1; i < kCell - 1; ++i) {
+    const Color edge(0xff, 0xff, 0xff, 150);
+    im.set(i, 1, edge);
+    im.set(i, kCell - 2, edge);
+    im.set(1, i, edge);
+    im.set(kCell - 2, i, edge);
+  }
+  return im;
+}
+
 Image arrowRight() {
   Image im(kCell, kCell);
   const Color paint = y3.withAlpha(215);
@@ -511,6 +535,8 @@ void addSprites(Outputs& out) {
   out.push_back({"Sprites/TapMarker.png", marker()});
   out.push_back({"Sprites/PathDot.png", pathDot()});
   out.push_back({"Sprites/Refused.png", refused()});
+  out.push_back({"Sprites/ReachMark.png", reachMark()});
+  out.push_back({"Sprites/ThreatMark.png", threatMark()});
 }
 
 }  // namespace art

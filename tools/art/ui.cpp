@@ -56,11 +56,12 @@ Image button(Color lip, Color body, Color light, Color shine, bool pressed) {
 
 Image panel() {
   Image im(48, 48);
-  roundRect(im, 0, 0, 48, 48, 10, ink.withAlpha(235));
+  // Opaque inside: a panel hides what it covers.
+  roundRect(im, 0, 0, 48, 48, 10, ink);
   roundRect(im, 1, 1, 47, 47, 9, b2);
   roundRect(im, 2, 2, 46, 46, 8, b1);
-  roundRect(im, 3, 3, 45, 45, 7, ink.withAlpha(235));
-  roundRect(im, 4, 4, 44, 44, 6, mix(p0, ink, 0.3).withAlpha(215));
+  roundRect(im, 3, 3, 45, 45, 7, ink);
+  roundRect(im, 4, 4, 44, 44, 6, mix(p0, ink, 0.3));
   hline(im, 9, 39, 1, b3);
   const int rivets[4][2] = {{6, 6}, {41, 6}, {6, 41}, {41, 41}};
   for (auto& r : rivets) {

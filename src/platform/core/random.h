@@ -5,15 +5,25 @@
 namespace fc {
 
 // The one random source of a run. Range(lo, hi) excludes hi and gives lo when hi <= lo,
-// so a seed reproduces every draw of the game.
+// so a seed reproduces every draw of the game. mt19937_64 is defined bit for bit by the
+// standard, and the draw on top of it is our own (the library distributions differ between
+// standard libraries), so a seed is the same world with every compiler and library.
 class Random {
  public:
   explicit Random(uint64_t seed = std::random_device{}()) : engine_(seed) {}
   void Seed(uint64_t seed) { engine_.seed(seed); }
   int Range(int lo, int hi) {
     if (hi <= lo) return lo;
-    std::uniform_int_distribution<int64_t> d(lo, static_cast<int64_t>(hi) - 1);
-    return static_cast<int>(d(engine_));
+    const uint64_t n = static_cast<uint64_t>(static_cast<int64_t>(hi) - lo);
+    return static_cast<int>(static_cast<int64_t>(lo) + static_cast<int64_t>(Below(n)));
+  }
+  // Uniform in 0 .. n - 1 for n >= 1: outputs below 2^64 mod n are drawn again, so the
+  // rest is a whole number of copies of 0 .. n - 1 and the remainder is unbiased.
+  uint64_t Below(uint64_t n) {
+    const uint64_t reject = (0 - n) % n;  // 2^64 mod n
+    uint64_t x = engine_();
+    while (x < reject) x = engine_();
+    return x % n;
   }
   uint64_t Next() { return engine_(); }
 

@@ -11,21 +11,27 @@ float ScreenLayout::Scale() const {
   return std::min(width / kCanvasW, height / kCanvasH);
 }
 
+Vec2 ScreenLayout::CanvasSize() const {
+  float s = Scale();
+  return {std::max(kCanvasW, width / s), std::max(kCanvasH, height / s)};
+}
+
 Vec2 ScreenLayout::Offset() const {
   float s = Scale();
-  return {(width - kCanvasW * s) / 2, (height - kCanvasH * s) / 2};
+  Vec2 c = CanvasSize();
+  return {(width - c.x * s) / 2, (height - c.y * s) / 2};
 }
 
 Vec2 ScreenLayout::ScreenToCanvas(Vec2 p) const {
   float s = Scale();
-  Vec2 o = Offset();
-  return {(p.x - o.x) / s - kCanvasW / 2, kCanvasH / 2 - (p.y - o.y) / s};
+  Vec2 o = Offset(), c = CanvasSize();
+  return {(p.x - o.x) / s - c.x / 2, c.y / 2 - (p.y - o.y) / s};
 }
 
-Vec2 ScreenLayout::CanvasToScreen(Vec2 c) const {
+Vec2 ScreenLayout::CanvasToScreen(Vec2 p) const {
   float s = Scale();
-  Vec2 o = Offset();
-  return {o.x + (c.x + kCanvasW / 2) * s, o.y + (kCanvasH / 2 - c.y) * s};
+  Vec2 o = Offset(), c = CanvasSize();
+  return {o.x + (p.x + c.x / 2) * s, o.y + (c.y / 2 - p.y) * s};
 }
 
 Vec3 Camera::ScreenToWorldPoint(Vec3 screen) {
@@ -60,6 +66,8 @@ void Input::QueueTapAtCanvas(Vec2 canvas) { QueueTap(layout.CanvasToScreen(canva
 
 void Input::BeginFrame() {
   frame.down = frame.up = frame.downForUi = false;
+  frame.keys.swap(keyQueue_);
+  keyQueue_.clear();
   // One press and one release at most per frame, so a queued tap is seen as a tap.
   bool sawDown = false, sawUp = false;
   while (!queue_.empty()) {

@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <deque>
+#include <vector>
 
 #include "platform/core/math.h"
 
@@ -7,12 +9,14 @@ namespace fc {
 
 class GameObject;
 
-// Where the 1080 x 2160 canvas sits in the window: scaled to fit, letterboxed.
+// How the canvas fills the window: the 1080 x 2160 reference scaled to fit, then grown in
+// its long side to the window's shape, so there are no bars; the centre stays the centre.
 struct ScreenLayout {
   int width = 1080, height = 2160;  // window pixels
-  static constexpr float kCanvasW = 1080, kCanvasH = 2160;
+  static constexpr float kCanvasW = 1080, kCanvasH = 2160;  // the reference, always inside
   static constexpr float kUnitsPerCell = 128;
   float Scale() const;
+  Vec2 CanvasSize() const;  // at least the reference in both sides
   Vec2 Offset() const;  // pixel position of the canvas's top-left corner
   // Canvas units: origin at the centre, y up.
   Vec2 ScreenToCanvas(Vec2 screen) const;
@@ -25,6 +29,9 @@ class Camera {
   static Vec3 ScreenToWorldPoint(Vec3 screen);
   static Vec2 WorldToScreenPoint(Vec3 world);
 };
+
+// Keys a desktop player may use; everything they do can be done by touch too.
+enum class Key { None, Escape, Enter, Space, Left, Right, Up, Down };
 
 struct PointerEvent {
   enum class Type { Down, Up, Move };
@@ -47,7 +54,8 @@ class Input {
   void QueueTap(Vec2 screen);
   void QueueTapAtWorld(Vec2 world);
   void QueueTapAtCanvas(Vec2 canvas);
-  bool HasQueued() const { return !queue_.empty(); }
+  bool HasQueued() const { return !queue_.empty() || !keyQueue_.empty(); }
+  void QueueKey(Key k) { keyQueue_.push_back(k); }
 
   ScreenLayout layout;
 
@@ -57,12 +65,19 @@ class Input {
     bool down = false, up = false, held = false;
     bool downForUi = false;  // the press went to a widget
     Vec2 position;
+    std::vector<Key> keys;  // pressed this frame, in order
   } frame;
+  uint64_t focusedWidgetId = 0;  // the widget the arrow keys moved to, with a ring drawn round it
   GameObject* pressedWidget = nullptr;  // weakly held by id below
   uint64_t pressedWidgetId = 0;
+  // Real time of the last click the pointer gave a widget. A press this soon after it is the
+  // second half of a double click: one intent, so nothing (widget or map) gets that press.
+  double lastUiClickTime = -1e9;
+  static constexpr double kOneIntentSeconds = 0.3;
 
  private:
   std::deque<PointerEvent> queue_;
+  std::vector<Key> keyQueue_;
 };
 
 }  // namespace fc

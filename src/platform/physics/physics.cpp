@@ -63,6 +63,12 @@ inline Box2 BoxOf(const BoxCollider2D& b) {
 
 Box2 BoxCollider2D::WorldBox() const { return BoxOf(*this); }
 
+// What a resolved tile collides with, as TilemapCollider2D::Shape bits.
+static uint8_t ShapeOf(const TileData& d) {
+  if (!d.collider) return 0;
+  return d.outlineShape ? static_cast<uint8_t>(d.outlineSides & 0x0f) : TilemapCollider2D::kBoxCell;
+}
+
 const Tilemap* TilemapCollider2D::tilemap() const {
   // Components are never removed from a living object, so the pointer stays good.
   if (!tilemap_ && gameObject()) tilemap_ = gameObject()->GetComponent<Tilemap>();
@@ -78,7 +84,7 @@ void TilemapCollider2D::Rebuild() const {
   revision_ = map->revision();
   SolidTable t;
   for (const auto& [cell, entry] : map->cells()) {
-    if (cell.z != 0 || !entry.second.collider) continue;
+    if (cell.z != 0 || !ShapeOf(entry.second)) continue;
     if (t.empty) {
       t = {false, cell.x, cell.y, cell.x, cell.y, nullptr};
       continue;
@@ -94,8 +100,8 @@ void TilemapCollider2D::Rebuild() const {
   dense_ = true;
   solid_.assign(static_cast<size_t>(w * h), 0);
   for (const auto& [cell, entry] : map->cells())
-    if (cell.z == 0 && entry.second.collider)
-      solid_[static_cast<size_t>((int64_t{cell.y} - t.y0) * w + (int64_t{cell.x} - t.x0))] = 1;
+    if (const uint8_t bits = cell.z == 0 ? ShapeOf(entry.second) : 0)
+      solid_[static_cast<size_t>((int64_t{cell.y} - t.y0) * w + (int64_t{cell.x} - t.x0))] = bits;
   table_.cells = solid_.data();
 }
 
@@ -107,13 +113,13 @@ const TilemapCollider2D::SolidTable& TilemapCollider2D::Table() const {
   return table_;
 }
 
-bool TilemapCollider2D::Solid(int x, int y) const {
+uint8_t TilemapCollider2D::Shape(int x, int y) const {
   const SolidTable& t = Table();
-  if (t.empty || x < t.x0 || x > t.x1 || y < t.y0 || y > t.y1) return false;
+  if (t.empty || x < t.x0 || x > t.x1 || y < t.y0 || y > t.y1) return 0;
   if (t.cells)
-    return t.cells[static_cast<size_t>(y - t.y0) * static_cast<size_t>(t.x1 - t.x0 + 1) + static_cast<size_t>(x - t.x0)] != 0;
+    return t.cells[static_cast<size_t>(y - t.y0) * static_cast<size_t>(t.x1 - t.x0 + 1) + static_cast<size_t>(x - t.x0)];
   const TileData* d = tilemap_->GetCellData(Vec3Int(x, y, 0));
-  return d && d->collider;
+  return d ? ShapeOf(*d) : 0;
 }
 
 Vec2 Rigidbody2D::position() const { return gameObject()->transform.position().xy(); }
@@ -180,35 +186,54 @@ bool CellSpan(float a, float b, int first, int last, int& lo, int& hi) {
   return lo <= hi;
 }
 
-// Visits the colliding tiles (z = 0) of a tile-map collider whose boxes may reach into
-// `area`, in cell order (x, then y). The visitor returns false to stop.
+// The colliding sides of a cell as zero-width boxes (segments on the cell's edges).
+inline Box2 SideBox(const Box2& cell, uint8_t side) {
+  switch (side) {
+    case TileSide::Up: return {{cell.min.x, cell.max.y}, {cell.max.x, cell.max.y}};
+    case TileSide::Left: return {{cell.min.x, cell.min.y}, {cell.min.x, cell.max.y}};
+    case TileSide::Right: return {{cell.max.x, cell.min.y}, {cell.max.x, cell.max.y}};
+  }
+  return {{cell.min.x, cell.min.y}, {cell.max.x, cell.min.y}};
+}
+
+// Visits the shapes (z = 0) of a tile-map collider that may reach into `area`, in cell
+// order (x, then y): visit(shape, isBox) with a one-cell box or a side segment. The visitor
+// returns false to stop.
 template <class F>
-void ForEachSolidCell(const TilemapCollider2D& c, Vec2 origin, const Box2& area, F&& visit) {
+void ForEachTileShape(const TilemapCollider2D& c, Vec2 origin, const Box2& area, F&& visit) {
   const TilemapCollider2D::SolidTable& t = c.Table();
   int x0, x1, y0, y1;
   if (t.empty || !CellSpan(area.min.x - origin.x, area.max.x - origin.x, t.x0, t.x1, x0, x1) ||
       !CellSpan(area.min.y - origin.y, area.max.y - origin.y, t.y0, t.y1, y0, y1))
     return;
+  auto cell = [&](int x, int y, uint8_t bits) {
+    const Box2 box = CellBox(origin, x, y);
+    if (bits & TilemapCollider2D::kBoxCell) return visit(box, true);
+    for (uint8_t side : {TileSide::Up, TileSide::Left, TileSide::Right, TileSide::Down})
+      if ((bits & side) && !visit(SideBox(box, side), false)) return false;
+    return true;
+  };
   if (t.cells) {
     const size_t w = static_cast<size_t>(t.x1 - t.x0 + 1);
     for (int x = x0; x <= x1; ++x)
       for (int y = y0; y <= y1; ++y)
-        if (t.cells[static_cast<size_t>(y - t.y0) * w + static_cast<size_t>(x - t.x0)] && !visit(CellBox(origin, x, y)))
+        if (const uint8_t bits = t.cells[static_cast<size_t>(y - t.y0) * w + static_cast<size_t>(x - t.x0)];
+            bits && !cell(x, y, bits))
           return;
     return;
   }
   const auto& cells = c.tilemap()->cells();
   if ((int64_t{x1} - x0 + 1) * (int64_t{y1} - y0 + 1) > static_cast<int64_t>(cells.size())) {
     // Fewer tiles than cells in the span: walk the tiles (already in x, y order).
-    for (const auto& [cell, entry] : cells)
-      if (cell.z == 0 && entry.second.collider && cell.x >= x0 && cell.x <= x1 && cell.y >= y0 && cell.y <= y1 &&
-          !visit(CellBox(origin, cell.x, cell.y)))
-        return;
+    for (const auto& [at, entry] : cells) {
+      const uint8_t bits = at.z == 0 ? ShapeOf(entry.second) : 0;
+      if (bits && at.x >= x0 && at.x <= x1 && at.y >= y0 && at.y <= y1 && !cell(at.x, at.y, bits)) return;
+    }
     return;
   }
   for (int x = x0; x <= x1; ++x)
     for (int y = y0; y <= y1; ++y)
-      if (c.Solid(x, y) && !visit(CellBox(origin, x, y))) return;
+      if (const uint8_t bits = c.Shape(x, y); bits && !cell(x, y, bits)) return;
 }
 
 }  // namespace
@@ -223,6 +248,7 @@ void PhysicsWorld::Register(Collider2D* c) {
   if (auto* box = dynamic_cast<BoxCollider2D*>(c)) {
     boxes_.push_back(box);
     boxOwners_.push_back(box->gameObject());
+    bucketsStale_ = true;
   } else if (auto* tm = dynamic_cast<TilemapCollider2D*>(c)) {
     tilemaps_.push_back(tm);
   } else {
@@ -237,9 +263,169 @@ void PhysicsWorld::Unregister(Collider2D* c) {
   if (auto it = std::find(boxes_.begin(), boxes_.end(), c); it != boxes_.end()) {
     boxOwners_.erase(boxOwners_.begin() + (it - boxes_.begin()));
     boxes_.erase(it);
+    bucketsStale_ = true;
   }
   std::erase(tilemaps_, c);
   c->world_ = nullptr;
+}
+
+namespace {
+// A box reaching over more cells than this on an axis, or a grid bigger than kMaxGrid
+// cells, is not bucketed: casts then look at it every time, as they would without buckets.
+constexpr float kMaxBucketSpan = 16;
+constexpr int64_t kMaxGrid = 1 << 14;
+constexpr float kMaxBucketCoordinate = 1 << 20;
+
+// The cells whose closed one-cell squares the closed box reaches; false when the box is not
+// finite or too big or too far out to bucket.
+bool BucketSpan(const Box2& b, int& x0, int& y0, int& x1, int& y1) {
+  const float fx0 = Ceil(b.min.x - 0.5f), fy0 = Ceil(b.min.y - 0.5f);
+  const float fx1 = Floor(b.max.x + 0.5f), fy1 = Floor(b.max.y + 0.5f);
+  // Written so that a value that is no number fails.
+  if (!(fx1 - fx0 <= kMaxBucketSpan && fy1 - fy0 <= kMaxBucketSpan)) return false;
+  if (!(std::fabs(fx0) < kMaxBucketCoordinate && std::fabs(fy0) < kMaxBucketCoordinate &&
+        std::fabs(fx1) < kMaxBucketCoordinate && std::fabs(fy1) < kMaxBucketCoordinate))
+    return false;
+  x0 = static_cast<int>(fx0), y0 = static_cast<int>(fy0), x1 = static_cast<int>(fx1), y1 = static_cast<int>(fy1);
+  return true;
+}
+// Whether a -> a + d is one orthogonal step between the centres of two cells of a tile map
+// at `origin`, all in whole numbers small enough that every fraction is exact; then the start
+// cell and the direction.
+bool CellStep(Vec2 a, Vec2 d, Vec2 origin, int& sx, int& sy, int& dx, int& dy) {
+  if (!((d.x == 0) != (d.y == 0)) || !(std::fabs(d.x + d.y) == 1)) return false;
+  constexpr float kExact = 1 << 22;
+  if (!(std::fabs(a.x) < kExact && std::fabs(a.y) < kExact && std::fabs(origin.x) < kExact && std::fabs(origin.y) < kExact))
+    return false;
+  const float px = a.x - origin.x, py = a.y - origin.y;
+  sx = static_cast<int>(px), sy = static_cast<int>(py);
+  if (static_cast<float>(sx) != px || static_cast<float>(sy) != py || Floor(origin.x) != origin.x ||
+      Floor(origin.y) != origin.y)
+    return false;
+  dx = static_cast<int>(d.x), dy = static_cast<int>(d.y);
+  return true;
+}
+
+}  // namespace
+
+void PhysicsWorld::SyncBuckets() const {
+  if (!bucketsStale_ && bucketsAt_ == SpatialChangeCount()) return;
+  bucketsStale_ = false;
+  bucketsAt_ = SpatialChangeCount();
+  wide_.clear();
+  bucketStart_.clear();
+  bucketItems_.clear();
+  gridW_ = gridH_ = 0;
+  struct Span {
+    int x0, y0, x1, y1;
+  };
+  std::vector<Span> spans(boxes_.size());
+  std::vector<uint8_t> bucketed(boxes_.size(), 0);
+  int gx0 = 0, gy0 = 0, gx1 = -1, gy1 = -1;
+  bool any = false;
+  for (size_t i = 0; i < boxes_.size(); ++i) {
+    Span& sp = spans[i];
+    if (!BucketSpan(BoxOf(*boxes_[i]), sp.x0, sp.y0, sp.x1, sp.y1)) {
+      wide_.push_back(static_cast<uint32_t>(i));
+      continue;
+    }
+    bucketed[i] = 1;
+    if (!any) {
+      gx0 = sp.x0, gy0 = sp.y0, gx1 = sp.x1, gy1 = sp.y1;
+      any = true;
+    } else {
+      gx0 = std::min(gx0, sp.x0), gy0 = std::min(gy0, sp.y0);
+      gx1 = std::max(gx1, sp.x1), gy1 = std::max(gy1, sp.y1);
+    }
+  }
+  if (!any) return;
+  const int64_t w = int64_t{gx1} - gx0 + 1, h = int64_t{gy1} - gy0 + 1;
+  if (w * h > kMaxGrid) {
+    // Boxes scattered far apart: no grid, every cast looks at every box.
+    wide_.clear();
+    for (size_t i = 0; i < boxes_.size(); ++i) wide_.push_back(static_cast<uint32_t>(i));
+    return;
+  }
+  gridX0_ = gx0, gridY0_ = gy0, gridW_ = static_cast<int>(w), gridH_ = static_cast<int>(h);
+  bucketStart_.assign(static_cast<size_t>(w * h) + 1, 0);
+  auto index = [&](int x, int y) { return static_cast<size_t>(y - gy0) * static_cast<size_t>(w) + static_cast<size_t>(x - gx0); };
+  for (size_t i = 0; i < boxes_.size(); ++i) {
+    if (!bucketed[i]) continue;
+    for (int y = spans[i].y0; y <= spans[i].y1; ++y)
+      for (int x = spans[i].x0; x <= spans[i].x1; ++x) ++bucketStart_[index(x, y) + 1];
+  }
+  for (size_t k = 1; k < bucketStart_.size(); ++k) bucketStart_[k] += bucketStart_[k - 1];
+  bucketItems_.resize(bucketStart_.back());
+  std::vector<uint32_t> fill(bucketStart_.begin(), bucketStart_.end() - 1);
+  for (size_t i = 0; i < boxes_.size(); ++i) {
+    if (!bucketed[i]) continue;
+    for (int y = spans[i].y0; y <= spans[i].y1; ++y)
+      for (int x = spans[i].x0; x <= spans[i].x1; ++x) bucketItems_[fill[index(x, y)]++] = static_cast<uint32_t>(i);
+  }
+}
+
+bool PhysicsWorld::StepCast(Vec2 a, Vec2 d, uint32_t mask, RaycastHit2D& best) const {
+  // Answers what the general cast below would, for one orthogonal step between whole-
+  // numbered cell centres (a and d checked by the caller) with nothing to ignore, or gives
+  // up (false) where its shortcuts do not hold.
+  SyncBuckets();
+  if (!wide_.empty()) return false;
+  const int ax = static_cast<int>(a.x), ay = static_cast<int>(a.y);
+  const int dx = static_cast<int>(d.x), dy = static_cast<int>(d.y);
+  float bestT = std::numeric_limits<float>::infinity();
+  size_t bestIndex = SIZE_MAX;
+  const Box2 area{{std::min(a.x, a.x + d.x), std::min(a.y, a.y + d.y)}, {std::max(a.x, a.x + d.x), std::max(a.y, a.y + d.y)}};
+  for (int k = 0; k < 2 && gridW_ > 0; ++k) {
+    const int x = ax + k * dx - gridX0_, y = ay + k * dy - gridY0_;
+    if (x < 0 || y < 0 || x >= gridW_ || y >= gridH_) continue;
+    const size_t cell = static_cast<size_t>(y) * static_cast<size_t>(gridW_) + static_cast<size_t>(x);
+    for (uint32_t j = bucketStart_[cell]; j < bucketStart_[cell + 1]; ++j) {
+      const uint32_t i = bucketItems_[j];
+      const GameObject* o = boxOwners_[i];
+      BoxCollider2D* c = boxes_[i];
+      const int layer = o->layer;
+      if (!c->colliderEnabled || !c->enabled || layer < 0 || layer >= 32 || !((mask >> layer) & 1u)) continue;
+      const Box2 box = BoxOf(*c);
+      if (box.min.x > area.max.x || area.min.x > box.max.x || box.min.y > area.max.y || area.min.y > box.max.y) continue;
+      if (o->destroyPending() || !o->activeSelf() || (o->transform.parent() && !o->activeInHierarchy())) continue;
+      if (box.Contains(a)) continue;
+      const float t = EnterFraction(a, d, box);
+      if (t < 0 || t > bestT || (t == bestT && i > bestIndex)) continue;
+      bestT = t;
+      bestIndex = i;
+      best.collider = c;
+    }
+  }
+  for (TilemapCollider2D* c : tilemaps_) {
+    const GameObject* o = c->gameObject();
+    const int layer = o->layer;
+    if (!c->colliderEnabled || !c->enabled || layer < 0 || layer >= 32 || !((mask >> layer) & 1u)) continue;
+    if (o->destroyPending() || !o->activeSelf() || (o->transform.parent() && !o->activeInHierarchy())) continue;
+    const Vec2 origin = o->transform.position().xy();
+    if (!(origin.x == 0 && origin.y == 0)) return false;
+    const TilemapCollider2D::SolidTable& t = c->Table();
+    if (t.empty) continue;
+    if (!t.cells) return false;
+    auto shape = [&t](int x, int y) -> uint8_t {
+      if (x < t.x0 || x > t.x1 || y < t.y0 || y > t.y1) return 0;
+      return t.cells[static_cast<size_t>(y - t.y0) * static_cast<size_t>(t.x1 - t.x0 + 1) + static_cast<size_t>(x - t.x0)];
+    };
+    // Only the two cells hold shapes the segment meets, at its start or half way.
+    const uint8_t from = shape(ax, ay);
+    if (from & TilemapCollider2D::kBoxCell) continue;  // starts inside: ignored whole
+    const uint8_t to = shape(ax + dx, ay + dy);
+    const uint8_t out = dx > 0 ? TileSide::Right : dx < 0 ? TileSide::Left : dy > 0 ? TileSide::Up : TileSide::Down;
+    const uint8_t in = dx > 0 ? TileSide::Left : dx < 0 ? TileSide::Right : dy > 0 ? TileSide::Down : TileSide::Up;
+    if (((to & TilemapCollider2D::kBoxCell) || (from & out) || (to & in)) && 0.5f < bestT) {
+      bestT = 0.5f;
+      best.collider = c;
+    }
+  }
+  if (best.collider) {
+    best.fraction = bestT;
+    best.point = a + d * bestT;
+  }
+  return true;
 }
 
 RaycastHit2D PhysicsWorld::Linecast(Vec2 a, Vec2 b, int layerMask, std::span<Collider2D* const> ignore) const {
@@ -247,6 +433,12 @@ RaycastHit2D PhysicsWorld::Linecast(Vec2 a, Vec2 b, int layerMask, std::span<Col
   // the compiler cannot see through on the common path.
   RaycastHit2D best;
   if (!Finite(a) || !Finite(b)) return best;
+  if (const Vec2 step = b - a; ignore.empty() && ((step.x == 0) != (step.y == 0)) && std::fabs(step.x + step.y) == 1 &&
+                               std::fabs(a.x) < 4194304.0f && std::fabs(a.y) < 4194304.0f && Floor(a.x) == a.x &&
+                               Floor(a.y) == a.y) {
+    if (StepCast(a, step, static_cast<uint32_t>(layerMask), best)) return best;
+    best = {};
+  }
   const Vec2 d = b - a;
   const bool pointQuery = d.x == 0 && d.y == 0;
   const uint32_t mask = static_cast<uint32_t>(layerMask);
@@ -260,56 +452,93 @@ RaycastHit2D PhysicsWorld::Linecast(Vec2 a, Vec2 b, int layerMask, std::span<Col
     if (o->destroyPending() || !o->activeSelf() || (o->transform.parent() && !o->activeInHierarchy())) return false;
     return ignore.empty() || std::find(ignore.begin(), ignore.end(), c) == ignore.end();
   };
-  // True when the box is the new best hit.
-  auto consider = [&](const Box2& box) {
-    float t;
-    if (box.Contains(a)) {
-      if (!pointQuery) return false;
-      t = 0;
-    } else {
-      t = EnterFraction(a, d, box);
-      if (t < 0) return false;
-    }
-    if (t >= bestT) return false;
-    bestT = t;
-    return true;
+  // The fraction at which the segment meets a closed shape, or -1. A shape that holds the
+  // start counts only for a point query.
+  auto meet = [&](const Box2& shape) -> float {
+    if (shape.Contains(a)) return pointQuery ? 0.0f : -1.0f;
+    return EnterFraction(a, d, shape);
   };
 
-  for (size_t i = 0; i < boxes_.size(); ++i) {
+  // Boxes: a box may sit in several buckets, so the best is chosen by (fraction, order of
+  // registration), which makes the order of the visits irrelevant.
+  SyncBuckets();
+  size_t bestIndex = SIZE_MAX;
+  auto tryBox = [&](uint32_t i) {
     const GameObject* o = boxOwners_[i];
     BoxCollider2D* c = boxes_[i];
-    if (!wanted(c, o)) continue;
+    if (!wanted(c, o)) return;
     const Vec3 p = o->transform.position();
     const Vec2 centre(p.x + c->offset.x, p.y + c->offset.y);
     const Vec2 half(std::fabs(c->size.x) * 0.5f, std::fabs(c->size.y) * 0.5f);
     const Box2 box{centre - half, centre + half};
-    if (box.min.x > area.max.x || area.min.x > box.max.x || box.min.y > area.max.y || area.min.y > box.max.y) continue;
-    if (live(c, o) && consider(box)) best.collider = c;
+    if (box.min.x > area.max.x || area.min.x > box.max.x || box.min.y > area.max.y || area.min.y > box.max.y) return;
+    if (!live(c, o)) return;
+    const float t = meet(box);
+    if (t < 0 || t > bestT || (t == bestT && i > bestIndex)) return;
+    bestT = t;
+    bestIndex = i;
+    best.collider = c;
+  };
+  for (uint32_t i : wide_) tryBox(i);
+  // A step from a cell centre to a neighbour's (what the path search asks, a few hundred
+  // times a search) lies in the squares of those two cells: only their buckets can hold a
+  // box it meets.
+  const bool unitStep = ((d.x == 0) != (d.y == 0)) && std::fabs(d.x + d.y) == 1 && std::fabs(a.x) < 8388608.0f &&
+                        std::fabs(a.y) < 8388608.0f && Floor(a.x) == a.x && Floor(a.y) == a.y;
+  auto bucket = [&](int x, int y) {
+    if (x < gridX0_ || y < gridY0_ || x - gridX0_ >= gridW_ || y - gridY0_ >= gridH_) return;
+    const size_t k = static_cast<size_t>(y - gridY0_) * static_cast<size_t>(gridW_) + static_cast<size_t>(x - gridX0_);
+    for (uint32_t j = bucketStart_[k]; j < bucketStart_[k + 1]; ++j) tryBox(bucketItems_[j]);
+  };
+  if (unitStep && gridW_ > 0) {
+    const int x = static_cast<int>(a.x), y = static_cast<int>(a.y);
+    bucket(x, y);
+    bucket(x + static_cast<int>(d.x), y + static_cast<int>(d.y));
+  } else if (gridW_ > 0) {
+    int x0, x1, y0, y1;
+    if (CellSpan(area.min.x, area.max.x, gridX0_, gridX0_ + gridW_ - 1, x0, x1) &&
+        CellSpan(area.min.y, area.max.y, gridY0_, gridY0_ + gridH_ - 1, y0, y1))
+      for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) bucket(x, y);
   }
+
   for (TilemapCollider2D* c : tilemaps_) {
     const GameObject* o = c->gameObject();
     if (!wanted(c, o) || !live(c, o)) continue;
     const Vec2 origin = o->transform.position().xy();
-    if (pointQuery) {
-      ForEachSolidCell(*c, origin, area, [&](const Box2& cell) {
-        if (consider(cell)) best.collider = c;
-        return bestT > 0;  // nothing can come before a hit at the very start
-      });
+    if (int sx, sy, dx, dy; unitStep && CellStep(a, d, origin, sx, sy, dx, dy)) {
+      // The same step: only the two cells hold shapes the segment meets, exactly at its
+      // start or half way, so two looks give what the walk below would.
+      const TilemapCollider2D::SolidTable& t = c->Table();
+      auto shape = [&t, c](int x, int y) -> uint8_t {
+        if (t.empty || x < t.x0 || x > t.x1 || y < t.y0 || y > t.y1) return 0;
+        if (!t.cells) return c->Shape(x, y);
+        return t.cells[static_cast<size_t>(y - t.y0) * static_cast<size_t>(t.x1 - t.x0 + 1) + static_cast<size_t>(x - t.x0)];
+      };
+      const uint8_t from = shape(sx, sy);
+      if (from & TilemapCollider2D::kBoxCell) continue;  // starts inside: ignored whole
+      const uint8_t to = shape(sx + dx, sy + dy);
+      const uint8_t out = dx > 0 ? TileSide::Right : dx < 0 ? TileSide::Left : dy > 0 ? TileSide::Up : TileSide::Down;
+      const uint8_t in = dx > 0 ? TileSide::Left : dx < 0 ? TileSide::Right : dy > 0 ? TileSide::Down : TileSide::Up;
+      if (((to & TilemapCollider2D::kBoxCell) || (from & out) || (to & in)) && 0.5f < bestT) {
+        bestT = 0.5f;
+        best.collider = c;
+      }
       continue;
     }
-    // The tile map is one collider: a cast that starts inside any of its tiles ignores it
-    // whole, so an actor standing in a building can walk out of it instead of being stuck.
+    // The tile map is one collider: a cast that starts inside any of its box tiles ignores
+    // it whole, so an actor standing in such a tile can walk out instead of being stuck.
     // The start lies in `area`, so one walk finds both that and the nearest entry.
     bool startsInside = false;
     float nearest = std::numeric_limits<float>::infinity();
-    ForEachSolidCell(*c, origin, area, [&](const Box2& cell) {
-      if (cell.Contains(a)) {
+    ForEachTileShape(*c, origin, area, [&](const Box2& shape, bool isBox) {
+      if (isBox && !pointQuery && shape.Contains(a)) {
         startsInside = true;
         return false;
       }
-      const float t = EnterFraction(a, d, cell);
+      const float t = meet(shape);
       if (t >= 0 && t < nearest) nearest = t;
-      return true;
+      return !(pointQuery && nearest == 0);  // nothing comes before a hit at the very start
     });
     if (!startsInside && nearest < bestT) {
       bestT = nearest;
@@ -350,8 +579,10 @@ void PhysicsWorld::ProcessTriggerContacts() {
     for (TilemapCollider2D* t : tilemaps_) {
       if (!t->isTrigger || t->gameObject() == body->gameObject() || !t->IsLive()) continue;
       bool hit = false;
-      ForEachSolidCell(*t, t->gameObject()->transform.position().xy(), bb, [&](const Box2& cell) {
-        hit = bb.Overlaps(cell);
+      // A side segment has no area; the body's open box meets it when the segment runs
+      // through the box's inside, which Overlaps answers for a zero-width box too.
+      ForEachTileShape(*t, t->gameObject()->transform.position().xy(), bb, [&](const Box2& shape, bool) {
+        hit = bb.Overlaps(shape);
         return !hit;
       });
       if (hit) record(body, t);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/math.h"
+#include "platform/core/tracked.h"
 #include "platform/scene/component.h"
 
 namespace fc {
@@ -50,30 +51,37 @@ class Collider2D : public Component {
   PhysicsWorld* world_ = nullptr;
 };
 
-// An axis-aligned box centred on the object plus `offset`.
+// An axis-aligned box centred on the object plus `offset`. Assign size and offset whole
+// (they are tracked, so the broad phase sees the change).
 class BoxCollider2D : public Collider2D {
  public:
-  Vec2 size{1, 1};
-  Vec2 offset{0, 0};
+  Tracked<Vec2> size{Vec2{1, 1}};
+  Tracked<Vec2> offset{Vec2{0, 0}};
   Box2 WorldBox() const;
 };
 
-// Gives every colliding tile of the Tilemap on the same object a one-cell box: cell (x, y)
-// covers x - 0.5 .. x + 0.5 and y - 0.5 .. y + 0.5 around the object's position.
+// Collides where the tiles of the Tilemap on the same object say, around the object's
+// position: a colliding tile of box shape fills its cell (x, y), x - 0.5 .. x + 0.5 and
+// y - 0.5 .. y + 0.5; a colliding tile of outline shape collides only along the sides of its
+// cell that its data names (TileData::outlineSides), each side a segment on the cell's edge.
 class TilemapCollider2D : public Collider2D {
  public:
   // The tile map on this object (looked up once it exists), or nullptr.
   const Tilemap* tilemap() const;
-  // Whether the tile at cell (x, y), z = 0, collides. Kept in a dense table rebuilt when the
-  // tile map changes (its revision), so queries cost no tree lookups.
-  bool Solid(int x, int y) const;
+  // What collides at cell (x, y), z = 0: kBoxCell for a box, or TileSide bits, or 0. Kept in
+  // a dense table rebuilt when the tile map changes (its revision), so queries cost no tree
+  // lookups.
+  static constexpr uint8_t kBoxCell = 0x10;
+  uint8_t Shape(int x, int y) const;
+  // Whether a tile of box shape fills cell (x, y).
+  bool Solid(int x, int y) const { return (Shape(x, y) & kBoxCell) != 0; }
   // The colliding tiles as a table over their bounding cells x0 .. x1, y0 .. y1 (empty:
   // no colliding tile). `cells` is null when the tiles lie so far apart that a table would
-  // be huge; then ask Solid. Valid until the tile map changes.
+  // be huge; then ask Shape. Valid until the tile map changes.
   struct SolidTable {
     bool empty = true;
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    const uint8_t* cells = nullptr;  // row by row: cells[(y - y0) * (x1 - x0 + 1) + (x - x0)]
+    const uint8_t* cells = nullptr;  // row by row: cells[(y - y0) * (x1 - x0 + 1) + (x - x0)], Shape bits
   };
   const SolidTable& Table() const;
 
@@ -114,13 +122,17 @@ class PhysicsWorld {
   void Unregister(Collider2D* c);
   size_t ColliderCount() const { return boxes_.size() + tilemaps_.size(); }
 
-  // The first live collider on a layer of `layerMask` that the segment a -> b enters, by
-  // smallest fraction (ties: box colliders before tile maps, then the earlier registered,
-  // then the lower tile cell by x, then y).
-  // A collider that already contains `a` is not reported, so an actor can always step off
-  // the cell it stands on; a tile map is one collider, so a cast from inside any of its
-  // tiles ignores the whole map. a == b is a point query: it reports a box containing a.
-  // Triggers are reported too. Colliders in `ignore` are skipped.
+  // The first live collider on a layer of `layerMask` that the segment a -> b enters or
+  // touches, by smallest fraction (ties: box colliders before tile maps, then the earlier
+  // registered, then the lower tile cell by x, then y). Shapes are closed: a segment through
+  // the corner where two colliding sides meet is stopped there, so a diagonal step gets past
+  // an outline corner only when both orthogonal ways around it are free.
+  // A box that already contains `a` is not reported, so an actor can always step off the
+  // cell it stands on; a tile map is one collider, so a cast from inside any of its box
+  // tiles ignores the whole map (a side that `a` lies on is not reported either). a == b is
+  // a point query: it reports a box or side containing a. Triggers are reported too.
+  // Colliders in `ignore` are skipped. Box colliders are found through cell buckets, so a
+  // cast looks only at the boxes near it.
   RaycastHit2D Linecast(Vec2 a, Vec2 b, int layerMask, std::span<Collider2D* const> ignore = {}) const;
 
   // Calls OnTriggerEnter2D(other) on every component of both objects when a live box
@@ -131,8 +143,21 @@ class PhysicsWorld {
   void ProcessTriggerContacts();
 
  private:
+  // Buckets the boxes by the cells their closed boxes reach; runs when a collider joined or
+  // left or anything spatial changed since the last time (SpatialChangeCount).
+  void SyncBuckets() const;
+  // Linecast's short way for one orthogonal step between whole-numbered cell centres.
+  bool StepCast(Vec2 a, Vec2 d, uint32_t mask, RaycastHit2D& best) const;
+
   std::vector<BoxCollider2D*> boxes_;
   std::vector<GameObject*> boxOwners_;  // boxOwners_[i] owns boxes_[i]: one hop less per cast
+  // The broad phase: the boxes reaching grid cell k are bucketItems_[bucketStart_[k] ..
+  // bucketStart_[k + 1]), the grid covering cells gridX0_ .. + gridW_, gridY0_ .. + gridH_;
+  // boxes too big, too far out or not finite are in wide_, which every cast looks at.
+  mutable bool bucketsStale_ = true;
+  mutable uint64_t bucketsAt_ = 0;
+  mutable int gridX0_ = 0, gridY0_ = 0, gridW_ = 0, gridH_ = 0;
+  mutable std::vector<uint32_t> bucketStart_, bucketItems_, wide_;
   std::vector<TilemapCollider2D*> tilemaps_;
   // Object-id pairs (smaller id first) that overlapped at the last contact pass.
   std::vector<std::pair<uint64_t, uint64_t>> touching_;

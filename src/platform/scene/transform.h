@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/core/math.h"
+#include "platform/core/tracked.h"
 
 namespace fc {
 
@@ -21,10 +22,10 @@ class Transform {
   const std::vector<Transform*>& children() const { return children_; }
   Transform* Find(const std::string& childName) const;  // direct child by name
 
-  Vec3 localPosition{};
+  Tracked<Vec3> localPosition{};  // assign it whole, so the physics broad phase sees the move
   Vec2 size{0, 0};
 
-  Vec3 position() const { return parent_ ? parent_->position() + localPosition : localPosition; }
+  Vec3 position() const { return parent_ ? parent_->position() + localPosition : static_cast<Vec3>(localPosition); }
   void setPosition(Vec3 world) { localPosition = parent_ ? world - parent_->position() : world; }
   // Keeps the world position.
   void SetParent(Transform* p);

@@ -158,6 +158,7 @@ const Vec3Int RuleTile::kOffsets[8] = {{-1, 1, 0}, {0, 1, 0},  {1, 1, 0},  {-1, 
 bool RuleTile::ReadRules(Resources& res, const nlohmann::json& j, std::string& error) {
   if (!ReadSprite(res, j, "defaultSprite", defaultSprite, error)) return false;
   if (!ReadBool(j, "collider", true, defaultCollider, error)) return false;
+  if (!ReadOutline(j, error)) return false;
   rules.clear();
   auto it = j.find("rules");
   if (it == j.end()) return true;
@@ -198,6 +199,36 @@ bool RuleTile::ReadRules(Resources& res, const nlohmann::json& j, std::string& e
   return true;
 }
 
+bool RuleTile::ReadOutline(const nlohmann::json& j, std::string& error) {
+  outlineShape = false;
+  outlineOpenToPaths.clear();
+  auto it = j.find("outline");
+  if (it == j.end()) return true;
+  if (!it->is_array()) {
+    error = "\"outline\" must list tile paths";
+    return false;
+  }
+  for (const auto& p : *it) {
+    if (!p.is_string() || p.get_ref<const std::string&>().empty()) {
+      error = "\"outline\" must list tile paths";
+      return false;
+    }
+    outlineOpenToPaths.push_back(p.get<std::string>());
+  }
+  outlineShape = true;
+  return true;
+}
+
+bool RuleTile::ResolveReferences(Resources& res, std::string& error) {
+  outlineOpenTo.clear();
+  for (const std::string& p : outlineOpenToPaths) {
+    const TileBase* t = LoadReference(res, p, error);
+    if (!t) return false;
+    outlineOpenTo.push_back(t);
+  }
+  return true;
+}
+
 bool RuleTile::RuleMatch(int code, const TileBase* other) const {
   switch (code) {
     case kThis: return other == this;
@@ -207,6 +238,7 @@ bool RuleTile::RuleMatch(int code, const TileBase* other) const {
 }
 
 TileData RuleTile::GetTileData(Vec3Int cell, const Tilemap& map) const {
+  TileData d{defaultSprite, defaultCollider};
   for (const Rule& rule : rules) {
     bool match = true;
     for (int i = 0; i < 8 && match; ++i) {
@@ -215,9 +247,29 @@ TileData RuleTile::GetTileData(Vec3Int cell, const Tilemap& map) const {
       const Vec3Int o = kOffsets[i];
       match = RuleMatch(code, map.GetTile(Vec3Int(cell.x + o.x, cell.y + o.y, cell.z + o.z)));
     }
-    if (match) return {rule.sprite, rule.collider};
+    if (match) {
+      d = {rule.sprite, rule.collider};
+      break;
+    }
   }
-  return {defaultSprite, defaultCollider};
+  if (outlineShape) {
+    d.outlineShape = true;
+    if (d.collider) {
+      struct Side {
+        int dx, dy;
+        uint8_t bit;
+      };
+      static constexpr Side kSides[4] = {
+          {0, 1, TileSide::Up}, {-1, 0, TileSide::Left}, {1, 0, TileSide::Right}, {0, -1, TileSide::Down}};
+      for (const Side& s : kSides) {
+        const TileBase* n = map.GetTile(Vec3Int(cell.x + s.dx, cell.y + s.dy, cell.z));
+        const bool open = (n && n->JoinsOutline()) ||
+                          (n && std::find(outlineOpenTo.begin(), outlineOpenTo.end(), n) != outlineOpenTo.end());
+        if (!open) d.outlineSides |= s.bit;
+      }
+    }
+  }
+  return d;
 }
 
 // ---- tile map ----

@@ -16,9 +16,18 @@ namespace fc {
 class Tilemap;
 class Resources;
 
+// The sides of a cell, as bits.
+namespace TileSide {
+constexpr uint8_t Up = 1, Left = 2, Right = 4, Down = 8;
+}
+
 struct TileData {
   std::string sprite;
   bool collider = false;
+  // A colliding tile of outline shape collides along these sides of its cell only (TileSide
+  // bits); one of box shape fills its cell.
+  bool outlineShape = false;
+  uint8_t outlineSides = 0;
 };
 
 // A tile asset. Shared and read-only; a tile map holds pointers to tiles from the resource
@@ -28,6 +37,8 @@ class TileBase {
   virtual ~TileBase() = default;
   std::string path;  // resource path it was loaded from
   virtual TileData GetTileData(Vec3Int cell, const Tilemap& map) const = 0;
+  // Whether this tile is part of the shapes that outline tiles draw their outline around.
+  virtual bool JoinsOutline() const { return false; }
 
   // Polymorphic load of <path>.json: "kind" picks the maker through the tile registry. The
   // maker reads and checks the tile's own data; then ResolveReferences runs, during which
@@ -55,7 +66,10 @@ class TileBase {
 //
 // Data (JSON): "kind", "defaultSprite" (resource path of a picture), "collider" (bool,
 // default true), "rules": [{"neighbors": [8 codes], "sprite": path, "collider": bool,
-// default the tile's}].
+// default the tile's}], and optionally "outline": [tile paths]. With "outline" the tile
+// collides along the outline of the shape that such tiles make: on each side of its cell
+// whose neighbour holds no outline tile, except the sides towards a listed tile (a way
+// through, such as a doorway). Inside the shape nothing collides.
 class RuleTile : public TileBase {
  public:
   // The neighbour codes of the engine; a subclass derives its own Neighbor to add codes.
@@ -72,8 +86,14 @@ class RuleTile : public TileBase {
   std::string defaultSprite;
   bool defaultCollider = true;
   std::vector<Rule> rules;
+  bool outlineShape = false;
+  std::vector<const TileBase*> outlineOpenTo;  // resolved from outlineOpenToPaths
+  std::vector<std::string> outlineOpenToPaths;
 
   TileData GetTileData(Vec3Int cell, const Tilemap& map) const override;
+  bool JoinsOutline() const override { return outlineShape; }
+  // Resolves the "outline" tiles; a subclass that overrides this calls it too.
+  bool ResolveReferences(Resources& res, std::string& error) override;
   // Whether a neighbour holding `other` (nullptr: an empty cell) satisfies a code other
   // than 0. Called only for the slots a rule constrains.
   virtual bool RuleMatch(int code, const TileBase* other) const;
@@ -83,6 +103,8 @@ class RuleTile : public TileBase {
   // a code this tile does not accept, a neighbour list that is not 8 whole numbers, a
   // sprite that is missing, not a safe path or has no picture under `res`.
   bool ReadRules(Resources& res, const nlohmann::json& j, std::string& error);
+  // Reads "outline" (ReadRules calls it); false with a reason when it is not a list of paths.
+  bool ReadOutline(const nlohmann::json& j, std::string& error);
   static const Vec3Int kOffsets[8];
 };
 
@@ -111,6 +133,7 @@ class Tilemap : public Component {
     return cells_;
   }
   int sortingOrder = 1;
+  Color color{};  // tint of every tile it draws
   // Bumped on every change, so a drawing cache knows when to rebuild.
   uint64_t revision() const { return revision_; }
 

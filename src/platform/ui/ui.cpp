@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "platform/engine.h"
+#include "platform/input/input.h"
 #include "platform/scene/game_object.h"
+#include "platform/scene/time.h"
 
 namespace fc {
 
@@ -44,6 +46,36 @@ bool Toggle::Click() {
   return true;
 }
 
+void Anchor::Awake() {
+  base_ = transform().localPosition;
+  baseSize_ = transform().size;
+}
+
+void Anchor::Update() {
+  if (Engine::Current().input.layout.CanvasSize() != appliedFor_) Apply();
+}
+
+void Anchor::Apply() {
+  const ScreenLayout& l = Engine::Current().input.layout;
+  const Vec2 c = l.CanvasSize();
+  appliedFor_ = c;
+  if (stretch) {
+    transform().localPosition = Vec3(0, 0, base_.z);
+    transform().size = c;
+    return;
+  }
+  const Vec2 grow{(c.x - ScreenLayout::kCanvasW) / 2, (c.y - ScreenLayout::kCanvasH) / 2};
+  Vec3 p = base_;
+  p.x += edge.x * grow.x;
+  p.y += edge.y * grow.y;
+  if (landscapeSide != 0 && c.x > c.y) {
+    const float room = c.x / 2 - kColumnHalfWidth;
+    p.x = landscapeSide * (kColumnHalfWidth + room / 2);
+  }
+  transform().localPosition = p;
+  transform().size = baseSize_;
+}
+
 namespace ui {
 
 namespace {
@@ -65,6 +97,12 @@ Rect RectOf(const GameObject& obj) {
   return {{p.x, p.y}, obj.transform.size};
 }
 
+Rect HitRectOf(const GameObject& obj) {
+  Rect r = RectOf(obj);
+  if (auto* s = obj.GetComponent<Selectable>()) r.size = {std::max(r.size.x, s->hitSize.x), std::max(r.size.y, s->hitSize.y)};
+  return r;
+}
+
 bool IsUiObject(const GameObject& obj) { return UnderCanvas(obj); }
 
 std::vector<GameObject*> DrawOrder() {
@@ -79,14 +117,98 @@ GameObject* HitTest(Vec2 p) {
   auto order = DrawOrder();
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     GameObject* o = *it;
-    if (!RectOf(*o).Contains(p)) continue;
+    if (!HitRectOf(*o).Contains(p)) continue;
     if (auto* s = o->GetComponent<Selectable>(); s && s->enabled) return o;
     if (auto* img = o->GetComponent<Image>(); img && img->raycastTarget) return o;
   }
   return nullptr;
 }
 
+std::vector<GameObject*> TopLayerWidgets() {
+  auto order = DrawOrder();
+  const Vec2 canvas = Engine::Current().input.layout.CanvasSize();
+  size_t from = 0;
+  for (size_t i = 0; i < order.size(); ++i) {
+    GameObject* o = order[i];
+    if (!o->activeInHierarchy()) continue;
+    auto* img = o->GetComponent<Image>();
+    const Vec2 size = RectOf(*o).size;
+    if (img && img->raycastTarget && size.x >= canvas.x - 1 && size.y >= canvas.y - 1) from = i + 1;
+  }
+  std::vector<GameObject*> out;
+  for (size_t i = from; i < order.size(); ++i) {
+    GameObject* o = order[i];
+    auto* s = o->GetComponent<Selectable>();
+    if (s && s->enabled && s->interactable && o->activeInHierarchy()) out.push_back(o);
+  }
+  return out;
+}
+
+namespace {
+GameObject* WithHotkey(const std::vector<GameObject*>& layer, Key k) {
+  for (auto it = layer.rbegin(); it != layer.rend(); ++it)
+    if (auto* b = (*it)->GetComponent<Button>(); b && b->hotkey == k) return *it;
+  return nullptr;
+}
+
+void Activate(GameObject* o) {
+  if (!o) return;
+  if (auto* b = o->GetComponent<Button>()) b->Click();
+  else if (auto* t = o->GetComponent<Toggle>()) t->Click();
+}
+
+// The nearest widget that way from `from`, favouring those straight ahead.
+GameObject* Next(const std::vector<GameObject*>& layer, GameObject* from, Vec2 dir) {
+  if (!from) return layer.empty() ? nullptr : layer.front();
+  const Vec2 a = RectOf(*from).centre;
+  GameObject* best = nullptr;
+  float bestScore = 0;
+  for (GameObject* o : layer) {
+    if (o == from) continue;
+    const Vec2 d = RectOf(*o).centre - a;
+    const float along = d.x * dir.x + d.y * dir.y;
+    if (along <= 1) continue;
+    const float across = std::abs(d.x * dir.y - d.y * dir.x);
+    const float score = along + 2 * across;
+    if (!best || score < bestScore) best = o, bestScore = score;
+  }
+  return best ? best : from;
+}
+}  // namespace
+
+void ProcessKeys() {
+  Input& in = Engine::Current().input;
+  if (in.frame.keys.empty() && in.focusedWidgetId == 0) return;
+  for (Key k : in.frame.keys) {
+    const auto layer = TopLayerWidgets();
+    GameObject* focused = in.focusedWidgetId ? Engine::Current().Resolve(in.focusedWidgetId) : nullptr;
+    if (std::find(layer.begin(), layer.end(), focused) == layer.end()) focused = nullptr;
+    switch (k) {
+      case Key::Enter:
+        Activate(focused ? focused : WithHotkey(layer, Key::Enter));
+        break;
+      case Key::Escape:
+      case Key::Space:
+        Activate(WithHotkey(layer, k));
+        break;
+      case Key::Left: focused = Next(layer, focused, {-1, 0}); break;
+      case Key::Right: focused = Next(layer, focused, {1, 0}); break;
+      case Key::Up: focused = Next(layer, focused, {0, 1}); break;
+      case Key::Down: focused = Next(layer, focused, {0, -1}); break;
+      case Key::None: break;
+    }
+    in.focusedWidgetId = focused ? focused->id() : 0;
+  }
+  // A focus left on a layer that closed is dropped, so no ring is drawn on a dead widget.
+  if (in.focusedWidgetId) {
+    const auto layer = TopLayerWidgets();
+    GameObject* focused = Engine::Current().Resolve(in.focusedWidgetId);
+    if (std::find(layer.begin(), layer.end(), focused) == layer.end()) in.focusedWidgetId = 0;
+  }
+}
+
 void ProcessPointer() {
+  ProcessKeys();
   // The press flash of a click lasts a few frames.
   Engine::Current().scenes.ForEachObject([](GameObject& o) {
     if (auto* b = o.GetComponent<Button>(); b && b->clickFrames > 0) --b->clickFrames;
@@ -95,7 +217,14 @@ void ProcessPointer() {
   auto& f = in.frame;
   Vec2 canvas = in.layout.ScreenToCanvas(f.position);
   GameObject* pressed = in.pressedWidgetId ? Engine::Current().Resolve(in.pressedWidgetId) : nullptr;
+  const double now = Time::unscaledTime();
   if (f.down) {
+    if (now - in.lastUiClickTime < Input::kOneIntentSeconds) {
+      // The panel the first click closed may be gone already: the map must not get this.
+      f.downForUi = true;
+      in.pressedWidgetId = 0;
+      return;
+    }
     GameObject* hit = HitTest(canvas);
     if (hit) {
       f.downForUi = true;
@@ -119,9 +248,11 @@ void ProcessPointer() {
     if (!s) return;
     s->pressed = false;
     // Buttons act on release, over the widget they were pressed on.
-    if (!RectOf(*pressed).Contains(canvas)) return;
-    if (auto* b = dynamic_cast<Button*>(s)) b->Click();
-    else if (auto* t = dynamic_cast<Toggle*>(s)) t->Click();
+    if (!HitRectOf(*pressed).Contains(canvas)) return;
+    bool clicked = false;
+    if (auto* b = dynamic_cast<Button*>(s)) clicked = b->Click();
+    else if (auto* t = dynamic_cast<Toggle*>(s)) clicked = t->Click();
+    if (clicked) in.lastUiClickTime = now;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/core/math.h"
+#include "platform/input/input.h"
 #include "platform/scene/component.h"
 
 namespace fc {
@@ -40,11 +41,17 @@ class Selectable : public Component {
  public:
   bool interactable = true;
   bool pressed = false;  // a finger or the mouse is down on it
+  // Smallest rectangle a press may land in, centred on the widget: a finger's size, where
+  // the art is drawn smaller (a slider's track, a switch).
+  Vec2 hitSize{0, 0};
 };
 
 class Button : public Selectable {
  public:
   std::function<void()> onClick;
+  // The key that clicks it while its layer is on top: Escape for the way back, Enter for the
+  // answer "confirm", Space for a screen's main action.
+  Key hotkey = Key::None;
   // A click as the UI gives it: only when active and interactable.
   bool Click();
   int clickFrames = 0;  // frames left of the press flash
@@ -76,6 +83,24 @@ class Toggle : public Selectable {
   bool isOn_ = true;
 };
 
+// Keeps a widget in its place as the canvas grows past the reference size: to the side it
+// keeps to, over the whole canvas, or, on a landscape canvas, beside the middle column.
+class Anchor : public Component {
+ public:
+  Vec2 edge;                // -1..1 per axis: the side kept to (-1 left/bottom, 1 right/top)
+  bool stretch = false;     // takes the whole canvas (dim layers, full-screen presses)
+  float landscapeSide = 0;  // landscape: -1 left of the middle column, 1 right of it
+  static constexpr float kColumnHalfWidth = 500;  // the board's column, kept clear in landscape
+  void Awake() override;
+  void Update() override;
+  void Apply();  // at once; later again whenever the canvas changes size
+
+ private:
+  Vec3 base_;
+  Vec2 baseSize_;
+  Vec2 appliedFor_{-1, -1};
+};
+
 namespace ui {
 // Canvas-space rectangle of a widget object (centre and size).
 struct Rect {
@@ -86,11 +111,18 @@ struct Rect {
   }
 };
 Rect RectOf(const GameObject& obj);
+// Where a press counts for the widget: its rectangle, grown to its Selectable's hitSize.
+Rect HitRectOf(const GameObject& obj);
 bool IsUiObject(const GameObject& obj);
 // Topmost active widget object under a canvas point that takes presses, or nullptr.
 GameObject* HitTest(Vec2 canvasPoint);
-// Routes this frame's pointer to the widgets (press, drag, release-click).
+// Routes this frame's pointer to the widgets (press, drag, release-click), after its keys.
 void ProcessPointer();
+// This frame's keys: hotkeys of the top layer's buttons, Enter on the focused widget, arrows
+// moving the focus between the top layer's widgets.
+void ProcessKeys();
+// The widgets a player can use now: interactable, on the topmost full-screen layer.
+std::vector<GameObject*> TopLayerWidgets();
 // Every object of the loaded scenes that is under a Canvas, in drawing order.
 std::vector<GameObject*> DrawOrder();
 }  // namespace ui

@@ -272,7 +272,7 @@ std::vector<SceneDrawer::WorldItem> SceneDrawer::CollectWorld(Engine& engine) {
                            &entry.second.sprite,
                            {p.x + static_cast<float>(cell.x), p.y + static_cast<float>(cell.y)},
                            {1, 1},
-                           Color{}});
+                           tm->color});
     }
   });
   std::stable_sort(items.begin(), items.end(),
@@ -332,6 +332,15 @@ void SceneDrawer::DrawWidget(Engine& engine, GameObject& obj) {
     SDL_Rect box{dst.x + (dst.w - side) / 2, dst.y + (dst.h - side) / 2, side, side};
     Blit(engine, tg->isOn() ? kToggleOn : kToggleOff, box, mod);
   }
+  if (sel && engine.input.focusedWidgetId == obj.id()) {
+    // The keyboard's focus: a ring just outside the widget.
+    const int t = std::max(2, Round(8 * layout_.Scale())), g = std::max(1, Round(6 * layout_.Scale()));
+    SDL_Rect o{dst.x - g - t, dst.y - g - t, dst.w + 2 * (g + t), dst.h + 2 * (g + t)};
+    Fill({o.x, o.y, o.w, t}, kFocusRing);
+    Fill({o.x, o.y + o.h - t, o.w, t}, kFocusRing);
+    Fill({o.x, o.y, t, o.h}, kFocusRing);
+    Fill({o.x + o.w - t, o.y, t, o.h}, kFocusRing);
+  }
   if (auto* tx = obj.GetComponent<Text>(); tx && tx->enabled && !tx->text.empty()) {
     Vec2 tl = layout_.CanvasToScreen({r.centre.x - r.size.x / 2, r.centre.y + r.size.y / 2});
     SDL_FRect box{tl.x, tl.y, r.size.x * layout_.Scale(), r.size.y * layout_.Scale()};
@@ -350,7 +359,7 @@ void SceneDrawer::Draw(Engine& engine, const ScreenLayout& layout) {
   if (layout.width != layout_.width || layout.height != layout_.height) DropComposed();  // sizes changed
   layout_ = layout;
   Ok(SDL_RenderSetClipRect(renderer_, nullptr), "SDL_RenderSetClipRect");
-  SDL_Rect canvas = CanvasRect({0, 0}, {ScreenLayout::kCanvasW, ScreenLayout::kCanvasH});
+  SDL_Rect canvas = CanvasRect({0, 0}, layout.CanvasSize());
   // Only the bars are cleared: the canvas is painted over in full just below.
   const Color bar{kBarColor.r / 255.0f, kBarColor.g / 255.0f, kBarColor.b / 255.0f, 1};
   Fill({0, 0, layout.width, canvas.y}, bar);

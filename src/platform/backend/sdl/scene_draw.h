@@ -38,6 +38,7 @@ constexpr int kFlashPeriod = 3;
 constexpr Color kFlashTint{1.0f, 0.28f, 0.28f, 1.0f};
 constexpr float kPressedShade = 0.72f;  // a button while held or just clicked
 constexpr Color kDisabledTint{0.5f, 0.5f, 0.52f, 0.8f};
+constexpr Color kFocusRing{1.0f, 0.92f, 0.55f, 1.0f};
 
 // Draws the engine's scenes with one renderer: the world layer (sprites and tile maps by
 // sorting order, then scene order) and then the widgets in UI draw order, in the 1080 x 2160

@@ -18,7 +18,7 @@ constexpr float kMaxStep = 0.1f;             // a longer stall (a drag of the wi
 constexpr double kFallbackFrame = 1.0 / 60;  // frame pacing when the renderer has no vsync
 constexpr int kTitleBarRoom = 48;            // points kept free above the window on the display
 constexpr int kMinWidth = 135;               // smallest window, points (kept 1:2)
-constexpr Vec2 kCancelPoint{-1e6f, -1e6f};   // where a press cut short by losing focus ends
+constexpr Vec2 kCancelPoint{-1e6f, -1e6f};   // where a press whose release was lost ends
 
 // The start size: what was asked, shrunk keeping its proportions until it fits the display.
 void FitToDisplay(int* w, int* h) {
@@ -76,6 +76,12 @@ struct Run {
     engine.input.Queue({type, lastPointer});
   }
 
+  // The press ends far off screen, so it cancels rather than clicks.
+  void CancelPress() {
+    pointerHeld = false;
+    engine.input.Queue({PointerEvent::Type::Up, kCancelPoint});
+  }
+
   // Returns false when the run should end.
   bool PollEvents() {
     SDL_Event ev;
@@ -86,14 +92,12 @@ struct Run {
         case SDL_WINDOWEVENT:
           if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             engine.audio->PauseAll(true);
-            // The release may never reach us, and a widget must not stay held down: the
-            // press ends far off screen, so it cancels rather than clicks.
-            if (pointerHeld) {
-              pointerHeld = false;
-              engine.input.Queue({PointerEvent::Type::Up, kCancelPoint});
-            }
+            // A window manager may take focus for a moment in the middle of a click (a grab
+            // while the button is down): the release that follows is still this click's, so
+            // the press is not cut short here. It is, when focus comes back with the button up.
           } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
             engine.audio->PauseAll(false);
+            if (pointerHeld && !(SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON(SDL_BUTTON_LEFT))) CancelPress();
           }
           break;
         case SDL_APP_WILLENTERBACKGROUND:
@@ -105,6 +109,8 @@ struct Run {
         // Fingers arrive here too, as SDL's mouse events for the first finger: one path.
         case SDL_MOUSEBUTTONDOWN:
           if (ev.button.button == SDL_BUTTON_LEFT) {
+            // The release of the last press was lost while away: that press ends unclicked.
+            if (pointerHeld) CancelPress();
             pointerHeld = true;
             Pointer(PointerEvent::Type::Down, ev.button.x, ev.button.y);
           }
@@ -113,6 +119,22 @@ struct Run {
           if (ev.button.button == SDL_BUTTON_LEFT && pointerHeld) {
             pointerHeld = false;
             Pointer(PointerEvent::Type::Up, ev.button.x, ev.button.y);
+          }
+          break;
+        case SDL_KEYDOWN:
+          if (!ev.key.repeat) {
+            switch (ev.key.keysym.sym) {
+              case SDLK_ESCAPE:
+              case SDLK_AC_BACK: engine.input.QueueKey(Key::Escape); break;
+              case SDLK_RETURN:
+              case SDLK_KP_ENTER: engine.input.QueueKey(Key::Enter); break;
+              case SDLK_SPACE: engine.input.QueueKey(Key::Space); break;
+              case SDLK_LEFT: engine.input.QueueKey(Key::Left); break;
+              case SDLK_RIGHT: engine.input.QueueKey(Key::Right); break;
+              case SDLK_UP: engine.input.QueueKey(Key::Up); break;
+              case SDLK_DOWN: engine.input.QueueKey(Key::Down); break;
+              default: break;
+            }
           }
           break;
         case SDL_MOUSEMOTION:
@@ -133,6 +155,8 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
   // Touch becomes the mouse (first finger only); the mouse never becomes touch.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  // The click that brings the window back to the front is a click in the game too.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   Run run(engine);
   if (!sdl::Ok(SDL_InitSubSystem(SDL_INIT_VIDEO), "SDL_InitSubSystem(video)")) return 1;
   run.videoUp = true;

@@ -1,0 +1,274 @@
+#include "actors/board_hints.h"
+
+#include <algorithm>
+#include <map>
+
+#include "actors/enemy_probes.h"
+#include "game/current_map.h"
+#include "game/game_manager.h"
+#include "platform/engine.h"
+#include "platform/physics/physics.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/sprite_renderer.h"
+#include "platform/tilemap/tilemap.h"
+#include "platform/ui/ui.h"
+#include "world/create_asset_menu_role.h"
+#include "world/main_map_data.h"
+#include "world/my_data.h"
+#include "world/my_util.h"
+#include "world/role.h"
+#include "world/save_data.h"
+
+namespace fc {
+
+namespace {
+
+constexpr int kMaxSteps = 21;  // the path search's reach
+constexpr int kReachOrder = 2;  // over the floor, arrows and walls, under items and actors
+const Color kReachTint{0.62f, 0.92f, 1.0f, 0.85f};
+
+// Enemies keep their own colour, so two overlapping threats stay apart.
+Color ThreatTint(const std::string& name) {
+  if (name == "Zombie") return {0.50f, 0.95f, 0.36f, 0.9f};
+  if (name == "Wolf") return {1.0f, 0.58f, 0.26f, 0.9f};
+  return {1.0f, 0.32f, 0.30f, 0.9f};
+}
+
+bool IsArrow(const GameObject& o) {
+  return o.tag == "Landmark" &&
+         (o.name == "UpArrow" || o.name == "DownArrow" || o.name == "LeftArrow" || o.name == "RightArrow");
+}
+
+Vec2 CellOf(const GameObject& o) { return MyUtil::GetIntPosition(o.transform.position()).xy(); }
+
+// Breadth-first distances from `from` by the walker's own step test, up to `limit` steps.
+std::map<std::pair<int, int>, int> Distances(Vec2 from, int limit, const BoardHints::StepFn& canStep) {
+  std::map<std::pair<int, int>, int> dist;
+  auto key = [](Vec2 c) { return std::pair<int, int>{static_cast<int>(c.x), static_cast<int>(c.y)}; };
+  dist[key(from)] = 0;
+  std::vector<Vec2> frontier{from};
+  constexpr int kFlags[4] = {2, 4, 6, 8};
+  for (int d = 1; d <= limit && !frontier.empty(); ++d) {
+    std::vector<Vec2> next;
+    for (Vec2 c : frontier)
+      for (int f : kFlags) {
+        Vec2 n = MyUtil::GetNeighborVector2(c, f);
+        if (dist.count(key(n)) || !canStep(Vec3(c), Vec3(n))) continue;
+        dist[key(n)] = d;
+        next.push_back(n);
+      }
+    frontier = std::move(next);
+  }
+  return dist;
+}
+
+}  // namespace
+
+BoardHints* BoardHints::Find() {
+  GameObject* o = Engine::Current().scenes.Find("BoardHints");
+  return o ? o->GetComponent<BoardHints>() : nullptr;
+}
+
+std::vector<Vec2> BoardHints::CellsWithin(Vec2 from, int steps, const StepFn& canStep) {
+  std::vector<Vec2> out;
+  if (steps <= 0) return out;
+  for (const auto& [c, d] : Distances(from, std::min(steps, kMaxSteps), canStep))
+    if (d > 0) out.push_back({static_cast<float>(c.first), static_cast<float>(c.second)});
+  return out;
+}
+
+std::vector<Vec2> BoardHints::ThreatCells(Vec2 from, int action, const StepFn& canStep) {
+  std::vector<Vec2> out;
+  if (action < 1) return out;
+  auto dist = Distances(from, kMaxSteps, canStep);
+  for (const auto& [c, d] : dist)
+    if (d > 0 && d <= action) out.push_back({static_cast<float>(c.first), static_cast<float>(c.second)});
+  // A neighbour that no path reaches is still struck from where the enemy stands.
+  for (int f : {2, 4, 6, 8}) {
+    Vec2 n = MyUtil::GetNeighborVector2(from, f);
+    if (MyUtil::inGrid(Vec3(n)) && !dist.count({static_cast<int>(n.x), static_cast<int>(n.y)})) out.push_back(n);
+  }
+  std::sort(out.begin(), out.end(), [](Vec2 a, Vec2 b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+  return out;
+}
+
+void BoardHints::Awake() {
+  // One hook per engine, pointed at the hints of the scene that is loaded now.
+  struct Slot {
+    Engine* engine;
+    ObjectRef hints;
+  };
+  static std::weak_ptr<Slot> live;
+  Engine& engine = Engine::Current();
+  std::shared_ptr<Slot> slot = live.lock();
+  if (!slot || slot->engine != &engine) {
+    slot = std::make_shared<Slot>(Slot{&engine, {}});
+    engine.afterTasks.push_back([slot](Engine&) {
+      if (GameObject* o = slot->hints.Get())
+        if (auto* h = o->GetComponent<BoardHints>()) h->Refresh();
+    });
+    live = slot;
+  }
+  slot->hints = ObjectRef(gameObject());
+  hook_ = std::shared_ptr<ObjectRef>(slot, &slot->hints);
+}
+
+void BoardHints::Start() {
+  if (worldCellText) {
+    const SaveData& s = SaveData::Instance();
+    worldCellText->text = std::to_string(s.nowPositionInMapIntX) + "," + std::to_string(s.nowPositionInMapIntY);
+  }
+  Refresh();
+}
+
+void BoardHints::ToggleThreat(GameObject* enemy) {
+  if (!enemy) return;
+  if (!hidden_.erase(enemy->id())) hidden_.insert(enemy->id());
+  enemiesKey_.clear();
+  Refresh();
+}
+
+bool BoardHints::ThreatShown(const GameObject* enemy) const { return enemy && !hidden_.count(enemy->id()); }
+
+std::vector<Vec2> BoardHints::ThreatCellsOf(const GameObject* enemy) const {
+  for (const auto& [id, cells] : threat_)
+    if (enemy && id == enemy->id()) return cells;
+  return {};
+}
+
+std::string BoardHints::EnemiesKey(const std::vector<EnemyView>& enemies, bool myTurn) const {
+  std::string k = myTurn ? "m" : "-";
+  for (const EnemyView& e : enemies)
+    k += ';' + std::to_string(e.id) + '@' + std::to_string(static_cast<int>(e.cell.x)) + ',' +
+         std::to_string(static_cast<int>(e.cell.y)) + '/' + std::to_string(e.action) + (hidden_.count(e.id) ? "h" : "");
+  return k;
+}
+
+namespace {
+// A tile that always shows one picture.
+class MarkTile : public TileBase {
+ public:
+  explicit MarkTile(std::string sprite) : sprite_(std::move(sprite)) {}
+  TileData GetTileData(Vec3Int, const Tilemap&) const override { return {sprite_, false}; }
+
+ private:
+  std::string sprite_;
+};
+// Live for the run: tile maps of every scene point at them.
+const MarkTile& ReachTile() {
+  static const MarkTile t("Sprites/ReachMark");
+  return t;
+}
+const MarkTile& ThreatTile() {
+  static const MarkTile t("Sprites/ThreatMark");
+  return t;
+}
+Vec3Int Cell3(Vec2 c) { return {static_cast<int>(c.x), static_cast<int>(c.y), 0}; }
+}  // namespace
+
+Tilemap* BoardHints::Layer(const std::string& name, Color tint) {
+  for (auto& [n, ref] : layers_)
+    if (n == name)
+      if (GameObject* o = ref.Get()) return o->GetComponent<Tilemap>();
+  GameObject* o = gameObject()->scene()->CreateGameObject(name, &transform());
+  auto* map = o->AddComponent<Tilemap>();
+  map->sortingOrder = kReachOrder;
+  map->color = tint;
+  layers_.emplace_back(name, ObjectRef(o));
+  return map;
+}
+
+void BoardHints::Refresh() {
+  GameManager* gm = GameManager::Instance();
+  if (!gm) return;
+  // In the enemies' turn nothing is marked: once cleared, those frames cost nothing here.
+  const bool quiet = !gm->MyTurn() && !GameManager::inputValidity;
+  if (quiet && wasQuiet_ && quietAction_ == gm->Action()) return;
+  GameObject* player = player_.Get();
+  if (!player) player_ = ObjectRef(player = Engine::Current().scenes.Find("Player"));
+  if (!player) return;
+  wasQuiet_ = quiet;
+  quietAction_ = gm->Action();
+  auto* playerCollider = player->GetComponent<BoxCollider2D>();
+  const MyData& d = MyData::Instance();
+  auto record = CurrentMapRecord();
+
+  std::vector<EnemyView> enemies;
+  std::vector<GameObject*> arrows;
+  Engine::Current().scenes.ForEachObject([&](GameObject& o) {
+    if (o.destroyPending() || !o.activeInHierarchy()) return;
+    if (o.tag == "Enemy") {
+      int action = d.enemyMaxAction;
+      std::string name = o.name;
+      if (record)
+        for (const auto& r : record->roles)
+          if (r && r->go.Get() == &o) {
+            if (r->hp <= 0) return;  // dying: it will not act again
+            if (r->RoleData) action = r->RoleData->maxAction;
+            name = r->name;
+          }
+      enemies.push_back({o.id(), CellOf(o), action, name});
+    } else if (IsArrow(o)) {
+      arrows.push_back(&o);
+    }
+  });
+  const bool input = GameManager::inputValidity && !gm->GameStop();
+  const bool affordable = gm->Action() >= d.nextMapSpend;
+  const Vec2 playerCell = CellOf(*player);
+  // The player's side and the enemies' side change apart (a walk moves only the first), and
+  // a frame where neither changed costs a comparison.
+  std::string playerKey = std::to_string(static_cast<int>(playerCell.x)) + ',' +
+                          std::to_string(static_cast<int>(playerCell.y)) + ';' + std::to_string(gm->Action()) +
+                          (input ? "i" : "-");
+  std::string enemiesKey = EnemiesKey(enemies, gm->MyTurn());
+  const bool reachStale = playerKey != playerKey_, threatStale = enemiesKey != enemiesKey_;
+  const bool arrowsStale = affordable != arrowsAffordable_ || arrows.size() != arrowsSeen_;
+  if (!reachStale && !threatStale && !arrowsStale) return;
+  playerKey_ = std::move(playerKey);
+  enemiesKey_ = std::move(enemiesKey);
+  arrowsAffordable_ = affordable;
+  arrowsSeen_ = arrows.size();
+
+  // Reach: while the player may act, every cell a walk could end on.
+  if (reachStale) {
+    reach_.clear();
+    if (input && d.actionSpend > 0) {
+      const int steps = gm->Action() / d.actionSpend;
+      reach_ = CellsWithin(playerCell, steps,
+                           [playerCollider](Vec3 a, Vec3 b) { return MyUtil::CheckCanMove(playerCollider, a, b); });
+    }
+    Tilemap* layer = Layer("ReachMarks", kReachTint);
+    layer->ClearAllTiles();
+    for (Vec2 c : reach_) layer->SetTile(Cell3(c), &ReachTile());
+  }
+
+  // Threat: in the player's turn, what each enemy could strike when the turn is ended. The
+  // player never blocks an enemy's way, so where the player stands does not change it.
+  if (threatStale) {
+    threat_.clear();
+    for (auto& [name, ref] : layers_)
+      if (name != "ReachMarks")
+        if (GameObject* o = ref.Get()) o->GetComponent<Tilemap>()->ClearAllTiles();
+    if (gm->MyTurn()) {
+      for (const EnemyView& e : enemies) {
+        if (hidden_.count(e.id)) continue;
+        GameObject* eo = Engine::Current().Resolve(e.id);
+        auto* own = eo ? eo->GetComponent<BoxCollider2D>() : nullptr;
+        auto cells = ThreatCells(e.cell, e.action, [own, playerCollider](Vec3 a, Vec3 b) {
+          return enemy_probes::CheckCanMove(own, playerCollider, a, b);
+        });
+        Tilemap* layer = Layer("ThreatMarks" + e.name, ThreatTint(e.name));
+        for (Vec2 c : cells) layer->SetTile(Cell3(c), &ThreatTile());
+        threat_.emplace_back(e.id, std::move(cells));
+      }
+    }
+  }
+
+  // An arrow the player cannot afford yet is drawn dimmed.
+  const float shade = affordable ? 1.0f : kDimmedArrowShade;
+  for (GameObject* a : arrows)
+    if (auto* r = a->GetComponent<SpriteRenderer>()) r->color = Color{shade, shade, shade, affordable ? 1.0f : 0.7f};
+}
+
+}  // namespace fc

@@ -1,0 +1,30 @@
+#pragma once
+#include <cstdint>
+
+namespace fc {
+
+// How often anything that says where a thing is in space has changed (positions, parents,
+// collider shapes), process-wide. A spatial cache remembers the count it was built at and
+// looks again when the count moved on.
+inline uint64_t& SpatialChangeCount() {
+  static uint64_t count = 0;
+  return count;
+}
+
+// A value whose every assignment counts as a spatial change. Assign it whole: a write to a
+// member (`p.x = 1`) goes unseen.
+template <class T>
+class Tracked : public T {
+ public:
+  Tracked() = default;
+  Tracked(const T& v) : T(v) {}
+  Tracked(const Tracked&) = default;
+  Tracked& operator=(const T& v) {
+    T::operator=(v);
+    ++SpatialChangeCount();
+    return *this;
+  }
+  Tracked& operator=(const Tracked& v) { return *this = static_cast<const T&>(v); }
+};
+
+}  // namespace fc
