@@ -34,6 +34,12 @@ void Player::FlipInput() { GameManager::inputValidity = MyUtil::SwitchBaseInputV
 
 void Player::Update() {
   if (attackCd > 0) attackCd -= 1;
+  PlayerActionsIfTapped();
+  // The cool-down counts frames: they must keep coming until it has run out.
+  if (attackCd > 0) Engine::Current().RequestFrame();
+}
+
+void Player::PlayerActionsIfTapped() {
   if (!Input::GetMouseButtonDown(0) || !gameManager) return;
   const bool accepted =
       GameManager::inputValidity && gameManager->Action() >= MyData::Instance().actionSpend && attackCd == 0;

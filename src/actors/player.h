@@ -36,6 +36,7 @@ class Player : public Component {
   void Hurt();
 
  private:
+  void PlayerActionsIfTapped();
   void WalkCompleted();
   GameObject* EnemyOnCell(Vec2 cell) const;
   Vec2 BodyPosition() const;

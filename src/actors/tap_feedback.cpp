@@ -27,6 +27,7 @@ void TapFeedback::ShowTap(Vec2 cell) {
   o->transform.setPosition(Vec3(cell));
   o->SetActive(true);
   tapLeft_ = kTapFrames;
+  Engine::Current().RequestFrame();
 }
 
 void TapFeedback::ShowPath(const std::vector<Vec2>& path) {
@@ -51,6 +52,7 @@ void TapFeedback::ShowRefused(Vec2 cell) {
   o->transform.setPosition(Vec3(cell));
   o->SetActive(true);
   refusedLeft_ = kRefusedFrames;
+  Engine::Current().RequestFrame();
 }
 
 void TapFeedback::Update() {
@@ -63,6 +65,8 @@ void TapFeedback::Update() {
       if (refusedLeft_ == 0) o->SetActive(false);
     }
   }
+  // The marks count frames: keep them coming while one shows.
+  if (tapLeft_ > 0 || refusedLeft_ > 0) Engine::Current().RequestFrame();
 }
 
 }  // namespace fc

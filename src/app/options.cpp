@@ -59,6 +59,10 @@ Options ParseOptions(const std::vector<std::string>& args) {
     else if (a == "--height") number(o.height, 64, 8192);
     else if (a == "--show") value(o.show);
     else if (a == "--tutorial-step") number(o.tutorialStep, 0, 13);
+    else if (a == "--renderer") {
+      if (value(o.renderer) && o.renderer != "software" && o.renderer != "accelerated")
+        o.errors.push_back("--renderer: expected software or accelerated: " + o.renderer);
+    }
     else if (a == "--world") {
       std::string v;
       if (value(v)) {
@@ -91,6 +95,9 @@ const char* HelpText() {
          "  farcorner --data-dir DIR         keep saves and preferences in DIR\n"
          "  farcorner --assets DIR           read the game's assets from DIR\n"
          "  farcorner --seed N               repeatable randomness\n"
+         "  farcorner --renderer software|accelerated\n"
+         "                                   how the window draws (default: software where the\n"
+         "                                   machine has no GPU to draw with)\n"
          "  farcorner --headless --autoplay [--games K] [--seed N] [--max-turns T]\n"
          "            [--data-dir DIR [--continue]]\n"
          "                                   a bot plays whole games through taps, no window;\n"

@@ -104,9 +104,12 @@ int Screenshot(Engine& engine, const Options& o) {
   return 0;
 }
 
-int RunWindow(Engine& engine, const Options&) {
+int RunWindow(Engine& engine, const Options& o) {
   engine.scenes.LoadNow("MainMenu");
-  return RunWindowed(engine);
+  WindowOptions w;
+  if (o.renderer == "software") w.renderer = WindowOptions::Renderer::Software;
+  else if (o.renderer == "accelerated") w.renderer = WindowOptions::Renderer::Accelerated;
+  return RunWindowed(engine, w);
 }
 
 }  // namespace fc::app

@@ -1,7 +1,10 @@
 #include "platform/engine.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdlib>
+#include <limits>
+#include <tuple>
 
 #include "platform/audio/audio.h"
 #include "platform/engine_access.h"
@@ -34,7 +37,9 @@ Engine::Engine(EngineConfig cfg) : physics(std::make_unique<PhysicsWorld>()), pr
 }
 
 Engine::~Engine() {
-  // Objects unregister themselves as the scenes go, so the registry must still be current.
+  // Objects and components leave this engine's lists as the scenes go, so it must be the
+  // current one while they do, even when another engine was made after it.
+  g_current = this;
   scenes.Shutdown();
   g_current = previous_;
 }
@@ -47,80 +52,281 @@ Engine& Engine::Current() {
 bool Engine::HasCurrent() { return g_current != nullptr; }
 
 uint64_t Engine::RegisterObject(GameObject* obj) {
-  uint64_t id = nextId_++;
-  objects_[id] = obj;
-  return id;
+  uint32_t index;
+  if (!freeSlots_.empty()) {
+    index = freeSlots_.back();
+    freeSlots_.pop_back();
+  } else {
+    index = static_cast<uint32_t>(slots_.size());
+    slots_.emplace_back();
+  }
+  ObjectSlot& slot = slots_[index];
+  if (++slot.generation == 0) slot.generation = 1;  // 0 would make id 0 ("none") possible
+  slot.obj = obj;
+  return (static_cast<uint64_t>(slot.generation) << 32) | index;
 }
 
-void Engine::UnregisterObject(uint64_t id) { objects_.erase(id); }
+void Engine::UnregisterObject(uint64_t id) {
+  const uint32_t index = static_cast<uint32_t>(id);
+  if (index >= slots_.size() || slots_[index].generation != static_cast<uint32_t>(id >> 32)) return;
+  slots_[index].obj = nullptr;
+  freeSlots_.push_back(index);
+}
 
-GameObject* Engine::Resolve(uint64_t id) const {
-  auto it = objects_.find(id);
-  return it == objects_.end() ? nullptr : it->second;
+// ---- what each component type does per frame, learnt from the base hooks ----
+
+Engine::TypeFacts& Engine::FactsOf(const Component& c) {
+  // By address: one program, one type_info per type (a duplicate entry would only learn twice).
+  const std::type_info& t = typeid(c);
+  for (TypeFacts& f : typeFacts_)
+    if (f.type == &t) return f;
+  typeFacts_.push_back({&t});
+  return typeFacts_.back();
+}
+
+void Engine::Learn(Component& c) {
+  if (!c.noStart() && !c.noUpdate()) return;
+  TypeFacts& f = FactsOf(c);
+  f.noStart |= c.noStart();
+  f.noUpdate |= c.noUpdate();
+}
+
+// A component whose type has no Start and no Update of its own needs neither walk.
+bool Engine::NeedsStart(Component& c) {
+  if (c.started()) return false;
+  if (c.noStart() && c.noUpdate()) return false;
+  const TypeFacts& f = FactsOf(c);
+  if (f.noStart) c.SetNoStart();
+  if (f.noUpdate) c.SetNoUpdate();
+  return !(c.noStart() && c.noUpdate());
+}
+
+bool Engine::NeedsUpdate(Component& c) {
+  if (c.noUpdate()) return false;
+  // Started and still wanted: its own Update has run, so it has one.
+  if (c.started()) return true;
+  if (FactsOf(c).noUpdate) {
+    c.SetNoUpdate();
+    return false;
+  }
+  return true;
+}
+
+void Engine::NoteComponent(GameObject& owner, Component& c) {
+  Scene* s = owner.scene();
+  if (!s) return;
+  if (NeedsStart(c)) {
+    s->NoteStarter(&owner);
+    startsDirty_ = true;
+  }
+  if (NeedsUpdate(c)) s->NoteUpdater(&owner);
+}
+
+void Engine::NoteAdopted(GameObject& obj) {
+  for (auto& c : obj.components()) NoteComponent(obj, *c);
+  if (std::any_of(obj.components().begin(), obj.components().end(), [](auto& c) { return c->scheduled; }))
+    scheduledUnsorted_ = true;
+}
+
+void Engine::Schedule(Component* c) {
+  if (c->scheduled) return;
+  c->scheduled = true;
+  scheduled_.push_back(c);
+  scheduledUnsorted_ = true;
+  ++scheduledChanges_;
+}
+
+void Engine::Unschedule(Component* c) {
+  if (!c->scheduled) return;
+  c->scheduled = false;
+  std::erase(scheduled_, c);
+  ++scheduledChanges_;
+}
+
+void Engine::NoteFlash(Button* b) {
+  for (const Flash& f : flashing_)
+    if (f.button == b) return;
+  flashing_.push_back({b->gameObject()->id(), b});
+}
+
+void Engine::CountDownFlashes() {
+  // The object handle guards the pointer: a button goes only with its object.
+  std::erase_if(flashing_, [this](const Flash& f) {
+    if (!Resolve(f.object)) return true;
+    if (f.button->clickFrames > 0) --f.button->clickFrames;
+    return f.button->clickFrames <= 0;
+  });
 }
 
 namespace {
-// Components of active objects, in scene order; the list is taken before the walk so that
-// objects made during it join next frame.
-std::vector<ObjectRef> Snapshot(const SceneManager& sm) {
-  std::vector<ObjectRef> out;
-  sm.ForEachObject([&](GameObject& o) { out.emplace_back(&o); });
-  return out;
+
+// Walks a scene's list in seq order while the list may change under the walk: after a
+// change the walk finds its place again by the last seq it visited. Objects made during the
+// frame (seq at or past `limit`) join next frame. `visit` returns false to stop.
+template <class F>
+void WalkInOrder(Scene& s, const std::vector<GameObject*>& list, uint64_t limit, F visit) {
+  uint64_t seen = s.listChanges(), lastSeq = 0;
+  size_t i = 0;
+  for (;;) {
+    if (s.listChanges() != seen) {
+      seen = s.listChanges();
+      i = static_cast<size_t>(std::upper_bound(list.begin(), list.end(), lastSeq,
+                                               [](uint64_t q, GameObject* o) { return q < o->seq(); }) -
+                              list.begin());
+    }
+    if (i >= list.size()) return;
+    GameObject* o = list[i];
+    if (o->seq() >= limit) return;
+    lastSeq = o->seq();
+    if (!visit(o)) return;
+    if (s.listChanges() == seen) ++i;
+  }
 }
+
 }  // namespace
 
-void Engine::RunStartsAndUpdates() {
-  auto objs = Snapshot(scenes);
-  for (auto& ref : objs) {
-    GameObject* o = ref.Get();
-    if (!o || o->destroyPending() || !o->activeInHierarchy()) continue;
-    for (size_t i = 0; i < o->components().size(); ++i) {
-      Component* c = o->components()[i].get();
-      if (!c->started() && c->enabled) {
-        c->MarkStarted();
-        c->Start();
+void Engine::RunStarts() {
+  // Nothing can have become ready since the last walk unless an object was made, woke, or
+  // moved, or a component that waits for its `enabled` is still waiting.
+  if (!startsDirty_ && !startsWaiting_) return;
+  startsDirty_ = startsWaiting_ = false;
+  const uint64_t limit = nextSeq_;
+  const uint64_t loads = scenes.loadCount();
+  for (Scene* s : {scenes.active(), &scenes.persistent()}) {
+    if (!s) continue;
+    bool stopped = false;
+    WalkInOrder(*s, s->starters(), limit, [&](GameObject* o) {
+      if (o->destroyPending()) return true;
+      bool waiting = false;
+      if (o->activeInHierarchy()) {
+        for (size_t i = 0; i < o->components().size(); ++i) {
+          Component* c = o->components()[i].get();
+          if (!NeedsStart(*c)) continue;
+          if (!c->enabled) {
+            waiting = true;
+            startsWaiting_ = true;
+            continue;
+          }
+          c->MarkStarted();
+          c->Start();
+          Learn(*c);
+          if (scenes.loadCount() != loads) {
+            stopped = true;
+            return false;
+          }
+        }
+      } else {
+        for (auto& c : o->components()) waiting |= NeedsStart(*c);
       }
-    }
+      if (!waiting) s->DropStarter(o);
+      return true;
+    });
+    if (stopped) return;
   }
-  for (auto& ref : objs) {
-    GameObject* o = ref.Get();
-    if (!o || o->destroyPending() || !o->activeInHierarchy()) continue;
-    for (size_t i = 0; i < o->components().size(); ++i) {
-      Component* c = o->components()[i].get();
-      if (c->started() && c->enabled) c->Update();
-    }
+}
+
+void Engine::RunUpdates(uint64_t limit) {
+  const uint64_t loads = scenes.loadCount();
+  for (Scene* s : {scenes.active(), &scenes.persistent()}) {
+    if (!s) continue;
+    bool stopped = false;
+    WalkInOrder(*s, s->updaters(), limit, [&](GameObject* o) {
+      if (o->destroyPending()) return true;
+      if (o->activeInHierarchy()) {
+        for (size_t i = 0; i < o->components().size(); ++i) {
+          Component* c = o->components()[i].get();
+          if (!NeedsUpdate(*c) || !c->started() || !c->enabled) continue;
+          c->Update();
+          if (scenes.loadCount() != loads) {
+            stopped = true;
+            return false;
+          }
+          Learn(*c);
+        }
+      }
+      bool wants = false;
+      for (auto& c : o->components()) wants |= NeedsUpdate(*c);
+      if (!wants) s->DropUpdater(o);
+      return true;
+    });
+    if (stopped) return;
   }
 }
 
 void Engine::RunTasks() {
-  auto objs = Snapshot(scenes);
-  for (auto& ref : objs) {
-    GameObject* o = ref.Get();
-    if (!o || o->destroyPending()) continue;
-    for (size_t i = 0; i < o->components().size(); ++i) {
-      Component* c = o->components()[i].get();
-      c->RunDueTasks(time.frameCount, time.time, time.unscaledTime);
-      if (!ref.Get()) break;
-      c->RunDueInvokes(time.time);
-      if (!ref.Get()) break;
-    }
+  if (scheduled_.empty()) return;
+  // Scene order: the active scene, then the persistent one; creation order; component order.
+  auto key = [this](const Component* c) {
+    const GameObject* o = c->gameObject();
+    return std::tuple(o->scene() == &scenes.persistent() ? 1 : 0, o->seq(), c->index());
+  };
+  if (scheduledUnsorted_) {
+    std::sort(scheduled_.begin(), scheduled_.end(), [&](auto* a, auto* b) { return key(a) < key(b); });
+    scheduledUnsorted_ = false;
   }
+  const uint64_t limit = nextSeq_;
+  const uint64_t loads = scenes.loadCount();
+  uint64_t seen = scheduledChanges_;
+  size_t i = 0;
+  std::tuple<int, uint64_t, uint32_t> last{-1, 0, 0};
+  for (;;) {
+    if (scheduledChanges_ != seen) {
+      if (scheduledUnsorted_) {
+        std::sort(scheduled_.begin(), scheduled_.end(), [&](auto* a, auto* b) { return key(a) < key(b); });
+        scheduledUnsorted_ = false;
+      }
+      seen = scheduledChanges_;
+      i = static_cast<size_t>(
+          std::upper_bound(scheduled_.begin(), scheduled_.end(), last, [&](const auto& q, auto* c) { return q < key(c); }) -
+          scheduled_.begin());
+    }
+    if (i >= scheduled_.size()) break;
+    Component* c = scheduled_[i];
+    last = key(c);
+    GameObject* o = c->gameObject();
+    if (o->seq() < limit && !o->destroyPending()) {
+      c->RunDueTasks(time.frameCount, time.time, time.unscaledTime);
+      if (scenes.loadCount() != loads) return;
+      c->RunDueInvokes(time.time);
+      if (scenes.loadCount() != loads) return;
+      if (!c->HasPending()) Unschedule(c);
+    }
+    if (scheduledChanges_ == seen) ++i;
+  }
+}
+
+double Engine::SecondsUntilDue() const {
+  if (frameRequested_ || startsDirty_ || !flashing_.empty() || input.HasQueued() || scenes.HasPendingLoad())
+    return 0;
+  double best = std::numeric_limits<double>::infinity();
+  for (const Component* c : scheduled_) {
+    if (c->gameObject()->destroyPending()) continue;
+    best = std::min(best, c->SecondsUntilDue(time.time, time.unscaledTime, time.timeScale));
+    if (best <= 0) return 0;
+  }
+  return best;
 }
 
 void Engine::Step(float unscaledDt) {
   Engine* saved = g_current;
   g_current = this;
+  frameRequested_ = false;
   time.Advance(unscaledDt);
   input.BeginFrame();
   ui::ProcessPointer();
-  RunStartsAndUpdates();
+  // Objects made by the Starts join the Updates next frame.
+  const uint64_t limit = nextSeq_;
+  RunStarts();
+  RunUpdates(limit);
   RunTasks();
   Physics2D::ProcessTriggerContacts();
   for (auto& hook : afterTasks) hook(*this);
   if (render) render(*this);
   if (Scene* s = scenes.active()) s->FlushDestroyed();
   scenes.persistent().FlushDestroyed();
+  const bool loaded = scenes.HasPendingLoad();
   scenes.ApplyPendingLoad();
+  if (loaded) frameRequested_ = true;
   g_current = saved;
 }
 

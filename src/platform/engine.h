@@ -4,7 +4,8 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <typeinfo>
+#include <vector>
 
 #include "platform/core/random.h"
 #include "platform/input/input.h"
@@ -17,6 +18,8 @@
 namespace fc {
 
 class IAudioDevice;
+class Button;
+class Component;
 class GameObject;
 class PhysicsWorld;
 
@@ -59,19 +62,72 @@ class Engine {
   void Quit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
 
-  // Object id registry behind ObjectRef.
+  // Object id registry behind ObjectRef: an id is a slot index with the slot's generation,
+  // so a lookup is one bounds check and one compare, and an id is never given out twice.
   uint64_t RegisterObject(GameObject* obj);
   void UnregisterObject(uint64_t id);
-  GameObject* Resolve(uint64_t id) const;
+  GameObject* Resolve(uint64_t id) const {
+    const uint32_t index = static_cast<uint32_t>(id), generation = static_cast<uint32_t>(id >> 32);
+    if (index >= slots_.size() || slots_[index].generation != generation) return nullptr;
+    return slots_[index].obj;
+  }
 
   // Hooks that later modules fill (physics trigger contacts run here each frame).
   std::vector<std::function<void(Engine&)>> afterTasks;
 
+  // ---- what is due: the window loop sleeps on it ----
+  // Real seconds until the engine next needs a frame: 0 when one is needed at once (input
+  // waiting, a task waiting for a frame, a press flash or another animation running, a
+  // message just delivered, a Start or a scene load pending); the time to the earliest
+  // timed wait or delayed call; infinity when nothing at all is scheduled.
+  double SecondsUntilDue() const;
+  // A per-frame animation or count is running: the next frame is wanted. Each Step clears it.
+  void RequestFrame() { frameRequested_ = true; }
+  // Real seconds that pass without a frame (the window slept).
+  void SkipTime(double unscaledSeconds) { time.Skip(unscaledSeconds); }
+
+  // ---- engine side: the lists that stand in for walks over every object ----
+  uint64_t NextSeq() { return nextSeq_++; }
+  void NoteComponent(GameObject& owner, Component& c);  // a component was added
+  void NoteAdopted(GameObject& obj);                    // an object changed scene
+  void NoteActivation() { startsDirty_ = true; }        // something may have become active
+  void Schedule(Component* c);                          // it holds tasks or delayed calls
+  void Unschedule(Component* c);
+  void NoteFlash(Button* b);                            // a button's press flash began
+  void CountDownFlashes();                              // one frame of every running flash
+
  private:
-  void RunStartsAndUpdates();
+  struct ObjectSlot {
+    GameObject* obj = nullptr;
+    uint32_t generation = 0;
+  };
+  struct TypeFacts {
+    const std::type_info* type;
+    bool noStart = false, noUpdate = false;
+  };
+  void RunStarts();
+  void RunUpdates(uint64_t seqLimit);
   void RunTasks();
-  uint64_t nextId_ = 1;
-  std::unordered_map<uint64_t, GameObject*> objects_;
+  TypeFacts& FactsOf(const Component& c);
+  void Learn(Component& c);
+  bool NeedsStart(Component& c);
+  bool NeedsUpdate(Component& c);
+
+  std::vector<ObjectSlot> slots_;
+  std::vector<uint32_t> freeSlots_;
+  uint64_t nextSeq_ = 1;
+  std::vector<TypeFacts> typeFacts_;
+  std::vector<Component*> scheduled_;  // in walk order once sorted
+  bool scheduledUnsorted_ = false;
+  uint64_t scheduledChanges_ = 0;
+  struct Flash {
+    uint64_t object;
+    Button* button;
+  };
+  std::vector<Flash> flashing_;
+  bool startsDirty_ = true;
+  bool startsWaiting_ = false;  // a Start waits for its component's `enabled`: walk each frame
+  bool frameRequested_ = true;
   bool quitRequested_ = false;
   Engine* previous_ = nullptr;
 };

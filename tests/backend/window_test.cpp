@@ -1,6 +1,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include "platform/audio/audio.h"
@@ -14,11 +15,13 @@
 namespace fc {
 namespace {
 
+// Stands for a running animation: it wants every frame until it quits.
 class QuitAt : public Component {
  public:
   explicit QuitAt(int frame) : frame_(frame) {}
   void Update() override {
     if (++seen == frame_) Engine::Current().Quit();
+    Engine::Current().RequestFrame();
   }
   int seen = 0;
 
@@ -42,6 +45,7 @@ class Window : public ::testing::Test {
 };
 
 TEST_F(Window, RunsFramesKeepsTheLayoutAndGivesBackAudioAndRender) {
+  engine_.scenes.active()->CreateGameObject("Busy")->AddComponent<QuitAt>(1000);
   IAudioDevice* before = engine_.audio.get();
   bool firstFrame = false;
   WindowOptions opt;
@@ -51,7 +55,11 @@ TEST_F(Window, RunsFramesKeepsTheLayoutAndGivesBackAudioAndRender) {
     firstFrame = true;
     EXPECT_GE(ms, 0);
   };
+  const auto t0 = std::chrono::steady_clock::now();
   ASSERT_EQ(RunWindowed(engine_, opt), 0);
+  const double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  // Without vsync the loop paces itself: three frames take at least two frame times.
+  EXPECT_GE(real, 2.0 / 60 - 0.003);
   EXPECT_TRUE(firstFrame);
   EXPECT_EQ(engine_.time.frameCount, 3);
   // The start size keeps 1:2 whatever the display allows.
@@ -71,8 +79,67 @@ TEST_F(Window, QuitFromTheGameEndsTheLoop) {
   EXPECT_EQ(engine_.time.frameCount, 2);
 }
 
+// Waits in game time, then taps the middle of the window through SDL's own queue: the
+// events the window loop has to wake for.
+class TapLater : public Component {
+ public:
+  explicit TapLater(float seconds) : seconds_(seconds) {}
+  void Start() override { StartTask(Run()); }
+  Task Run() {
+    co_await WaitSeconds{seconds_};
+    wokeAtFrame = Time::frameCount();
+    wokeAtTime = Time::time();
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+      SDL_Event ev{};
+      ev.type = type;
+      ev.button.button = SDL_BUTTON_LEFT;
+      ev.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+      ev.button.x = Engine::Current().input.layout.width / 2;
+      ev.button.y = Engine::Current().input.layout.height / 2;
+      SDL_PushEvent(&ev);
+    }
+  }
+  int64_t wokeAtFrame = 0;
+  double wokeAtTime = 0;
 
-// Feeds SDL events into the window's queue one frame at a time, as the system would.
+ private:
+  float seconds_;
+};
+
+TEST_F(Window, SleepsWhileNothingIsDueAndWakesForATimedWaitAndForEveryInput) {
+  Scene& s = *engine_.scenes.active();
+  GameObject* canvas = s.CreateGameObject("Canvas");
+  canvas->AddComponent<Canvas>();
+  GameObject* b = s.CreateGameObject("Button", &canvas->transform);
+  b->transform.size = {400, 400};
+  auto* button = b->AddComponent<Button>();
+  int64_t clickedAtFrame = 0;
+  button->onClick = [&] {
+    clickedAtFrame = Time::frameCount();
+    Engine::Current().Quit();
+  };
+  auto* tap = s.CreateGameObject("Tapper")->AddComponent<TapLater>(0.3f);
+  WindowStats stats;
+  WindowOptions opt;
+  opt.maxSeconds = 5;  // only if the loop never wakes
+  opt.stats = &stats;
+  const auto t0 = std::chrono::steady_clock::now();
+  ASSERT_EQ(RunWindowed(engine_, opt), 0);
+  const double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  // Frame 1 draws the scene; then nothing until the wait is due: one frame, not eighteen.
+  EXPECT_EQ(tap->wokeAtFrame, 2);
+  // Game time went on through the sleep, so the wait kept its real length.
+  EXPECT_GE(tap->wokeAtTime, 0.3 - 1e-6);
+  EXPECT_LT(real, 3.0);
+  // The press and the release each got a frame, and the click came on the release.
+  EXPECT_EQ(clickedAtFrame, 4);
+  EXPECT_EQ(engine_.time.frameCount, 4);
+  EXPECT_EQ(stats.steps.load(), 4);
+  EXPECT_EQ(stats.presents.load(), 4) << "every stepped frame is presented, and only those";
+}
+
+// Feeds SDL events into the window's queue one frame at a time, as the system would; it
+// wants every frame, so the loop runs on to maxFrames instead of sleeping.
 class EventFeed : public Component {
  public:
   std::vector<std::vector<SDL_Event>> frames;
@@ -80,6 +147,7 @@ class EventFeed : public Component {
     if (next_ < frames.size())
       for (SDL_Event e : frames[next_]) SDL_PushEvent(&e);
     ++next_;
+    Engine::Current().RequestFrame();
   }
 
  private:

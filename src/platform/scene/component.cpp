@@ -1,7 +1,9 @@
 #include "platform/scene/component.h"
 
 #include <algorithm>
+#include <limits>
 
+#include "platform/engine.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/time.h"
 
@@ -44,6 +46,30 @@ void Component::StartTask(Task task) {
   slot->task = std::move(task);
   RunSlot(*slot);
   Compact();
+  if (!tasks_.empty()) Schedule();
+}
+
+void Component::Schedule() {
+  if (!scheduled && Engine::HasCurrent()) Engine::Current().Schedule(this);
+}
+
+bool Component::HasPending() const {
+  for (auto& s : tasks_)
+    if (!s->cancelled && !s->task.Done()) return true;
+  for (auto& s : invokes_)
+    if (!s->cancelled) return true;
+  return false;
+}
+
+double Component::SecondsUntilDue(double gameTime, double realTime, float timeScale) const {
+  double best = std::numeric_limits<double>::infinity();
+  for (auto& s : tasks_)
+    if (!s->cancelled && !s->running) best = std::min(best, s->task.SecondsUntilDue(gameTime, realTime, timeScale));
+  for (auto& s : invokes_) {
+    if (s->cancelled) continue;
+    if (timeScale > 0) best = std::min(best, std::max(0.0, (s->due - 1e-6 - gameTime) / timeScale));
+  }
+  return best;
 }
 
 void Component::StopAllTasks() {
@@ -89,6 +115,7 @@ void Component::Invoke(std::function<void()> fn, float delaySeconds) {
   slot->fn = std::move(fn);
   slot->due = Time::time() + delaySeconds;
   invokes_.push_back(std::move(slot));
+  Schedule();
 }
 
 void Component::CancelInvoke() {
@@ -121,6 +148,7 @@ void Component::KillAll() {
   }
   for (auto& s : invokes_) s->cancelled = true;
   Compact();
+  if (scheduled && Engine::HasCurrent()) Engine::Current().Unschedule(this);
 }
 
 }  // namespace fc

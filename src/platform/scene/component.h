@@ -1,5 +1,6 @@
 #pragma once
 #include <any>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,6 +21,8 @@ class Collider2D;
 // before its first Update; Update every frame while the object is active; OnDestroy when the
 // object goes at the end of a frame or with its scene. Hooks run on the main thread and may
 // create or destroy objects: destruction is deferred, creations join the walk next frame.
+// The engine learns from the base Start and Update that a type has none of its own and then
+// leaves its components out of the per-frame walks: an override must not call them.
 class Component {
  public:
   virtual ~Component();
@@ -31,8 +34,8 @@ class Component {
   Transform& transform() const;
 
   virtual void Awake() {}
-  virtual void Start() {}
-  virtual void Update() {}
+  virtual void Start() { noStart_ = true; }
+  virtual void Update() { noUpdate_ = true; }
   virtual void OnDestroy() {}
   virtual void OnTriggerEnter2D(Collider2D*) {}
 
@@ -69,6 +72,17 @@ class Component {
   void RunDueTasks(int64_t frame, double gameTime, double realTime);
   void RunDueInvokes(double gameTime);
   void KillAll();
+  // Real seconds until a task or delayed call of this component is due (0: next frame;
+  // infinity: nothing pending).
+  double SecondsUntilDue(double gameTime, double realTime, float timeScale) const;
+  bool HasPending() const;
+  bool noStart() const { return noStart_; }
+  bool noUpdate() const { return noUpdate_; }
+  void SetNoStart() { noStart_ = true; }
+  void SetNoUpdate() { noUpdate_ = true; }
+  uint32_t index() const { return index_; }
+  void SetIndex(uint32_t i) { index_ = i; }
+  bool scheduled = false;  // in the engine's list of components with tasks or delayed calls
 
  private:
   template <class F>
@@ -103,9 +117,12 @@ class Component {
   };
   void RunSlot(TaskSlot& slot);
   void Compact();
+  void Schedule();
 
   GameObject* owner_ = nullptr;
   bool started_ = false;
+  bool noStart_ = false, noUpdate_ = false;  // the base Start / Update ran: none of its own
+  uint32_t index_ = 0;                       // place among its object's components
   std::vector<Handler> handlers_;
   std::vector<std::unique_ptr<TaskSlot>> tasks_;
   std::vector<std::unique_ptr<InvokeSlot>> invokes_;

@@ -20,10 +20,17 @@ bool GameObject::activeInHierarchy() const {
   return true;
 }
 
+void GameObject::SetActive(bool on) {
+  if (on && !active_ && Engine::HasCurrent()) Engine::Current().NoteActivation();
+  active_ = on;
+}
+
 Component* GameObject::AddComponentPtr(std::unique_ptr<Component> c, bool awake) {
   Component* raw = c.get();
   raw->AttachTo(this);
+  raw->SetIndex(static_cast<uint32_t>(components_.size()));
   components_.push_back(std::move(c));
+  if (Engine::HasCurrent()) Engine::Current().NoteComponent(*this, *raw);
   if (awake) raw->Awake();
   return raw;
 }
@@ -32,6 +39,8 @@ bool GameObject::SendMessage(const std::string& message, const std::any& arg) {
   bool handled = false;
   // Index walk: a handler may add components.
   for (size_t i = 0; i < components_.size(); ++i) handled |= components_[i]->HandleMessage(message, arg);
+  // A handler may have set a flag that an Update acts on: give it a frame.
+  if (handled && Engine::HasCurrent()) Engine::Current().RequestFrame();
   return handled;
 }
 

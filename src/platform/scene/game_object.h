@@ -32,7 +32,7 @@ class GameObject {
 
   bool activeSelf() const { return active_; }
   bool activeInHierarchy() const;
-  void SetActive(bool on) { active_ = on; }
+  void SetActive(bool on);
   bool destroyPending() const { return destroyPending_; }
   void MarkDestroyPending() { destroyPending_ = true; }
 
@@ -69,6 +69,12 @@ class GameObject {
   // Delivered at once to every component that handles `message`; true if one did.
   bool SendMessage(const std::string& message, const std::any& arg = {});
 
+  // Engine side: place in its scene's order (creation order, renewed when it changes scene)
+  // and membership of the scene's lists of objects that may still need a Start or an Update.
+  uint64_t seq() const { return seq_; }
+  void SetSeq(uint64_t s) { seq_ = s; }
+  bool inStarters = false, inUpdaters = false;
+
  private:
   template <class T>
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
@@ -80,6 +86,7 @@ class GameObject {
 
   Scene* scene_;
   uint64_t id_;
+  uint64_t seq_ = 0;
   bool active_ = true;
   bool destroyPending_ = false;
   std::vector<std::unique_ptr<Component>> components_;

@@ -10,9 +10,25 @@ namespace fc {
 
 Scene::~Scene() { DestroyAll(); }
 
+void Scene::Insert(std::vector<GameObject*>& list, GameObject* o, bool GameObject::*flag) {
+  if (o->*flag) return;
+  o->*flag = true;
+  auto at = std::upper_bound(list.begin(), list.end(), o->seq(), [](uint64_t s, GameObject* x) { return s < x->seq(); });
+  list.insert(at, o);
+  ++listChanges_;
+}
+
+void Scene::Drop(std::vector<GameObject*>& list, GameObject* o, bool GameObject::*flag) {
+  if (!(o->*flag)) return;
+  o->*flag = false;
+  std::erase(list, o);
+  ++listChanges_;
+}
+
 GameObject* Scene::CreateGameObject(const std::string& name, Transform* parent) {
   objects_.push_back(std::make_unique<GameObject>(this, name));
   GameObject* o = objects_.back().get();
+  o->SetSeq(Engine::Current().NextSeq());
   if (parent) o->transform.SetParent(parent);
   return o;
 }
@@ -61,13 +77,15 @@ GameObject* Scene::Find(const std::string& name) const {
 void Scene::Destroy(GameObject* obj) {
   if (!obj || obj->destroyPending()) return;
   obj->MarkDestroyPending();
+  ++marked_;
   for (Transform* c : obj->transform.children()) Destroy(c->gameObject());
 }
 
 size_t Scene::FlushDestroyed() {
   size_t count = 0;
   // OnDestroy may mark more objects; loop until none is left marked.
-  for (;;) {
+  while (marked_ > 0) {
+    marked_ = 0;
     std::vector<GameObject*> marked;
     for (auto& o : objects_)
       if (o->destroyPending()) marked.push_back(o.get());
@@ -77,6 +95,10 @@ size_t Scene::FlushDestroyed() {
         c->KillAll();
         c->OnDestroy();
       }
+    for (GameObject* o : marked) {
+      DropStarter(o);
+      DropUpdater(o);
+    }
     std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->destroyPending(); });
     count += marked.size();
   }
@@ -84,7 +106,13 @@ size_t Scene::FlushDestroyed() {
 }
 
 void Scene::DestroyAll() {
-  for (auto& o : objects_) o->MarkDestroyPending();
+  starters_.clear();
+  updaters_.clear();
+  ++listChanges_;
+  for (auto& o : objects_) {
+    o->MarkDestroyPending();
+    o->inStarters = o->inUpdaters = false;
+  }
   for (auto& o : objects_)
     for (auto& c : o->components()) {
       c->KillAll();
@@ -99,12 +127,19 @@ std::unique_ptr<GameObject> Scene::Release(GameObject* obj) {
   if (it == objects_.end()) return nullptr;
   std::unique_ptr<GameObject> out = std::move(*it);
   objects_.erase(it);
+  DropStarter(obj);
+  DropUpdater(obj);
   return out;
 }
 
 void Scene::Adopt(std::unique_ptr<GameObject> obj) {
   obj->SetScene(this);
+  if (obj->destroyPending()) ++marked_;
+  // It goes last in this scene's order.
+  obj->SetSeq(Engine::Current().NextSeq());
+  GameObject* o = obj.get();
   objects_.push_back(std::move(obj));
+  Engine::Current().NoteAdopted(*o);
 }
 
 }  // namespace fc

@@ -35,11 +35,26 @@ class Scene {
   size_t FlushDestroyed();
   void DestroyAll();
 
+  // Engine side: objects that may still need a Start, or an Update, in scene order (seq).
+  const std::vector<GameObject*>& starters() const { return starters_; }
+  const std::vector<GameObject*>& updaters() const { return updaters_; }
+  void NoteStarter(GameObject* o) { Insert(starters_, o, &GameObject::inStarters); }
+  void NoteUpdater(GameObject* o) { Insert(updaters_, o, &GameObject::inUpdaters); }
+  void DropStarter(GameObject* o) { Drop(starters_, o, &GameObject::inStarters); }
+  void DropUpdater(GameObject* o) { Drop(updaters_, o, &GameObject::inUpdaters); }
+  // Grows whenever either list changes, so a walk knows to find its place again.
+  uint64_t listChanges() const { return listChanges_; }
+
  private:
   GameObject* InstantiateRec(const GameObjectTemplate& tpl, Transform* parent,
                              std::vector<GameObject*>& made);
+  void Insert(std::vector<GameObject*>& list, GameObject* o, bool GameObject::*flag);
+  void Drop(std::vector<GameObject*>& list, GameObject* o, bool GameObject::*flag);
   std::string name_;
   std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<GameObject*> starters_, updaters_;
+  uint64_t listChanges_ = 0;
+  size_t marked_ = 0;  // objects marked by Destroy since the last flush
 };
 
 }  // namespace fc

@@ -10,6 +10,7 @@ SceneManager::SceneManager() : persistent_(std::make_unique<Scene>("DontDestroyO
 SceneManager::~SceneManager() { Shutdown(); }
 
 void SceneManager::Shutdown() {
+  ++loads_;
   active_.reset();
   persistent_.reset();
 }
@@ -24,6 +25,7 @@ bool SceneManager::LoadNow(const std::string& name) {
     std::cerr << "farcorner: no scene named \"" << name << "\"\n";
     return false;
   }
+  ++loads_;
   active_.reset();  // the old scene and all its objects go first
   active_ = std::make_unique<Scene>(name);
   it->second(*active_);

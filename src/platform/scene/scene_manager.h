@@ -25,6 +25,8 @@ class SceneManager {
   void ApplyPendingLoad();
 
   Scene* active() const { return active_.get(); }
+  // Grows with every scene replaced, so a walk can tell that its scene went.
+  uint64_t loadCount() const { return loads_; }
   Scene& persistent() { return *persistent_; }
   static std::string ActiveSceneName();
   static void DontDestroyOnLoad(GameObject* obj);
@@ -44,6 +46,7 @@ class SceneManager {
   std::unique_ptr<Scene> active_;
   std::unique_ptr<Scene> persistent_;
   std::string pending_;
+  uint64_t loads_ = 0;
 };
 
 }  // namespace fc

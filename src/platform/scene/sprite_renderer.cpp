@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/engine.h"
+
 namespace fc {
 
 void Animator::SetInteger(const std::string& name, int value) {
@@ -24,7 +26,10 @@ bool Animator::HasInteger(const std::string& name) const {
 }
 
 void Animator::SetTrigger(const std::string& name) {
-  if (name == "Hurt") flashLeft = hurtFlashFrames;
+  if (name == "Hurt") {
+    flashLeft = hurtFlashFrames;
+    if (Engine::HasCurrent()) Engine::Current().RequestFrame();
+  }
   for (auto& [n, v] : triggers_)
     if (n == name) {
       ++v;
@@ -41,6 +46,7 @@ int Animator::TriggerCount(const std::string& name) const {
 
 void Animator::Update() {
   if (flashLeft > 0) --flashLeft;
+  if (flashLeft > 0) Engine::Current().RequestFrame();
 }
 
 }  // namespace fc

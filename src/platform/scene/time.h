@@ -25,6 +25,13 @@ class Time {
       time += deltaTime;
       ++frameCount;
     }
+    // Real seconds that passed without a frame (the window slept: nothing was due). Both
+    // clocks move on, so waits keep their real length; no frame is counted.
+    void Skip(double unscaledSeconds) {
+      if (unscaledSeconds <= 0) return;
+      unscaledTime += unscaledSeconds;
+      time += unscaledSeconds * timeScale;
+    }
   };
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/engine.h"
 #include "platform/scene/game_object.h"
 
 namespace fc {
@@ -19,6 +20,8 @@ void Transform::SetParent(Transform* p) {
   parent_ = p;
   if (parent_) parent_->children_.push_back(this);
   setPosition(world);
+  // A new parent may make it active in the hierarchy: its Starts may be due.
+  if (Engine::HasCurrent()) Engine::Current().NoteActivation();
 }
 
 void Transform::DetachAll() {

@@ -1,5 +1,8 @@
 #include "platform/task/task.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "platform/scene/time.h"
 
 namespace fc {
@@ -19,6 +22,20 @@ bool Task::Due(int64_t frame, double gameTime, double realTime) const {
     case promise_type::Wait::RealTime: return realTime + kTimeEpsilon >= p.resumeTime;
   }
   return true;
+}
+
+double Task::SecondsUntilDue(double gameTime, double realTime, float timeScale) const {
+  constexpr double kNever = std::numeric_limits<double>::infinity();
+  if (Done()) return kNever;
+  const auto& p = h_.promise();
+  switch (p.wait) {
+    case promise_type::Wait::None:
+    case promise_type::Wait::Frame: return 0;
+    case promise_type::Wait::GameTime:
+      return timeScale > 0 ? std::max(0.0, (p.resumeTime - kTimeEpsilon - gameTime) / timeScale) : kNever;
+    case promise_type::Wait::RealTime: return std::max(0.0, p.resumeTime - kTimeEpsilon - realTime);
+  }
+  return 0;
 }
 
 void NextFrame::await_suspend(Task::Handle h) const noexcept {

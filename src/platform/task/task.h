@@ -43,6 +43,9 @@ class Task {
   bool Done() const { return !h_ || h_.done(); }
   // True when the wait it is suspended on has run out.
   bool Due(int64_t frame, double gameTime, double realTime) const;
+  // Real seconds until it is due: 0 for a frame wait, infinity when it never will be
+  // (done, or a game-time wait while time stands still).
+  double SecondsUntilDue(double gameTime, double realTime, float timeScale) const;
   void Resume() {
     if (h_ && !h_.done()) h_.resume();
   }

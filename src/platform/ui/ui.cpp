@@ -12,6 +12,7 @@ namespace fc {
 bool Button::Click() {
   if (!interactable || !gameObject()->activeInHierarchy()) return false;
   clickFrames = 6;
+  Engine::Current().NoteFlash(this);
   if (onClick) {
     auto fn = onClick;  // the handler may replace itself
     fn();
@@ -210,9 +211,7 @@ void ProcessKeys() {
 void ProcessPointer() {
   ProcessKeys();
   // The press flash of a click lasts a few frames.
-  Engine::Current().scenes.ForEachObject([](GameObject& o) {
-    if (auto* b = o.GetComponent<Button>(); b && b->clickFrames > 0) --b->clickFrames;
-  });
+  Engine::Current().CountDownFlashes();
   Input& in = Engine::Current().input;
   auto& f = in.frame;
   Vec2 canvas = in.layout.ScreenToCanvas(f.position);

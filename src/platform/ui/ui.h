@@ -54,7 +54,7 @@ class Button : public Selectable {
   Key hotkey = Key::None;
   // A click as the UI gives it: only when active and interactable.
   bool Click();
-  int clickFrames = 0;  // frames left of the press flash
+  int clickFrames = 0;  // frames left of the press flash (set by Click, which lists the flash)
 };
 
 class Slider : public Selectable {

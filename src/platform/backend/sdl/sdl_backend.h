@@ -1,6 +1,7 @@
 #pragma once
 // What the rest of the program may use of the SDL backend. Includes no SDL header.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -12,17 +13,33 @@ namespace fc {
 class Engine;
 class IAudioDevice;
 
+// What a window run did, for measurements; counters may be read from another thread.
+struct WindowStats {
+  std::atomic<int64_t> steps{0}, presents{0};
+  std::atomic<bool> paced{false};  // the loop paces frames itself (no vsync, or vsync that did not wait)
+  std::string renderer;            // SDL's name of the renderer in use, set before the first frame
+};
+
 struct WindowOptions {
   std::string title = "Far Corner";
   int width = 540, height = 1080;  // start size in window points; shrunk (kept 1:2) to fit the display
   bool vsync = true;
-  int maxFrames = 0;  // stop after this many frames; 0 runs until the window closes
+  int maxFrames = 0;        // stop after this many frames; 0 runs until the window closes
+  double maxSeconds = 0;    // stop after this much real time; 0: no limit
+  // Automatic: SDL's software renderer on the window's own framebuffer where the GPU
+  // renderer would be a software rasteriser anyway (no GPU device, Mesa llvmpipe or
+  // softpipe), else the accelerated one. The other two force a choice.
+  enum class Renderer { Automatic, Software, Accelerated } renderer = Renderer::Automatic;
+  WindowStats* stats = nullptr;
   // Called once the first frame is on screen, with the milliseconds since RunWindowed began.
   std::function<void(double)> onFirstFrame;
 };
 
-// Plays `engine` in a window: events -> engine.input, engine.Step(real dt, at most 0.1 s) with
-// engine.render set to the scene drawing, present. Installs the SDL_mixer audio device (or a
+// Plays `engine` in a window: events -> engine.input, engine.Step with engine.render set to
+// the scene drawing, present. A frame is stepped and presented only when an event arrived or
+// the engine has something due (Engine::SecondsUntilDue); otherwise the loop sleeps, and the
+// clocks move on by the time slept. Frames are paced to 60 a second unless the renderer's
+// vsync is seen to wait. Installs the SDL_mixer audio device (or a
 // silent one) into engine.audio for the run and gives back the engine's earlier device and
 // render hook at the end, so nothing calls into the closed mixer. Ends on closing the window or
 // engine.Quit(). Returns 0, or 1 when no window could be made (the reason is printed).

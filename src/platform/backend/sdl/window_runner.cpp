@@ -1,10 +1,14 @@
 #include <SDL.h>
+#include <SDL_opengl.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 
 #include "platform/audio/audio.h"
+#include "platform/backend/frame_clock.h"
 #include "platform/backend/sdl/scene_draw.h"
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/backend/sdl/sdl_check.h"
@@ -14,8 +18,8 @@ namespace fc {
 
 namespace {
 
-constexpr float kMaxStep = 0.1f;             // a longer stall (a drag of the window) is not game time
-constexpr double kFallbackFrame = 1.0 / 60;  // frame pacing when the renderer has no vsync
+constexpr double kHiddenFrame = 0.1;         // frames that are due while nothing is shown
+constexpr int kFastPresentsToPace = 3;       // presents in a row that came back too soon
 constexpr int kTitleBarRoom = 48;            // points kept free above the window on the display
 constexpr int kMinWidth = 135;               // smallest window, points (kept 1:2)
 constexpr Vec2 kCancelPoint{-1e6f, -1e6f};   // where a press whose release was lost ends
@@ -85,7 +89,13 @@ struct Run {
   // Returns false when the run should end.
   bool PollEvents() {
     SDL_Event ev;
-    while (SDL_PollEvent(&ev)) {
+    while (SDL_PollEvent(&ev))
+      if (!Handle(ev)) return false;
+    return true;
+  }
+
+  bool Handle(const SDL_Event& ev) {
+    {
       switch (ev.type) {
         case SDL_QUIT:
           return false;
@@ -148,6 +158,58 @@ struct Run {
   }
 };
 
+// Mesa's software rasterisers: with them GL only adds a copy and a large driver.
+bool SoftwareGl(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+  if (info.flags & SDL_RENDERER_SOFTWARE) return true;
+  if (!info.name || std::strncmp(info.name, "opengl", 6) != 0 || !SDL_GL_GetCurrentContext()) return false;
+  using GetString = const GLubyte*(APIENTRY*)(GLenum);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const char* name = getString ? reinterpret_cast<const char*>(getString(GL_RENDERER)) : nullptr;
+  if (!name) return false;
+  for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+    if (std::strstr(name, soft)) return true;
+  return false;
+}
+
+// No GPU device node: whatever GL there is would be drawn by the CPU.
+bool NoGpuDevice() {
+#if defined(__linux__)
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator("/dev/dri", ec)) {
+    const std::string n = e.path().filename().string();
+    if (n.rfind("renderD", 0) == 0 || n.rfind("card", 0) == 0) return false;
+  }
+  return true;
+#else
+  return false;
+#endif
+}
+
+SDL_Renderer* SoftwareRenderer(SDL_Window* window) {
+  // The window's own framebuffer, not a GL texture standing in for it.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  return sdl::Ok(SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE), "SDL_CreateRenderer(software)");
+}
+
+SDL_Renderer* MakeRenderer(SDL_Window* window, const WindowOptions& options) {
+  if (options.renderer == WindowOptions::Renderer::Software) return SoftwareRenderer(window);
+  const bool automatic = options.renderer == WindowOptions::Renderer::Automatic;
+  if (automatic && NoGpuDevice()) return SoftwareRenderer(window);
+  Uint32 flags = SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+  SDL_Renderer* r = sdl::Ok(SDL_CreateRenderer(window, -1, flags), "SDL_CreateRenderer(accelerated)");
+  if (r && automatic && SoftwareGl(r)) {
+    SDL_DestroyRenderer(r);
+    return SoftwareRenderer(window);
+  }
+  if (!r) {
+    std::fprintf(stderr, "farcorner: drawing in software instead\n");
+    r = SoftwareRenderer(window);
+  }
+  return r;
+}
+
 }  // namespace
 
 int RunWindowed(Engine& engine, const WindowOptions& options) {
@@ -169,16 +231,12 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
   if (!run.window) return 1;
   SDL_SetWindowMinimumSize(run.window, kMinWidth, 2 * kMinWidth);
 
-  Uint32 flags = SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-  run.renderer = sdl::Ok(SDL_CreateRenderer(run.window, -1, flags), "SDL_CreateRenderer(accelerated)");
-  if (!run.renderer) {
-    std::fprintf(stderr, "farcorner: drawing in software instead\n");
-    run.renderer = sdl::Ok(SDL_CreateRenderer(run.window, -1, SDL_RENDERER_SOFTWARE), "SDL_CreateRenderer(software)");
-  }
+  run.renderer = MakeRenderer(run.window, options);
   if (!run.renderer) return 1;
   SDL_RendererInfo info{};
-  bool vsynced = sdl::Ok(SDL_GetRendererInfo(run.renderer, &info), "SDL_GetRendererInfo") &&
-                 (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  const bool infoOk = sdl::Ok(SDL_GetRendererInfo(run.renderer, &info), "SDL_GetRendererInfo");
+  const bool vsynced = infoOk && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  if (options.stats) options.stats->renderer = infoOk && info.name ? info.name : "";
 
   run.drawer = std::make_unique<sdl::SceneDrawer>(run.renderer);
   run.previousAudio = std::move(engine.audio);
@@ -189,30 +247,68 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
   engine.render = [drawer](Engine& e) { drawer->Draw(e, e.input.layout); };
 
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-  Uint64 last = SDL_GetPerformanceCounter();
-  float dt = static_cast<float>(kFallbackFrame);
-  for (int frame = 0; options.maxFrames <= 0 || frame < options.maxFrames; ++frame) {
-    if (!run.PollEvents() || engine.quitRequested()) break;
-    run.UpdateLayout();
-    engine.Step(dt);
-    SDL_RenderPresent(run.renderer);
-    if (frame == 0 && options.onFirstFrame)
-      options.onFirstFrame((SDL_GetPerformanceCounter() - startTicks) * 1000.0 / freq);
-    if (engine.quitRequested()) break;
-
-    Uint32 wf = SDL_GetWindowFlags(run.window);
-    bool hidden = (wf & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
-    Uint64 now = SDL_GetPerformanceCounter();
-    double spent = (now - last) / freq;
-    if (hidden || !vsynced) {
-      // Without vsync (or with nothing to show) keep to about 60 frames a second.
-      double wait = (hidden ? 0.1 : kFallbackFrame) - spent;
-      if (wait > 0.001) SDL_Delay(static_cast<Uint32>(wait * 1000));
-      now = SDL_GetPerformanceCounter();
-      spent = (now - last) / freq;
+  auto since = [freq](Uint64 t) { return (SDL_GetPerformanceCounter() - t) / freq; };
+  const Uint64 runStart = SDL_GetPerformanceCounter();
+  Uint64 lastStep = runStart, lastPresent = 0;
+  // A renderer's vsync claim is not trusted: presents that come back too soon turn pacing on.
+  bool pacing = !vsynced;
+  int fastPresents = 0;
+  bool wake = true;  // the first frame is always drawn
+  for (int frame = 0; options.maxFrames <= 0 || frame < options.maxFrames;) {
+    const bool hidden = (SDL_GetWindowFlags(run.window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+    // Sleep until an event arrives or something is due; a still screen costs nothing.
+    bool slept = false, continuous = false;
+    double planned = 0;
+    if (!wake) {
+      const double due = engine.SecondsUntilDue();
+      continuous = due <= 0;
+      planned = hidden ? std::max(due, kHiddenFrame) : due;
+      slept = due > 0;
+      for (;;) {
+        double left = planned - since(lastStep);
+        if (options.maxSeconds > 0) left = std::min(left, options.maxSeconds - since(runStart));
+        if (left <= 0) break;
+        // In waits of a second at most, so a wait that fails at once cannot spin.
+        const int ms = FrameClock::WaitMs(std::min(left, 1.0));
+        const Uint64 waitStart = SDL_GetPerformanceCounter();
+        SDL_Event ev;
+        if (SDL_WaitEventTimeout(&ev, ms)) {
+          if (!run.Handle(ev)) return 0;
+          break;
+        }
+        if (since(waitStart) * 1000 < ms / 2) SDL_Delay(static_cast<Uint32>(ms));
+      }
     }
-    last = now;
-    dt = static_cast<float>(std::min(spent, static_cast<double>(kMaxStep)));
+    wake = false;
+    if (!run.PollEvents() || engine.quitRequested()) break;
+    if (options.maxSeconds > 0 && since(runStart) >= options.maxSeconds) break;
+    if (pacing && lastPresent) {
+      const double early = FrameClock::kFrame - since(lastPresent);
+      if (early > 0.001) SDL_Delay(static_cast<Uint32>(early * 1000));
+    }
+
+    const FrameClock::Timing t = FrameClock::ForFrame(since(lastStep), slept, planned);
+    lastStep = SDL_GetPerformanceCounter();
+    engine.SkipTime(t.skip);
+    run.UpdateLayout();
+    engine.Step(t.dt);
+    ++frame;
+    if (options.stats) ++options.stats->steps;
+    if (!hidden) {
+      SDL_RenderPresent(run.renderer);
+      const Uint64 now = SDL_GetPerformanceCounter();
+      if (continuous && lastPresent && !pacing) {
+        fastPresents = (now - lastPresent) / freq < FrameClock::kTooFast ? fastPresents + 1 : 0;
+        if (fastPresents >= kFastPresentsToPace) pacing = true;
+      }
+      lastPresent = now;
+      if (options.stats) {
+        ++options.stats->presents;
+        options.stats->paced = pacing;
+      }
+    }
+    if (frame == 1 && options.onFirstFrame) options.onFirstFrame((SDL_GetPerformanceCounter() - startTicks) * 1000.0 / freq);
+    if (engine.quitRequested()) break;
   }
   return 0;
 }
