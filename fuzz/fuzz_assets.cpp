@@ -61,10 +61,16 @@ void UseTile(const TileBase& tile) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   using namespace fc;
-  // The shipped assets, linked in (they are only read), beside the folder of the input.
+  // The shipped assets beside the folder of the input: folders linked in (they are only
+  // read), files copied (a file linked outside the asset folder is refused).
   const fs::path root = fuzz::MakeTempDir("farcorner-fuzz-assets");
   const fs::path shipped = fs::canonical(FC_ASSET_SOURCE_DIR);
-  for (const auto& e : fs::directory_iterator(shipped)) fs::create_symlink(e.path(), root / e.path().filename());
+  for (const auto& e : fs::directory_iterator(shipped)) {
+    if (e.is_directory())
+      fs::create_symlink(e.path(), root / e.path().filename());
+    else
+      fs::copy_file(e.path(), root / e.path().filename());
+  }
   fs::create_directories(root / kFolder);
   g_file = root / kFolder / (std::string(kName) + ".json");
   g_engine = new Engine(EngineConfig{root, fuzz::MakeTempDir("farcorner-fuzz-data"), 1});

@@ -1,8 +1,9 @@
-// Any bytes as the save file: the game's loader (MyUtil::LoadSaveData, which reads the file
-// through the storage) either holds a world save whose lists are all present, with no null
-// record, every map record inside the world and at most one per world cell, every record's
-// resource path a plain one, every position finite; or it loads nothing. Whatever loads must
-// also write back and read again as the very same save.
+// Any bytes as the save file or as its backup: the game's loader (MyUtil::LoadSaveData, which
+// reads the save, else the backup, through the storage) either holds a world save whose lists
+// are all present, with no null record, every map record inside the world and at most one
+// per world cell, every record's resource path a plain one, every position finite; or it
+// loads nothing. A save that does not load gives way to a whole backup. Whatever loads must
+// also write back and read again as the very same save, and the game must be able to save it.
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -25,7 +26,8 @@ namespace fc {
 namespace {
 
 Engine* g_engine = nullptr;
-std::filesystem::path g_saveFile;
+std::filesystem::path g_saveFile, g_backupFile;
+std::string g_wholeSave;
 
 bool Finite(Vec3 p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 bool Finite(Vec3Int) { return true; }
@@ -66,19 +68,37 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const auto data = fuzz::MakeTempDir("farcorner-fuzz-save");
   g_engine = new Engine(EngineConfig{FC_ASSET_SOURCE_DIR, data, 1});
   g_saveFile = g_engine->storage.PathOf(MyData::Instance().SAVE_DATA_FILE_NAME);
+  g_backupFile = g_engine->storage.PathOf(MyData::Instance().SAVE_DATA_FILE_NAME + ".bak");
+  g_wholeSave = SaveFile::ToJson(SaveData()).value();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   using namespace fc;
   const MyData& d = MyData::Instance();
-  {
-    std::ofstream out(g_saveFile, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(size));
+  if (size == 0) return 0;
+  // The first byte says where the rest goes: the save alone, the backup alone, the backup
+  // behind a damaged save, or the save in front of a whole backup.
+  const int mode = bytes[0] % 4;
+  const std::string input(reinterpret_cast<const char*>(bytes + 1), size - 1);
+  auto put = [](const std::filesystem::path& p, const std::string& text) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  };
+  std::error_code ec;
+  std::filesystem::remove(g_saveFile, ec);
+  std::filesystem::remove(g_backupFile, ec);
+  switch (mode) {
+    case 0: put(g_saveFile, input); break;
+    case 1: put(g_backupFile, input); break;
+    case 2: put(g_saveFile, "{\"playerHp\":"), put(g_backupFile, input); break;
+    default: put(g_saveFile, input), put(g_backupFile, g_wholeSave); break;
   }
   SaveData::SetInstance(nullptr);
-  MyUtil::LoadSaveData();
+  const bool loadedAny = MyUtil::LoadSaveData();
   std::shared_ptr<SaveData> loaded = SaveData::HeldInstance();
+  FC_FUZZ_REQUIRE(loadedAny == (loaded != nullptr), "the load's answer and the world save disagree");
+  if (mode == 3) FC_FUZZ_REQUIRE(loaded, "a whole backup behind a damaged save did not load");
   if (!loaded) return 0;  // loads as nothing; the game makes a new world save
 
   CheckSound(*loaded, d.mapSizeX, d.mapSizeY);
@@ -89,6 +109,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   FC_FUZZ_REQUIRE(again, "a written save does not load");
   std::optional<std::string> twice = SaveFile::ToJson(*again);
   FC_FUZZ_REQUIRE(twice && *twice == *once, "a written save loads as another");
+  // What loads, the game can save; the file it leaves loads as the same save.
+  FC_FUZZ_REQUIRE(MyUtil::SaveSaveData(), "a loaded save cannot be saved");
+  SaveData::SetInstance(nullptr);
+  FC_FUZZ_REQUIRE(MyUtil::LoadSaveData(), "a save just made does not load");
+  FC_FUZZ_REQUIRE(SaveFile::ToJson(SaveData::Instance()) == once, "a save just made loads as another");
   SaveData::SetInstance(nullptr);
   return 0;
 }

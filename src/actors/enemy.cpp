@@ -1,5 +1,9 @@
 #include "actors/enemy.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
 #include "actors/enemy_probes.h"
 #include "actors/path_search.h"
 #include "actors/walk.h"
@@ -133,7 +137,9 @@ void Enemy::EnemyTurnEnd() {
 void Enemy::Hurt() {
   if (animator_) animator_->SetTrigger("Hurt");
   const bool found = GetRoleIndexInMainMapData();
-  HP = HP - static_cast<int32_t>(MyData::Instance().playerAttack);
+  // In 64 bits and clamped: neither a blow nor a loaded HP may overflow.
+  const float attack = std::clamp(MyData::Instance().playerAttack, 0.0f, 1.0e9f);
+  HP = static_cast<int>(std::max<int64_t>(int64_t{HP} - static_cast<int64_t>(attack), INT_MIN));
   if (found) CurrentMapRecord()->roles[static_cast<size_t>(roleIndexInMainMapData)]->hp = HP;
   // One removal however many lethal blows land in the 0.3 s before it.
   if (HP <= 0 && !removalScheduled_) {

@@ -92,7 +92,7 @@ void MainMenuManager::NewGameCancel() {
 }
 
 void MainMenuManager::ContinueGame() {
-  if (MyUtil::hasSaveFile()) MyUtil::LoadSaveData();
+  MyUtil::LoadSaveData();
   SceneManager::LoadScene("Main");
 }
 

@@ -1,10 +1,13 @@
 #include "game/game_manager.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <set>
 
 #include "frontend/audio_manager.h"
 #include "game/current_map.h"
+#include "game/refused_mark.h"
 #include "platform/audio/audio.h"
 #include "platform/engine.h"
 #include "platform/physics/physics.h"
@@ -190,8 +193,10 @@ void GameManager::EndTurnButtonDown() {
 void GameManager::EndTurn() {
   inputValidity = MyUtil::SwitchBaseInputValidity(inputValidity);
   const MyData& d = MyData::Instance();
-  SetFood(food - d.foodSpend);
-  SetAction(action + d.actionRecovery);
+  // In 64 bits: a designer's spend or recovery must not overflow on its way to the clamp.
+  auto within = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); };
+  SetFood(within(int64_t{food} - d.foodSpend));
+  SetAction(within(int64_t{action} + d.actionRecovery));
   myTurn = false;
   enemyTurn = true;
   SelectedEnemy = 0;
@@ -325,7 +330,15 @@ void GameManager::SFXVolume() {
 }
 
 void GameManager::FloatingMenuSaveGame() {
-  MyUtil::SaveSaveData();
+  if (!MyUtil::SaveSaveData()) {
+    // Nothing whole reached the disk (full, read-only, gone): no success tip, the menu stays
+    // open with the refusal on the save button, and the old save is as it was.
+    if (FloatingMenuPanel)
+      for (Button* b : FloatingMenuPanel->GetComponentsInChildren<Button>(true))
+        if (b->gameObject()->name == "SaveGameButton") RefusedMark::ShowOn(b->gameObject());
+    if (AudioManager* a = AudioManager::Alive()) a->PlaySFX("refused");
+    return;
+  }
   Show(FloatingMenuPanel, false);
   gameStop = false;
   MyUtil::SwitchBaseInputValidity(false);
@@ -333,11 +346,11 @@ void GameManager::FloatingMenuSaveGame() {
 }
 
 void GameManager::FloatingMenuLoadGame() {
-  if (!MyUtil::hasSaveFile()) {
+  // Neither the save nor its backup loads: the game in hand stays, as with no save at all.
+  if (!MyUtil::LoadSaveData()) {
     OpenTipText("没有存档");
     return;
   }
-  MyUtil::LoadSaveData();
   Show(FloatingMenuPanel, false);
   gameStop = false;
   MyUtil::SwitchBaseInputValidity(false);
@@ -353,8 +366,7 @@ void GameManager::FloatingMenuResetTutorial() {
 void GameManager::GameOverBackToMainMenu() { SceneManager::LoadScene("MainMenu"); }
 
 void GameManager::GameOverLoadGame() {
-  if (!MyUtil::hasSaveFile()) return;
-  MyUtil::LoadSaveData();
+  if (!MyUtil::LoadSaveData()) return;
   isLoadGame = true;
   SceneManager::LoadScene(SceneManager::ActiveSceneName());
 }

@@ -1,6 +1,8 @@
 #include "mapgen/main_map_manager.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <string>
 
 #include "game/game_manager.h"
@@ -445,11 +447,13 @@ void MainMapManager::MoveToNextMap(int arrowFlag) {
       if (auto player = left.GetRoleByName("Player")) left.RemoveRoleByVector3AndName(player->position, "Player");
     }
 
+    // Saturating: the loader holds these far inside int, but a step must never overflow.
+    auto step = [](int& v, int by) { v = static_cast<int>(std::clamp<int64_t>(int64_t{v} + by, INT_MIN, INT_MAX)); };
     switch (arrowFlag) {
-      case 0: save.nowPositionInMapIntY += 1; save.nowLevelDifficulty += 1; break;
-      case 1: save.nowPositionInMapIntY -= 1; save.nowLevelDifficulty -= 1; break;
-      case 2: save.nowPositionInMapIntX -= 1; save.nowLevelDifficulty -= 1; break;
-      default: save.nowPositionInMapIntX += 1; save.nowLevelDifficulty += 1; break;
+      case 0: step(save.nowPositionInMapIntY, 1); step(save.nowLevelDifficulty, 1); break;
+      case 1: step(save.nowPositionInMapIntY, -1); step(save.nowLevelDifficulty, -1); break;
+      case 2: step(save.nowPositionInMapIntX, -1); step(save.nowLevelDifficulty, -1); break;
+      default: step(save.nowPositionInMapIntX, 1); step(save.nowLevelDifficulty, 1); break;
     }
   }
   if (gameManager) gameManager->SetAction(gameManager->Action() - data.nextMapSpend);

@@ -37,6 +37,7 @@ void EnsureAudioManager() {
   am->musicSounds.push_back({"BackgroundMusic", Resources::Load<AudioClip>("Audio/BackgroundMusic"), 1});
   am->sfxSounds.push_back({"demage", Resources::Load<AudioClip>("Audio/demage"), 1});
   am->sfxSounds.push_back({"click", Resources::Load<AudioClip>("Audio/click"), 1});
+  am->sfxSounds.push_back({"refused", Resources::Load<AudioClip>("Audio/refused"), 1});
 }
 
 }  // namespace fc

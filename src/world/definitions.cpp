@@ -11,10 +11,14 @@
 #include "world/create_asset_menu_wall.h"
 #include "world/create_asset_menu_weather.h"
 #include "world/json_fields.h"
+#include "world/save_file.h"
 
 namespace fc {
 
 namespace {
+
+// Stats are 0 to 100: a change up to this much meets only small numbers in a sum.
+constexpr int kMaxAmount = 1000000;
 
 // The definition's JSON when <path>.json holds an asset of `kind`; nothing (silently) when
 // the file is missing or of another kind, as a typed load of the wrong kind gives nothing.
@@ -85,9 +89,9 @@ std::shared_ptr<CreateAssetMenuItem> CreateAssetMenuItem::LoadAsset(Resources& r
       .String("name", d->name)
       .String("description", d->description)
       .String("tag", d->tag)
-      .Int("hpChange", d->hpChange)
-      .Int("foodChange", d->foodChange)
-      .Int("actionChange", d->actionChange)
+      .IntIn("hpChange", d->hpChange, -kMaxAmount, kMaxAmount)
+      .IntIn("foodChange", d->foodChange, -kMaxAmount, kMaxAmount)
+      .IntIn("actionChange", d->actionChange, -kMaxAmount, kMaxAmount)
       .Int("value", d->value);
   d->go = LoadLinked<GameObjectTemplate>(res, f, path, "go", "object template");
   return Finish(res, path, f, d);
@@ -117,9 +121,9 @@ std::shared_ptr<CreateAssetMenuRole> CreateAssetMenuRole::LoadAsset(Resources& r
       .String("name", d->name)
       .String("description", d->description)
       .String("tag", d->tag)
-      .Int("maxHp", d->maxHp)
+      .IntIn("maxHp", d->maxHp, 1, SaveFile::kMaxRoleHp)
       .Int("maxFood", d->maxFood)
-      .Int("maxAction", d->maxAction)
+      .IntIn("maxAction", d->maxAction, 0, 1000)
       .Int("turnFoodSpend", d->turnFoodSpend)
       .Int("moveActionSpend", d->moveActionSpend)
       .Int("attackActionSpend", d->attackActionSpend)

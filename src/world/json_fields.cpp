@@ -59,6 +59,18 @@ JsonFields& JsonFields::Int(const char* key, int& out) {
   return *this;
 }
 
+JsonFields& JsonFields::IntIn(const char* key, int& out, int lo, int hi) {
+  int value = out;
+  const std::string before = error_;
+  Int(key, value);
+  if (error_ != before) return *this;
+  if (value < lo || value > hi)
+    Fail(std::string("member \"") + key + "\" must be " + std::to_string(lo) + " to " + std::to_string(hi));
+  else
+    out = value;
+  return *this;
+}
+
 JsonFields& JsonFields::Float(const char* key, float& out) {
   if (const nlohmann::json* v = Member(key)) {
     float value = 0;

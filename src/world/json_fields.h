@@ -15,6 +15,8 @@ class JsonFields {
 
   // Whole numbers that fit a signed 32-bit int; fractions are a fault.
   JsonFields& Int(const char* key, int& out);
+  // The same, within lo to hi (the bounds that keep sums of it inside int).
+  JsonFields& IntIn(const char* key, int& out, int lo, int hi);
   // Any finite number that fits a 32-bit float.
   JsonFields& Float(const char* key, float& out);
   JsonFields& Bool(const char* key, bool& out);

@@ -2,6 +2,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 namespace fc {
 
@@ -50,14 +51,20 @@ class MyData {
   static void ResetInstance() { SetInstance(nullptr); }
 
   // Resource-store load of <path>.json with "kind": "MyData". Members that are missing keep
-  // their defaults. An asset with a member of the wrong type or values the game cannot run
-  // with is refused: reported once on stderr, and nullptr, so the defaults apply.
+  // their defaults; so does each member of the wrong type or with a value the game cannot run
+  // with (or one whose sums could overflow), and the others are used. The members refused
+  // are named once on stderr.
   static std::shared_ptr<MyData> LoadAsset(Resources& res, const std::string& path);
 
-  // Reads the members of a settings object over `out`; empty when sound, else the first fault.
+  // Reads the members of a settings object over `out`, field by field: a member that is
+  // sound is taken, any other leaves its field as it was. The faults, each naming its field
+  // (empty when all are sound). Ints may be written as whole floats (10.0).
+  static std::vector<std::string> ReadFields(const nlohmann::json& j, MyData& out);
+  // The same faults joined into one line.
   static std::string ReadJson(const nlohmann::json& j, MyData& out);
-  // Why these values cannot run the game (maps too small for buildings, sizes not positive,
-  // a save file name that is not a plain file name ...), or empty when they can.
+  // Why these values cannot run the game (maps too small for buildings or too big to build
+  // quickly, sizes not positive, amounts whose sums could overflow, a save file name that is
+  // not a plain file name ...), or empty when they can.
   std::string Validate() const;
 };
 

@@ -16,14 +16,18 @@ class BoxCollider2D;
 class MyUtil {
  public:
   // ---- save file (world/my_util_save.cpp) ----
-  static void SaveByJson(const std::string& saveFileName, const SaveData& data);
+  // Whether the file is whole on disk afterwards; on failure the old save is as it was.
+  static bool SaveByJson(const std::string& saveFileName, const SaveData& data);
   // Nothing when the file is missing, unreadable, empty, not JSON or of the wrong shape.
   template <class T>
   static std::shared_ptr<T> LoadFromJson(const std::string& saveFileName);
   static void DeleteSaveFile(const std::string& saveFileName);
   static void DeletePlayerDataSaveFile(const std::string& fileName);
-  static void SaveSaveData();
-  static void LoadSaveData();
+  static bool SaveSaveData();
+  // The save, else its backup, replaces the world save in memory; when neither loads, the
+  // world save is left as it was and the result is false.
+  static bool LoadSaveData();
+  // Whether the save or its backup loads.
   static bool hasSaveFile();
 
   // ---- grid geometry and movement probes (actors/my_util_grid.cpp) ----

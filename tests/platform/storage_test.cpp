@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 
 #include "platform/engine.h"
@@ -58,6 +60,53 @@ TEST(Storage, ReadHonoursTheSizeCapAndMissingFiles) {
   EXPECT_TRUE(s.Read("big", 100).has_value());
   EXPECT_TRUE(s.Remove("big"));
   EXPECT_FALSE(s.Remove("big"));
+}
+
+// What stands at a name decides what a read gives, and a read never waits on it.
+TEST(Storage, ReadsOnlyRegularFilesOfTheFolderAndNeverBlocks) {
+  test::TempDir dir, outside;
+  Storage s(dir.path());
+  const auto& d = dir.path();
+  std::ofstream(d / "plain") << "text";
+  ASSERT_EQ(::mkfifo((d / "fifo").c_str(), 0644), 0);
+  std::filesystem::create_directory(d / "folder");
+  std::ofstream(outside.path() / "secret") << "secret";
+  std::filesystem::create_symlink(outside.path() / "secret", d / "link");
+  std::ofstream(d / "huge") << "x";
+  std::filesystem::resize_file(d / "huge", uintmax_t{1} << 30);  // sparse
+  struct Case {
+    const char* name;
+    FileRead expected;
+  };
+  for (const Case& c : {Case{"plain", FileRead::kOk}, Case{"missing", FileRead::kMissing},
+                        Case{"fifo", FileRead::kNotRegular}, Case{"folder", FileRead::kNotRegular},
+                        Case{"link", FileRead::kNotRegular}, Case{"huge", FileRead::kTooLarge}}) {
+    std::string out = "left over";
+    EXPECT_EQ(s.Read(c.name, 1u << 20, out), c.expected) << c.name;
+    EXPECT_EQ(out, c.expected == FileRead::kOk ? "text" : "") << c.name;
+    EXPECT_EQ(s.Present(c.name), c.expected != FileRead::kMissing) << c.name;
+  }
+  // Assets may be links, within their folder.
+  std::string out;
+  EXPECT_EQ(ReadRegularFile(d / "link", 100, true, out), FileRead::kOk);
+  EXPECT_EQ(out, "secret");
+}
+
+TEST(Storage, AWriteKeepingTheOldFileRenamesItToTheBackup) {
+  test::TempDir dir;
+  Storage s(dir.path());
+  ASSERT_TRUE(s.WriteAtomicKeeping("save", "save.bak", true, "one"));
+  EXPECT_FALSE(s.Present("save.bak"));
+  ASSERT_TRUE(s.WriteAtomicKeeping("save", "save.bak", true, "two"));
+  EXPECT_EQ(s.Read("save").value(), "two");
+  EXPECT_EQ(s.Read("save.bak").value(), "one");
+  ASSERT_TRUE(s.WriteAtomicKeeping("save", "save.bak", false, "three"));
+  EXPECT_EQ(s.Read("save.bak").value(), "one") << "not kept when told";
+  Storage::FailWritesForTest(true);
+  EXPECT_FALSE(s.WriteAtomicKeeping("save", "save.bak", true, "four"));
+  Storage::FailWritesForTest(false);
+  EXPECT_EQ(s.Read("save").value(), "three");
+  EXPECT_EQ(s.Read("save.bak").value(), "one");
 }
 
 TEST(Storage, DataDirFollowsXdgDataHome) {

@@ -244,6 +244,8 @@ class TurnChecks {
   // until the player comes back.
   void RoundTrip(const SaveData& s, const MainMapData& map) {
     const std::pair<int, int> here{map.xInMap, map.yInMap};
+    // Whatever the player saves now must load again.
+    if (std::string why = SaveFile::WhyUnplayable(s); !why.empty()) Fail("a save now would be refused: " + why);
     if (!whole_ || here != lastCell_ || s.mainMapDatas.size() != whole_->mainMapDatas.size()) {
       lastCell_ = here;
       std::optional<std::string> text = SaveFile::ToJson(s);

@@ -175,53 +175,92 @@ TEST(MyDataInstance, WithoutAnEngineGivesDefaultsAndHoldsNothing) {
   EXPECT_EQ(MyData::Instance().SAVE_DATA_FILE_NAME, "slot1") << "the engine's asset, once there is one";
 }
 
-// An asset the game cannot run with is refused as a whole: reported once on stderr, with
-// the member named, and the defaults apply.
+// One value the game cannot run with costs that field only: it takes its default, every other
+// value of the asset is used, and the field is named once on stderr.
 struct Refusal {
-  const char* members;  // spliced into {"kind":"MyData", ...}
+  const char* members;  // spliced into {"kind":"MyData","nextMapSpend":40, ...}
   const char* named;    // expected in the message
+  void (*kept)(MyData&) = nullptr;  // the asset's other values that stand
 };
 
 class MyDataRefusal : public testing::TestWithParam<Refusal> {};
 
-TEST_P(MyDataRefusal, FallsBackToTheDefaultsWithAMessage) {
+TEST_P(MyDataRefusal, TakesTheDefaultForThatFieldOnly) {
   test::TempDir root;
   std::ofstream(root.path() / "MyData.json") << R"({"kind":"MyData","nextMapSpend":40,)" << GetParam().members << "}";
   WorldEnv env(root.path());
   testing::internal::CaptureStderr();
-  const MyData& d = MyData::Instance();
+  (void)MyData::Instance();
+  MyData::ResetInstance();  // a second load reports nothing new
+  (void)MyData::Instance();
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(Fields(d), Fields(MyData())) << "nothing of a refused asset is used, not even its sound members";
+  MyData expected;
+  expected.nextMapSpend = 40;
+  if (GetParam().kept) GetParam().kept(expected);
+  EXPECT_EQ(Fields(MyData::Instance()), Fields(expected));
   EXPECT_NE(err.find("MyData.json"), std::string::npos) << err;
   EXPECT_NE(err.find(GetParam().named), std::string::npos) << err;
+  EXPECT_EQ(err.find("MyData.json"), err.rfind("MyData.json")) << "reported once: " << err;
   MyData::ResetInstance();
   env.engine().resources.ClearCache();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     BadValues, MyDataRefusal,
-    testing::Values(Refusal{R"("actionSpend":"10")", "actionSpend"}, Refusal{R"("actionSpend":10.5)", "actionSpend"},
-                    Refusal{R"("actionSpend":4294967296)", "actionSpend"},
-                    Refusal{R"("playerSpeed":"fast")", "playerSpeed"}, Refusal{R"("playerSpeed":1e300)", "playerSpeed"},
-                    Refusal{R"("playerSpeed":0)", "playerSpeed"}, Refusal{R"("enemySpeed":-2)", "enemySpeed"},
-                    Refusal{R"("SAVE_DATA_FILE_NAME":7)", "SAVE_DATA_FILE_NAME"},
-                    Refusal{R"("SAVE_DATA_FILE_NAME":"")", "SAVE_DATA_FILE_NAME"},
-                    Refusal{R"("SAVE_DATA_FILE_NAME":"../save")", "SAVE_DATA_FILE_NAME"},
-                    Refusal{R"("SAVE_DATA_FILE_NAME":"saves/one")", "SAVE_DATA_FILE_NAME"},
-                    Refusal{R"("SAVE_DATA_FILE_NAME":"..")", "SAVE_DATA_FILE_NAME"},
-                    Refusal{R"("SAVE_DATA_FILE_NAME":"prefs.json")", "SAVE_DATA_FILE_NAME"},
-                    Refusal{R"("mainMapCols":2)", "mainMapCols"}, Refusal{R"("mainMapCols":8)", "mainMapCols"},
-                    Refusal{R"("mainMapCols":-7)", "mainMapCols"}, Refusal{R"("mainMapRows":0)", "mainMapRows"},
-                    Refusal{R"("mainMapRows":4,"mainMapYOffset":0)", "mainMapYOffset + mainMapRows / 2"},
-                    Refusal{R"("mainMapYOffset":-3)", "mainMapYOffset + mainMapRows / 2"},
-                    Refusal{R"("mainMapYOffset":7)", "exit row"}, Refusal{R"("mapSizeX":0)", "mapSizeX"},
-                    Refusal{R"("mapSizeY":-1)", "mapSizeY"},
-                    Refusal{R"("maxBuildingSquareCount":0)", "maxBuildingSquareCount"},
-                    Refusal{R"("minBuildingRatio":1.5)", "minBuildingRatio"},
-                    Refusal{R"("maxCountDoorRatio":-0.1)", "maxCountDoorRatio"},
-                    Refusal{R"("playerAttackAnimationTime":-1)", "playerAttackAnimationTime"},
-                    Refusal{R"("playerAttackAnimationTime":20.5)", "playerAttackAnimationTime"},
-                    Refusal{R"("enemyMaxHP":0)", "enemyMaxHP"}, Refusal{R"("foodSpend":-5)", "foodSpend"}));
+    testing::Values(
+        Refusal{R"("actionSpend":"10")", "actionSpend"}, Refusal{R"("actionSpend":10.5)", "actionSpend"},
+        Refusal{R"("actionSpend":4294967296)", "actionSpend"}, Refusal{R"("playerSpeed":"fast")", "playerSpeed"},
+        Refusal{R"("playerSpeed":1e300)", "playerSpeed"}, Refusal{R"("playerSpeed":0)", "playerSpeed"},
+        Refusal{R"("enemySpeed":-2)", "enemySpeed"}, Refusal{R"("SAVE_DATA_FILE_NAME":7)", "SAVE_DATA_FILE_NAME"},
+        Refusal{R"("SAVE_DATA_FILE_NAME":"")", "SAVE_DATA_FILE_NAME"},
+        Refusal{R"("SAVE_DATA_FILE_NAME":"../save")", "SAVE_DATA_FILE_NAME"},
+        Refusal{R"("SAVE_DATA_FILE_NAME":"saves/one")", "SAVE_DATA_FILE_NAME"},
+        Refusal{R"("SAVE_DATA_FILE_NAME":"..")", "SAVE_DATA_FILE_NAME"},
+        Refusal{R"("SAVE_DATA_FILE_NAME":"prefs.json")", "SAVE_DATA_FILE_NAME"},
+        Refusal{R"("mainMapCols":2)", "mainMapCols"}, Refusal{R"("mainMapCols":8)", "mainMapCols"},
+        Refusal{R"("mainMapCols":-7)", "mainMapCols"}, Refusal{R"("mainMapRows":0)", "mainMapRows"},
+        Refusal{R"("mainMapRows":4,"mainMapYOffset":0)", "mainMapYOffset + mainMapRows / 2",
+                [](MyData& d) { d.mainMapRows = 4; }},
+        Refusal{R"("mainMapYOffset":-3)", "mainMapYOffset + mainMapRows / 2"},
+        Refusal{R"("mainMapYOffset":7)", "exit row"},
+        // Rows that fit no offset at all go back too.
+        Refusal{R"("mainMapRows":1,"mainMapYOffset":0)", "mainMapRows"}, Refusal{R"("mapSizeX":0)", "mapSizeX"},
+        Refusal{R"("mapSizeY":-1)", "mapSizeY"}, Refusal{R"("minBuildingRatio":1.5)", "minBuildingRatio"},
+        Refusal{R"("maxCountDoorRatio":-0.1)", "maxCountDoorRatio"},
+        Refusal{R"("playerAttackAnimationTime":-1)", "playerAttackAnimationTime"},
+        Refusal{R"("playerAttackAnimationTime":20.5)", "playerAttackAnimationTime"},
+        Refusal{R"("enemyMaxHP":0)", "enemyMaxHP"}, Refusal{R"("foodSpend":-5)", "foodSpend"},
+        // Values whose sums overflow, or whose maps take seconds to build.
+        Refusal{R"("actionRecovery":2147483647)", "actionRecovery"},
+        Refusal{R"("maxBuildingSquareCount":2147483647)", "maxBuildingSquareCount"},
+        Refusal{R"("playerAttack":2147483648)", "playerAttack"}, Refusal{R"("enemyMaxHP":2147483647)", "enemyMaxHP"},
+        Refusal{R"("enemyAttack":2147483647)", "enemyAttack"},
+        Refusal{R"("enemyMaxAction":2147483647)", "enemyMaxAction"},
+        Refusal{R"("nowPosX":2147483647)", "nowPosX"}, Refusal{R"("mapSizeX":2147483647)", "mapSizeX"},
+        Refusal{R"("mainMapCols":255,"mainMapRows":256)", "mainMapCols", [](MyData& d) { d.mainMapRows = 10; }},
+        // Several faults: each field alone, the good ones kept.
+        Refusal{R"("mainMapCols":8,"foodSpend":7,"playerSpeed":-1,"enemyMaxHP":50)", "playerSpeed",
+                [](MyData& d) { d.foodSpend = 7, d.enemyMaxHP = 50; }}));
+
+// Values the game can use are taken as they are.
+TEST(MyDataFields, UsableValuesAreTaken) {
+  test::TempDir root;
+  std::ofstream(root.path() / "MyData.json")
+      << R"({"kind":"MyData","maxBuildingSquareCount":0,"actionSpend":10.0,"mainMapCols":63,"mainMapRows":64,)"
+         R"("enemyMaxHP":1000000,"playerAttack":34.5,"mapSizeX":1024})";
+  WorldEnv env(root.path());
+  testing::internal::CaptureStderr();
+  const MyData& d = MyData::Instance();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(d.maxBuildingSquareCount, 0);
+  EXPECT_EQ(d.actionSpend, 10);
+  EXPECT_EQ(d.mainMapCols, 63);
+  EXPECT_EQ(d.mainMapRows, 64);
+  EXPECT_EQ(d.enemyMaxHP, 1000000);
+  EXPECT_EQ(d.playerAttack, 34.5f);
+  EXPECT_EQ(d.mapSizeX, 1024);
+  EXPECT_EQ(d.Validate(), "");
+}
 
 TEST(MyDataRefusalReport, IsGivenOnceAndAMalformedFileGivesTheDefaultsToo) {
   test::TempDir root;

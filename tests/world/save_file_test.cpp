@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <functional>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -41,23 +43,23 @@ std::shared_ptr<Role> RoleRec(const std::string& name, const std::string& tag, V
   return r;
 }
 
-// A world save after two maps, with positions that are not all whole numbers and values at
-// the edges of their types.
+// A world save after two maps, with values at the edges of what the game can write: cells
+// in the corners of the grid, a weather in the row above it, -0 as a cell, stats at 0.
 SaveData TwoMapSave() {
   SaveData s;
-  s.nowLevelDifficulty = 3;
+  s.nowLevelDifficulty = 2;
   s.playerPosition = Vec3(-3, 0, 0);
   s.nowPositionInMapIntX = 1;
   s.nowPositionInMapIntY = 0;
   s.playerHp = 63;
   s.playerFood = 0;
-  s.playerAction = -20;
+  s.playerAction = 0;
   auto a = std::make_shared<MainMapData>();
   a->AddWeather(Rec<Weather>("Sunny", Vec3(1, 6, 0), 1));
   a->AddWeather(Rec<Weather>("Rain", Vec3(3, 6, 0), 3));
   for (int i = 0; i < 4; ++i) a->AddFloor(Rec<Floor>("Floor", Vec3(static_cast<float>(i - 3), -4, 0), 1));
   a->AddWall(Rec<Wall>("WallTiles", Vec3Int(-2, 3, 0), 1));
-  a->AddWall(Rec<Wall>("DoorTiles", Vec3Int(std::numeric_limits<int32_t>::min(), 2147483647, -1), 2));
+  a->AddWall(Rec<Wall>("DoorTiles", Vec3Int(3, -4, 0), std::numeric_limits<int32_t>::min()));
   a->AddRole(RoleRec("Zombie", "Enemy", Vec3(2, 2, 0), 2, 32));
   a->AddLandmark(Rec<Landmark>("RightArrow", Vec3(3, 0, 0), 5));
   a->AddLandmark(Rec<Landmark>("UpArrow", Vec3(0, 5, 0), 2));
@@ -65,14 +67,18 @@ SaveData TwoMapSave() {
   auto b = std::make_shared<MainMapData>();
   b->xInMap = 1;
   b->AddRole(RoleRec("Player", "Player", Vec3(-3, 0, 0), 1, 100));
-  b->AddRole(RoleRec("Wolf", "Enemy", Vec3(0.1f, -2.5f, 1e-7f), 3, 60));
-  b->AddRole(
-      RoleRec("Zombie", "Enemy", Vec3(-0.0f, 16777216.0f, -2147483648.0f), 2, std::numeric_limits<int32_t>::max()));
+  b->AddRole(RoleRec("Wolf", "Enemy", Vec3(0, -2, 0), 3, 60));
+  b->AddRole(RoleRec("Zombie", "Enemy", Vec3(-0.0f, 5, 0), 2, SaveFile::kMaxRoleHp));
   b->AddItem(Rec<Item>("Bread", Vec3(2, -1, 0), 1));
   b->AddItem(Rec<Item>("Apple", Vec3(2, -1, 0), 2));
   b->AddItem(Rec<Item>("", Vec3(), 0));  // a blank record, as a missing definition leaves
   s.mainMapDatas = {a, b};
   return s;
+}
+
+std::string WithMap(const std::string& mapMembers) { return R"({"mainMapDatas":[{)" + mapMembers + "}]}"; }
+std::string WithRecord(const std::string& list, const std::string& members) {
+  return WithMap("\"" + list + "\":[{" + members + "}]");
 }
 
 bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -142,7 +148,7 @@ TEST(SaveText, RecordsKeepTheirMemberOrderAndRoleLinksAreWrittenAsEngineReferenc
   m->yInMap = 3;
   m->AddWall(Rec<Wall>("WallTiles", Vec3Int(-2, 3, 0), 1));
   m->AddRole(RoleRec("Player", "Player", Vec3(0, 5, 0), 1, 100));
-  m->AddItem(Rec<Item>("Bread", Vec3(0.5f, -1, 0), 1));
+  m->AddItem(Rec<Item>("Bread", Vec3(1, -1, 0), 1));
   s.mainMapDatas.push_back(m);
   const std::string text = SaveFile::ToJson(s).value();
   const std::string maps = text.substr(text.find("\"mainMapDatas\":"));
@@ -151,7 +157,7 @@ TEST(SaveText, RecordsKeepTheirMemberOrderAndRoleLinksAreWrittenAsEngineReferenc
                   R"("roles":[{"path":"RolesData","position":{"x":0.0,"y":5.0,"z":0.0},"RoleData":{"instanceID":0},)"
                   R"("go":{"instanceID":0},"holder":{"instanceID":0},"name":"Player","tag":"Player","ID":1,"hp":100}],)"
                   R"("landmarks":[],)"
-                  R"("items":[{"path":"ItemsData","position":{"x":0.5,"y":-1.0,"z":0.0},"name":"Bread","ID":1}]}]})");
+                  R"("items":[{"path":"ItemsData","position":{"x":1.0,"y":-1.0,"z":0.0},"name":"Bread","ID":1}]}]})");
 }
 
 TEST(SaveText, RoundTripsKeepEveryFieldListOrderAndPositionBitForBit) {
@@ -168,7 +174,8 @@ TEST(SaveText, RoundTripsKeepEveryFieldListOrderAndPositionBitForBit) {
 }
 
 TEST(SaveText, MissingMembersTakeTheValuesOfANewSaveAndEveryListIsThere) {
-  auto s = SaveFile::FromJson(R"({"playerHp":40,"mainMapDatas":[{"xInMap":2},{"yInMap":1,"roles":[{}]}]})", 7, 10);
+  auto s = SaveFile::FromJson(
+      R"({"playerHp":40,"mainMapDatas":[{"xInMap":2},{"yInMap":1,"roles":[{"hp":1}]}]})", 7, 10);
   ASSERT_TRUE(s);
   EXPECT_EQ(s->playerHp, 40);
   EXPECT_EQ(s->playerFood, 100);
@@ -182,17 +189,37 @@ TEST(SaveText, MissingMembersTakeTheValuesOfANewSaveAndEveryListIsThere) {
   const Role& blank = *s->mainMapDatas[1]->roles[0];
   EXPECT_EQ(blank.path, "RolesData");
   EXPECT_EQ(blank.name, "");
-  EXPECT_EQ(blank.hp, 0);
+  EXPECT_EQ(blank.hp, 1);
 
   auto empty = SaveFile::FromJson("{}", 7, 10);
   ASSERT_TRUE(empty);
   ExpectSameSave(SaveData(), *empty);
 }
 
+// An enemy struck dead waits 0.3 s before it goes; a save in that moment must not bring it
+// back as a corpse that never acts and blocks its cell.
+TEST(SaveText, RolesWithoutHpAreNeitherWrittenNorRead) {
+  SaveData s;
+  auto m = std::make_shared<MainMapData>();
+  m->AddRole(RoleRec("Player", "Player", Vec3(0, 0, 0), 1, 100));
+  m->AddRole(RoleRec("Wolf", "Enemy", Vec3(1, 1, 0), 3, 0));
+  m->AddRole(RoleRec("Zombie", "Enemy", Vec3(2, 1, 0), 2, -24));
+  m->AddRole(RoleRec("Zombie", "Enemy", Vec3(2, 2, 0), 2, 1));
+  s.mainMapDatas.push_back(m);
+  auto back = SaveFile::FromJson(SaveFile::ToJson(s).value(), 7, 10);
+  ASSERT_TRUE(back);
+  ASSERT_EQ(back->mainMapDatas[0]->roles.size(), 2u);
+  EXPECT_EQ(back->mainMapDatas[0]->roles[1]->position, Vec3(2, 2, 0));
+  // A file that holds one anyway (written before) loads without it.
+  auto read = SaveFile::FromJson(WithRecord("roles", R"("name":"Wolf","tag":"Enemy","hp":-2147483648)"), 7, 10);
+  ASSERT_TRUE(read);
+  EXPECT_TRUE(read->mainMapDatas[0]->roles.empty());
+}
+
 TEST(SaveText, RoleLinksAndUnknownMembersAreAcceptedWhateverTheyHold) {
   auto s = SaveFile::FromJson(
       R"({"future":[1,2],"mainMapDatas":[{"roles":[{"name":"Wolf","RoleData":{"instanceID":-5},"go":null,)"
-      R"("holder":[1,{"a":2}],"hp":7}]}]})",
+      R"("holder":[1,{"a":2}],"tag":"Enemy","hp":7}]}]})",
       7, 10);
   ASSERT_TRUE(s);
   const Role& r = *s->mainMapDatas[0]->roles[0];
@@ -209,9 +236,11 @@ struct BadSave {
   const char* reason;  // part of the refusal's reason, so a file is refused for the right fault
 };
 
-std::string WithMap(const std::string& mapMembers) { return R"({"mainMapDatas":[{)" + mapMembers + "}]}"; }
-std::string WithRecord(const std::string& list, const std::string& members) {
-  return WithMap("\"" + list + "\":[{" + members + "}]");
+
+std::string Repeat(const std::string& element, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += (i ? "," : "") + element;
+  return out;
 }
 
 class SaveRefusal : public testing::TestWithParam<BadSave> {};
@@ -264,8 +293,51 @@ INSTANTIATE_TEST_SUITE_P(
         BadSave{"record ID text", WithRecord("weathers", R"("ID":"1")"), "weathers[0] member \"ID\""},
         BadSave{"role tag number", WithRecord("roles", R"("tag":1)"), "roles[0] member \"tag\""},
         BadSave{"role hp beyond", WithRecord("roles", R"("hp":1e10)"), "roles[0] member \"hp\""},
+        BadSave{"role hp beyond any role", WithRecord("roles", R"("hp":2147483647)"), "beyond any role"},
         BadSave{"wall fraction", WithRecord("walls", R"("position":{"x":1.5,"y":0,"z":0})"), "walls[0].position"},
         BadSave{"wall beyond", WithRecord("walls", R"("position":{"x":2147483648})"), "walls[0].position"},
+        BadSave{"wall at int max", WithRecord("walls", R"("position":{"x":2147483647})"), "outside the map"},
+        BadSave{"wall at int min", WithRecord("walls", R"("position":{"y":-2147483648})"), "outside the map"},
+        BadSave{"wall off the grid", WithRecord("walls", R"("position":{"x":4})"), "outside the map"},
+        BadSave{"wall above the grid", WithRecord("walls", R"("position":{"y":6})"), "outside the map"},
+        BadSave{"wall off the layer", WithRecord("walls", R"("position":{"z":1})"), "outside the map"},
+        BadSave{"item off the grid", WithRecord("items", R"("position":{"x":-4,"y":0,"z":0})"), "outside the map"},
+        BadSave{"player far away", WithRecord("roles", R"("name":"Player","tag":"Player","hp":100,)"
+                                                     R"("position":{"x":40,"y":40,"z":0})"), "outside the map"},
+        BadSave{"weather two rows up", WithRecord("weathers", R"("position":{"x":0,"y":7,"z":0})"), "outside the map"},
+        BadSave{"role half a cell", WithRecord("roles", R"("hp":5,"position":{"x":0.5,"y":0,"z":0})"),
+                "not a whole cell"},
+        BadSave{"item lifted", WithRecord("items", R"("position":{"x":0,"y":0,"z":0.25})"), "not a whole cell"},
+        BadSave{"entry half a cell", R"({"playerPosition":{"x":1.5,"y":0,"z":0}})", "not a whole cell"},
+        BadSave{"entry off the grid", R"({"playerPosition":{"x":0,"y":-5,"z":0}})", "outside the map"},
+        BadSave{"hp above 100", R"({"playerHp":101})", "playerHp\" lies outside"},
+        BadSave{"food below 0", R"({"playerFood":-1})", "playerFood\" lies outside"},
+        BadSave{"action at int max", R"({"playerAction":2147483647})", "playerAction\" lies outside"},
+        BadSave{"difficulty at int max", R"({"nowLevelDifficulty":2147483647})", "nowLevelDifficulty"},
+        BadSave{"difficulty 0", R"({"nowLevelDifficulty":0})", "nowLevelDifficulty"},
+        BadSave{"difficulty past the corner", R"({"nowLevelDifficulty":17})", "nowLevelDifficulty"},
+        BadSave{"player of unknown name", WithRecord("roles", R"("name":"Ghost","tag":"Player","hp":100)"),
+                "not both"},
+        BadSave{"player tagged enemy", WithRecord("roles", R"("name":"Player","tag":"Enemy","hp":100)"), "not both"},
+        BadSave{"player without hp", WithRecord("roles", R"("name":"Player","tag":"Player","hp":0)"),
+                "player role without HP"},
+        BadSave{"two players", WithMap(R"("roles":[{"name":"Player","tag":"Player","hp":100},)"
+                                       R"({"name":"Player","tag":"Player","hp":100,"position":{"x":1}}])"),
+                "not the one in play"},
+        BadSave{"player on a map left", R"({"mainMapDatas":[{"xInMap":1,"roles":[{"name":"Player","tag":"Player",)"
+                                        R"("hp":100}]}]})",
+                "not the one in play"},
+        BadSave{"left arrow at the edge", WithRecord("landmarks", R"("name":"LeftArrow","position":{"x":-3})"),
+                "LeftArrow at the edge"},
+        BadSave{"down arrow at the edge", WithRecord("landmarks", R"("name":"DownArrow","position":{"y":-4})"),
+                "DownArrow at the edge"},
+        BadSave{"up arrow at the top", R"({"mainMapDatas":[{"yInMap":9,"landmarks":[{"name":"UpArrow"}]}]})",
+                "UpArrow at the edge"},
+        BadSave{"right arrow at the edge", R"({"mainMapDatas":[{"xInMap":6,"landmarks":[{"name":"RightArrow"}]}]})",
+                "RightArrow at the edge"},
+        BadSave{"more items than cells", WithMap("\"items\":[" + Repeat("{}", 71) + "]"), "more records than"},
+        BadSave{"more roles than cells", WithMap("\"roles\":[" + Repeat(R"({"hp":1})", 20000) + "]"),
+                "more records than"},
         BadSave{"wall position array", WithRecord("walls", R"("position":[1,2,0])"), "walls[0].position"},
         BadSave{"item position infinite", WithRecord("items", R"("position":{"x":-1e300})"),
                 "items[0].position member \"x\""},
@@ -370,28 +442,123 @@ TEST_F(SaveFileOps, SaveAndLoadGiveBackTheWorldSave) {
   EXPECT_EQ(MyUtil::LoadFromJson<SaveData>("missing"), nullptr);
 }
 
-TEST_F(SaveFileOps, AFileThatDoesNotLoadDropsTheWorldSaveForANewOne) {
+// Files of the data folder by name, the save's own ones only.
+std::vector<std::string> DamagedFiles(const std::filesystem::path& dir) {
+  std::vector<std::string> out;
+  for (auto& e : std::filesystem::directory_iterator(dir))
+    if (e.path().filename().string().rfind("save.damaged-", 0) == 0) out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST_F(SaveFileOps, AFileThatDoesNotLoadLeavesTheGameInMemoryAndIsMovedAside) {
   const std::string oversized = std::string(kNewSave) + std::string(SaveFile::kMaxBytes, ' ');
   for (const std::string& bytes : {std::string(), std::string("not json at all"), std::string("\xef\xbb\xbf"),
                                    std::string(R"({"playerHp":"lots"})"), oversized}) {
+    for (const std::string& d : DamagedFiles(env_.dataDir())) std::filesystem::remove(env_.DataFile(d));
     env_.WriteData("save", bytes);
-    SaveData::Instance().playerHp = 3;
-    SaveData::Instance().mainMapDatas.push_back(std::make_shared<MainMapData>());
+    SaveData& inMemory = SaveData::Instance();
+    inMemory.playerHp = 3;
+    EXPECT_FALSE(MyUtil::hasSaveFile()) << bytes.substr(0, 20);
     testing::internal::CaptureStderr();
-    MyUtil::LoadSaveData();
+    EXPECT_FALSE(MyUtil::LoadSaveData());
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "nothing is reported";
-    EXPECT_EQ(SaveData::HeldInstance(), nullptr) << bytes.substr(0, 20);
-    EXPECT_EQ(SaveData::Instance().playerHp, 100);
-    EXPECT_TRUE(SaveData::Instance().mainMapDatas.empty());
+    EXPECT_EQ(&SaveData::Instance(), &inMemory) << bytes.substr(0, 20);
+    EXPECT_EQ(SaveData::Instance().playerHp, 3);
+    // The file is kept, out of the way of the next save.
+    EXPECT_FALSE(std::filesystem::exists(env_.DataFile("save")));
+    const auto damaged = DamagedFiles(env_.dataDir());
+    ASSERT_EQ(damaged.size(), 1u);
+    EXPECT_EQ(env_.ReadData(damaged[0]), bytes);
   }
   // The same save within the cap loads: it was the size that counted.
   env_.WriteData("save", std::string(kNewSave) + std::string(1000, ' '));
-  MyUtil::LoadSaveData();
+  EXPECT_TRUE(MyUtil::LoadSaveData());
   EXPECT_NE(SaveData::HeldInstance(), nullptr);
   // A byte-order mark before a save is accepted on reading.
   env_.WriteData("save", std::string("\xef\xbb\xbf") + R"({"playerHp":5})");
-  MyUtil::LoadSaveData();
+  EXPECT_TRUE(MyUtil::LoadSaveData());
   EXPECT_EQ(SaveData::Instance().playerHp, 5);
+}
+
+TEST_F(SaveFileOps, EachSaveKeepsTheLastWholeOneAsTheBackup) {
+  SaveData::Instance().playerHp = 11;
+  ASSERT_TRUE(MyUtil::SaveSaveData());
+  EXPECT_FALSE(std::filesystem::exists(env_.DataFile("save.bak"))) << "nothing to keep yet";
+  const std::string first = env_.ReadData("save");
+  SaveData::Instance().playerHp = 22;
+  ASSERT_TRUE(MyUtil::SaveSaveData());
+  EXPECT_EQ(env_.ReadData("save.bak"), first);
+  const std::string second = env_.ReadData("save");
+  SaveData::Instance().playerHp = 33;
+  ASSERT_TRUE(MyUtil::SaveSaveData());
+  EXPECT_EQ(env_.ReadData("save.bak"), second);
+
+  // A damaged save never becomes the backup: it is moved aside and the backup stays.
+  env_.WriteData("save", "{\"playerHp\":");
+  SaveData::Instance().playerHp = 44;
+  ASSERT_TRUE(MyUtil::SaveSaveData());
+  EXPECT_EQ(env_.ReadData("save.bak"), second);
+  ASSERT_EQ(DamagedFiles(env_.dataDir()).size(), 1u);
+  EXPECT_EQ(env_.ReadData(DamagedFiles(env_.dataDir())[0]), "{\"playerHp\":");
+  SaveData::SetInstance(nullptr);
+  ASSERT_TRUE(MyUtil::LoadSaveData());
+  EXPECT_EQ(SaveData::Instance().playerHp, 44);
+}
+
+TEST_F(SaveFileOps, ALoadTakesTheBackupWhenTheSaveIsDamagedOrGone) {
+  SaveData::Instance().playerHp = 70;
+  ASSERT_TRUE(MyUtil::SaveSaveData());
+  SaveData::Instance().playerHp = 80;
+  ASSERT_TRUE(MyUtil::SaveSaveData());  // save: 80, backup: 70
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+  };
+  const std::filesystem::path save = env_.DataFile("save");
+  const Case cases[] = {
+      {"cut short", [&] { std::filesystem::resize_file(save, 30); }},
+      {"emptied", [&] { env_.WriteData("save", ""); }},
+      {"gone", [&] { std::filesystem::remove(save); }},
+      {"a folder", [&] { std::filesystem::remove(save), std::filesystem::create_directory(save); }},
+      {"a link", [&] { std::filesystem::remove(save), std::filesystem::create_symlink(env_.DataFile("save.bak"), save); }},
+  };
+  const std::string backup = env_.ReadData("save.bak");
+  for (const Case& c : cases) {
+    c.damage();
+    SaveData::Instance().playerHp = 1;
+    EXPECT_TRUE(MyUtil::hasSaveFile()) << c.what;
+    ASSERT_TRUE(MyUtil::LoadSaveData()) << c.what;
+    EXPECT_EQ(SaveData::Instance().playerHp, 70) << c.what;
+    EXPECT_EQ(env_.ReadData("save.bak"), backup) << c.what;
+    // The next save writes over nothing that was whole: the backup stays the same file.
+    SaveData::Instance().playerHp = 80;
+    ASSERT_TRUE(MyUtil::SaveSaveData()) << c.what;
+    EXPECT_EQ(env_.ReadData("save.bak"), backup) << c.what;
+  }
+  // Only a few damaged files are kept, the newest ones.
+  EXPECT_LE(DamagedFiles(env_.dataDir()).size(), 3u);
+  EXPECT_GE(DamagedFiles(env_.dataDir()).size(), 1u);
+
+  // Neither loads: nothing to continue, the game in memory stays.
+  env_.WriteData("save", "x");
+  env_.WriteData("save.bak", "y");
+  SaveData& inMemory = SaveData::Instance();
+  EXPECT_FALSE(MyUtil::hasSaveFile());
+  EXPECT_FALSE(MyUtil::LoadSaveData());
+  EXPECT_EQ(&SaveData::Instance(), &inMemory);
+  EXPECT_FALSE(std::filesystem::exists(save));
+  EXPECT_FALSE(std::filesystem::exists(env_.DataFile("save.bak")));
+}
+
+TEST_F(SaveFileOps, TheGameNeverWritesASaveItWouldRefuse) {
+  SaveData::Instance().playerHp = 50;
+  ASSERT_TRUE(MyUtil::SaveSaveData());
+  const std::string good = env_.ReadData("save");
+  SaveData::Instance().nowPositionInMapIntX = 99;  // outside the world
+  EXPECT_FALSE(MyUtil::SaveSaveData());
+  EXPECT_EQ(env_.ReadData("save"), good);
+  EXPECT_FALSE(std::filesystem::exists(env_.DataFile("save.bak")));
 }
 
 TEST_F(SaveFileOps, DeletingIsSilentAndAMissingFileStaysMissing) {
@@ -400,8 +567,11 @@ TEST_F(SaveFileOps, DeletingIsSilentAndAMissingFileStaysMissing) {
   MyUtil::SaveSaveData();
   SaveData& inMemory = SaveData::Instance();
   inMemory.playerFood = 44;
+  MyUtil::SaveSaveData();
+  EXPECT_TRUE(std::filesystem::exists(env_.DataFile("save.bak")));
   MyUtil::DeletePlayerDataSaveFile("save");
   EXPECT_FALSE(MyUtil::hasSaveFile());
+  EXPECT_FALSE(std::filesystem::exists(env_.DataFile("save.bak"))) << "the backup goes with the save";
   EXPECT_EQ(&SaveData::Instance(), &inMemory) << "deleting the file leaves the world save in memory";
   EXPECT_EQ(SaveData::Instance().playerFood, 44);
   MyUtil::DeleteSaveFile("save");

@@ -253,6 +253,29 @@ std::vector<float> click() {
   return v;
 }
 
+// Two short low notes, the second lower: something did not work.
+std::vector<float> refused() {
+  const int n = static_cast<int>(0.32 * kFxRate);
+  std::vector<float> v(n);
+  OnePole lp;
+  lp.setCutoff(1800, kFxRate);
+  double phase = 0;
+  for (int i = 0; i < n; ++i) {
+    double t = static_cast<double>(i) / kFxRate;
+    const bool second = t >= 0.15;
+    const double local = second ? t - 0.15 : t;
+    phase += 2 * kPi * (second ? 196.0 : 247.0) / kFxRate;
+    // A square-ish wave, softened: a buzz, not a beep.
+    double wave = std::tanh(3.0 * std::sin(phase));
+    double env = std::min(1.0, local / 0.004) * std::exp(-local / 0.07);
+    v[i] = lp.step(static_cast<float>(wave * env));
+  }
+  normalize(v, 0.6f);
+  fadeIn(v, 20);
+  fadeOut(v, kFxRate / 100);
+  return v;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -270,7 +293,8 @@ int main(int argc, char** argv) {
   };
   Job jobs[] = {{"BackgroundMusic.wav", kMusicRate, music()},
                 {"demage.wav", kFxRate, damage()},
-                {"click.wav", kFxRate, click()}};
+                {"click.wav", kFxRate, click()},
+                {"refused.wav", kFxRate, refused()}};
   int failures = 0;
   for (const Job& j : jobs) {
     if (!writeWav((dir / j.name).string(), j.rate, j.samples)) {

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/resources/asset_file.h"
+#include "platform/storage/storage.h"
 
 namespace fc {
 
@@ -65,19 +66,45 @@ void Resources::ReportOnce(const std::string& key, const std::string& message) {
   if (reported_.insert(key).second) std::cerr << message << "\n";
 }
 
+bool Resources::LinksOutside(const fs::path& file) const {
+  std::error_code ec;
+  if (!fs::is_symlink(fs::symlink_status(file, ec))) return false;
+  const fs::path target = fs::weakly_canonical(file, ec);
+  if (ec) return true;
+  const fs::path root = fs::weakly_canonical(root_, ec);
+  if (ec) return true;
+  // Inside the root: the root's parts are a prefix of the target's.
+  auto t = target.begin();
+  for (auto r = root.begin(); r != root.end(); ++r, ++t)
+    if (t == target.end() || *r != *t) return true;
+  return false;
+}
+
 std::optional<nlohmann::json> Resources::ReadJson(const std::string& path) {
   if (!IsSafePath(path)) return std::nullopt;
   fs::path file = FilePath(path, ".json");
-  std::error_code ec;
-  if (!fs::is_regular_file(file, ec)) return std::nullopt;
-  if (fs::file_size(file, ec) > kMaxAssetBytes) {
-    ReportOnce(path, "farcorner: asset " + file.string() + " is too large");
+  // A link of the file itself may only lead to another file of the assets.
+  if (LinksOutside(file)) {
+    ReportOnce(path, "farcorner: asset " + file.string() + " links outside the asset folder");
     return std::nullopt;
   }
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  auto j = nlohmann::json::parse(ss.str(), nullptr, false);
+  std::string text;
+  switch (ReadRegularFile(file, kMaxAssetBytes, true, text)) {
+    case FileRead::kOk:
+      break;
+    case FileRead::kMissing:
+      return std::nullopt;
+    case FileRead::kNotRegular:
+      ReportOnce(path, "farcorner: asset " + file.string() + " is not a regular file");
+      return std::nullopt;
+    case FileRead::kTooLarge:
+      ReportOnce(path, "farcorner: asset " + file.string() + " is too large");
+      return std::nullopt;
+    case FileRead::kUnreadable:
+      ReportOnce(path, "farcorner: asset " + file.string() + " cannot be read");
+      return std::nullopt;
+  }
+  auto j = nlohmann::json::parse(text, nullptr, false);
   if (j.is_discarded()) {
     ReportOnce(path, "farcorner: asset " + file.string() + " is not valid JSON");
     return std::nullopt;

@@ -55,8 +55,12 @@ class Resources {
   static bool IsSafePath(const std::string& path);
   std::filesystem::path FilePath(const std::string& path, const std::string& ext) const;
   bool Exists(const std::string& path, const std::string& ext) const;
-  // Reads <path>.json; malformed files are reported once on stderr and give nothing.
+  // Reads <path>.json; malformed files are reported once on stderr and give nothing, as do
+  // files that are not regular (a folder, a FIFO: never waited on), too large, unreadable, or
+  // a link to a file outside the asset folder.
   std::optional<nlohmann::json> ReadJson(const std::string& path);
+  // Whether the file is a link whose target lies outside the asset folder.
+  bool LinksOutside(const std::filesystem::path& file) const;
   // File stems in the folder, sorted by file name, each once.
   const std::vector<std::string>& ListFolder(const std::string& folder);
   void ReportOnce(const std::string& key, const std::string& message);

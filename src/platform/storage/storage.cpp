@@ -2,11 +2,11 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <random>
 #include <sstream>
 
@@ -33,6 +33,9 @@ bool Storage::IsPlainFileName(const std::string& name) {
 }
 
 namespace {
+
+bool g_failWrites = false;
+
 bool WriteAll(int fd, std::string_view data) {
   while (!data.empty()) {
     ssize_t n = ::write(fd, data.data(), data.size());
@@ -44,30 +47,80 @@ bool WriteAll(int fd, std::string_view data) {
   }
   return true;
 }
-}  // namespace
 
-bool Storage::WriteFileAtomic(const fs::path& path, std::string_view content) {
+void SyncFolder(const fs::path& dir) {
+  int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+}
+
+// The temporary file of a write, fsynced and closed; empty when it could not be made whole.
+fs::path WriteTemporary(const fs::path& path, std::string_view content) {
+  if (g_failWrites) return {};
   std::error_code ec;
   fs::path dir = path.parent_path();
   if (!dir.empty()) fs::create_directories(dir, ec);
   std::random_device rd;
   fs::path tmp = path;
   tmp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(rd());
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return {};
   bool ok = WriteAll(fd, content) && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
-  if (ok) ok = ::rename(tmp.c_str(), path.c_str()) == 0;
   if (!ok) {
+    ::unlink(tmp.c_str());
+    return {};
+  }
+  return tmp;
+}
+
+}  // namespace
+
+FileRead ReadRegularFile(const fs::path& path, size_t maxBytes, bool followLinks, std::string& out) {
+  out.clear();
+  // Non-blocking: a FIFO would otherwise wait for a writer forever.
+  const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW);
+  const int fd = ::open(path.c_str(), flags);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return FileRead::kMissing;
+    if (errno == ELOOP) return FileRead::kNotRegular;
+    return FileRead::kUnreadable;
+  }
+  struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return FileRead::kUnreadable;
+  if (!S_ISREG(st.st_mode)) return FileRead::kNotRegular;
+  if (st.st_size < 0 || static_cast<uintmax_t>(st.st_size) > maxBytes) return FileRead::kTooLarge;
+  std::string data(static_cast<size_t>(st.st_size), '\0');
+  size_t got = 0;
+  while (got < data.size()) {
+    const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return FileRead::kUnreadable;  // shrank under us, or an I/O error
+    got += static_cast<size_t>(n);
+  }
+  char extra;
+  if (::read(fd, &extra, 1) > 0) return FileRead::kUnreadable;  // grew under us
+  out = std::move(data);
+  return FileRead::kOk;
+}
+
+void Storage::FailWritesForTest(bool fail) { g_failWrites = fail; }
+
+bool Storage::WriteFileAtomic(const fs::path& path, std::string_view content) {
+  const fs::path tmp = WriteTemporary(path, content);
+  if (tmp.empty()) return false;
+  if (::rename(tmp.c_str(), path.c_str()) != 0) {
     ::unlink(tmp.c_str());
     return false;
   }
   // The rename itself must reach the disk too.
-  int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
+  SyncFolder(path.parent_path());
   return true;
 }
 
@@ -97,30 +150,69 @@ bool Storage::WriteAtomic(const std::string& fileName, std::string_view content)
   return ok;
 }
 
+bool Storage::WriteAtomicKeeping(const std::string& fileName, const std::string& backupName, bool keepOld,
+                                 std::string_view content) {
+  if (!IsPlainFileName(fileName) || !IsPlainFileName(backupName) || fileName == backupName) return false;
+  const fs::path path = PathOf(fileName);
+  const fs::path tmp = WriteTemporary(path, content);
+  if (tmp.empty()) return false;
+  // The old file becomes the backup only once the new one is whole on disk; between the two
+  // renames the name is free and the backup is the newest whole file.
+  if (keepOld && Present(fileName) && !Rename(fileName, backupName)) {
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  SyncFolder(dir_);
+  SweepDeadTemporaries(dir_, fileName);
+  return true;
+}
+
 std::optional<std::string> Storage::Read(const std::string& fileName, size_t maxBytes) {
-  if (!IsPlainFileName(fileName)) return std::nullopt;
-  std::error_code ec;
-  fs::path p = PathOf(fileName);
-  if (!fs::is_regular_file(p, ec)) return std::nullopt;
-  auto size = fs::file_size(p, ec);
-  if (ec || size > maxBytes) return std::nullopt;
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string data(static_cast<size_t>(size), '\0');
-  in.read(data.data(), static_cast<std::streamsize>(size));
-  if (static_cast<size_t>(in.gcount()) != size) return std::nullopt;
-  return data;
+  std::string out;
+  if (Read(fileName, maxBytes, out) != FileRead::kOk) return std::nullopt;
+  return out;
+}
+
+FileRead Storage::Read(const std::string& fileName, size_t maxBytes, std::string& out) {
+  out.clear();
+  if (!IsPlainFileName(fileName)) return FileRead::kMissing;
+  // Files of the data folder are the game's own: a link there is nothing the game wrote.
+  return ReadRegularFile(PathOf(fileName), maxBytes, false, out);
 }
 
 bool Storage::Exists(const std::string& fileName) const {
   std::error_code ec;
-  return IsPlainFileName(fileName) && fs::is_regular_file(dir_ / fileName, ec);
+  return IsPlainFileName(fileName) && fs::is_regular_file(fs::symlink_status(dir_ / fileName, ec));
+}
+
+bool Storage::Present(const std::string& fileName) const {
+  std::error_code ec;
+  return IsPlainFileName(fileName) && fs::symlink_status(dir_ / fileName, ec).type() != fs::file_type::not_found &&
+         !ec;
 }
 
 bool Storage::Remove(const std::string& fileName) {
   if (!IsPlainFileName(fileName)) return false;
   std::error_code ec;
   return fs::remove(PathOf(fileName), ec);
+}
+
+Storage::Identity Storage::IdentityOf(const std::string& fileName) const {
+  struct stat st {};
+  if (!IsPlainFileName(fileName) || ::lstat((dir_ / fileName).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+  return {true, static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), static_cast<uint64_t>(st.st_size),
+          static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+bool Storage::Rename(const std::string& from, const std::string& to) {
+  if (g_failWrites || !IsPlainFileName(from) || !IsPlainFileName(to)) return false;
+  if (::rename(PathOf(from).c_str(), PathOf(to).c_str()) != 0) return false;
+  SyncFolder(dir_);
+  return true;
 }
 
 // ---- preferences ----

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -6,6 +7,20 @@
 #include <string_view>
 
 namespace fc {
+
+// What reading one file found. Reads never block (a FIFO is refused, not opened for a
+// writer) and never read more than their cap.
+enum class FileRead {
+  kOk,
+  kMissing,     // nothing at that name
+  kNotRegular,  // a directory, a FIFO, a device, or a link where none is taken
+  kTooLarge,
+  kUnreadable,  // no permission, an I/O error, or it changed while being read
+};
+
+// Reads a regular file of at most maxBytes into `out`. With followLinks false a symbolic link
+// at the last part of the path is refused (kNotRegular).
+FileRead ReadRegularFile(const std::filesystem::path& path, size_t maxBytes, bool followLinks, std::string& out);
 
 // Files in the app data folder. Every write goes to a temporary file in the same folder, is
 // flushed and fsynced, then renamed over the old one, so a crash never leaves half a file.
@@ -20,14 +35,37 @@ class Storage {
   // A bare file name: not empty, no separator, not "." or "..".
   static bool IsPlainFileName(const std::string& name);
   bool WriteAtomic(const std::string& fileName, std::string_view content);
-  // Nothing when missing, unreadable or larger than maxBytes.
+  // Nothing when missing, not a regular file (links included), unreadable or larger than
+  // maxBytes.
   std::optional<std::string> Read(const std::string& fileName, size_t maxBytes = 16u << 20);
+  // The same, saying what was found.
+  FileRead Read(const std::string& fileName, size_t maxBytes, std::string& out);
   bool Exists(const std::string& fileName) const;
+  // Whether anything at all (a file, a folder, a link) stands at that name.
+  bool Present(const std::string& fileName) const;
   bool Remove(const std::string& fileName);
+  // Which file stands at a name: equal identities are the same, unchanged file.
+  struct Identity {
+    bool valid = false;
+    uint64_t device = 0, inode = 0, size = 0;
+    int64_t modifiedNs = 0;
+    friend bool operator==(const Identity&, const Identity&) = default;
+  };
+  Identity IdentityOf(const std::string& fileName) const;
+  // Renames one file of the folder over another and makes the rename durable.
+  bool Rename(const std::string& from, const std::string& to);
+  // Writes `content` as fileName the atomic way; before the new file takes the name, the file
+  // standing there (if any, and if keepOld) is renamed to backupName. Each rename is synced,
+  // so after a crash at any moment fileName or backupName holds a whole file.
+  bool WriteAtomicKeeping(const std::string& fileName, const std::string& backupName, bool keepOld,
+                          std::string_view content);
   std::filesystem::path PathOf(const std::string& fileName) const { return dir_ / fileName; }
 
   // Atomic write to any path (used by tests and the crash-safety check).
   static bool WriteFileAtomic(const std::filesystem::path& path, std::string_view content);
+
+  // Every write fails while this is set (tests of a failing disk where none can be had).
+  static void FailWritesForTest(bool fail);
 
  private:
   std::filesystem::path dir_;

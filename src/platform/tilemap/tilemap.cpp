@@ -1,5 +1,7 @@
 #include "platform/tilemap/tilemap.h"
 
+#include <climits>
+
 #include <algorithm>
 #include <cstdint>
 #include <utility>
@@ -281,7 +283,11 @@ void Tilemap::SetTile(Vec3Int cell, const TileBase* tile) {
     return;  // clearing an empty cell changes nothing
   }
   stale_.push_back(cell);
-  for (const Vec3Int& o : RuleTile::kOffsets) stale_.push_back(Vec3Int(cell.x + o.x, cell.y + o.y, cell.z + o.z));
+  // Neighbours past the edge of int have no cell to go stale.
+  auto fits = [](int v, int o) { return o >= 0 ? v <= INT_MAX - o : v >= INT_MIN - o; };
+  for (const Vec3Int& o : RuleTile::kOffsets)
+    if (fits(cell.x, o.x) && fits(cell.y, o.y) && fits(cell.z, o.z))
+      stale_.push_back(Vec3Int(cell.x + o.x, cell.y + o.y, cell.z + o.z));
   ++revision_;
 }
 

@@ -1,0 +1,223 @@
+// Saving and loading as the player does it, on disks that fail: a save that did not reach the
+// disk says so and keeps the old save; a load that finds nothing usable keeps the game in hand.
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "game/game_manager.h"
+#include "platform/audio/audio.h"
+#include "platform/engine.h"
+#include "platform/scene/game_object.h"
+#include "platform/storage/storage.h"
+#include "platform/ui/ui.h"
+#include "support/game_harness.h"
+#include "world/my_util.h"
+#include "world/save_data.h"
+
+namespace fc {
+namespace {
+
+namespace fs = std::filesystem;
+using test::GameHarness;
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A small file system of its own over the data folder (root only); unmounted at the end.
+class Tmpfs {
+ public:
+  explicit Tmpfs(const fs::path& at, const char* size) : at_(at) {
+    mounted_ = ::geteuid() == 0 && ::mount("tmpfs", at.c_str(), "tmpfs", 0, size) == 0;
+  }
+  ~Tmpfs() {
+    if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+  bool ReadOnly() { return ::mount("tmpfs", at_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0; }
+  // Fills what is left with one file.
+  void Fill() {
+    std::ofstream out(at_ / "filler", std::ios::binary);
+    const std::string block(4096, 'f');
+    while (out.write(block.data(), block.size())) {
+    }
+  }
+
+ private:
+  fs::path at_;
+  bool mounted_ = false;
+};
+
+class SaveFlows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    h.Load("Main");
+    ASSERT_TRUE(h.WaitIdle(10));
+  }
+  void TearDown() override { Storage::FailWritesForTest(false); }
+
+  fs::path SaveFile() { return h.engine().storage.PathOf("save"); }
+  bool MenuShown() const { return h.gm()->FloatingMenuPanel->activeInHierarchy(); }
+  bool TipShown() const { return h.gm()->tipText->activeInHierarchy(); }
+  std::string Tip() const { return h.gm()->tipText->GetComponent<Text>()->text; }
+  GameObject* RefusedMark() const {
+    GameObject* button = h.Find("SaveGameButton");
+    Transform* mark = button ? button->transform.Find("RefusedMark") : nullptr;
+    return mark ? mark->gameObject() : nullptr;
+  }
+  int RefusedSounds() {
+    auto* rec = dynamic_cast<RecorderAudioDevice*>(h.engine().audio.get());
+    int n = 0;
+    if (rec)
+      for (const auto& e : rec->events) n += e.clip.find("refused") != std::string::npos;
+    return n;
+  }
+  // Saves through the menu and lets the tip run out.
+  void SaveFromMenu() {
+    ASSERT_TRUE(h.Click("MenuButton"));
+    ASSERT_TRUE(h.Click("SaveGameButton"));
+    ASSERT_EQ(Tip(), "保存成功");
+    h.Step(110);
+    ASSERT_FALSE(TipShown());
+  }
+  void EndTurn() {
+    ASSERT_TRUE(h.Click("EndTurnButton"));
+    ASSERT_TRUE(h.WaitIdle());
+  }
+
+
+ public:
+  GameHarness h{5};
+};
+
+TEST_F(SaveFlows, ASaveThatDoesNotReachTheDiskSaysSoAndKeepsTheOldSave) {
+  struct Case {
+    const char* what;
+    const char* tmpfsSize;  // a file system of its own, or none
+    std::function<bool(SaveFlows&, Tmpfs&)> breakDisk;  // false: cannot be had here
+  };
+  const Case cases[] = {
+      {"a failing write", nullptr, [](SaveFlows&, Tmpfs&) { return Storage::FailWritesForTest(true), true; }},
+      {"a full disk", "size=512k", [](SaveFlows&, Tmpfs& fs) { return fs.Fill(), true; }},
+      {"a read-only folder", "size=512k", [](SaveFlows&, Tmpfs& fs) { return fs.ReadOnly(); }},
+      {"a folder that cannot be made", nullptr,
+       [](SaveFlows& t, Tmpfs&) {
+         // The data folder's place is taken by a file: it can be neither written nor made.
+         const fs::path dir = t.h.engine().storage.dataDir();
+         std::ofstream(dir / "taken") << "x";
+         t.h.engine().storage.SetDataDir(dir / "taken" / "farcorner");
+         return true;
+       }},
+  };
+  const fs::path dir = h.engine().storage.dataDir();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    h.engine().storage.SetDataDir(dir);
+    Tmpfs tmpfs(dir, c.tmpfsSize ? c.tmpfsSize : "");
+    if (c.tmpfsSize && !tmpfs.mounted()) {
+      std::printf("skipped \"%s\": a file system of its own needs root\n", c.what);
+      continue;
+    }
+    SaveFromMenu();
+    const fs::path savedAt = SaveFile();
+    const std::string whole = ReadFile(savedAt);
+    ASSERT_FALSE(whole.empty());
+    EndTurn();
+    const int food = h.gm()->Food();
+    const int sounds = RefusedSounds();
+    if (!c.breakDisk(*this, tmpfs)) {
+      std::printf("skipped \"%s\": not to be had here\n", c.what);
+      continue;
+    }
+
+    ASSERT_TRUE(h.Click("MenuButton"));
+    ASSERT_TRUE(h.Click("SaveGameButton"));
+    EXPECT_FALSE(TipShown()) << "no success tip";
+    EXPECT_TRUE(MenuShown()) << "the menu stays for another try";
+    ASSERT_NE(RefusedMark(), nullptr);
+    EXPECT_TRUE(RefusedMark()->activeInHierarchy());
+    EXPECT_EQ(RefusedSounds(), sounds + 1);
+    EXPECT_EQ(h.gm()->Food(), food) << "the game in hand is untouched";
+    EXPECT_EQ(ReadFile(savedAt), whole) << "the old save is whole";
+    h.Step(40);
+    EXPECT_FALSE(RefusedMark()->activeInHierarchy()) << "the mark fades like the board's";
+
+    // Mended, the next save goes through.
+    Storage::FailWritesForTest(false);
+    h.engine().storage.SetDataDir(dir);
+    std::error_code ec;
+    fs::remove(dir / "taken", ec);
+    ASSERT_TRUE(h.Click("BackToGameButton"));
+    h.Step(2);
+  }
+}
+
+TEST_F(SaveFlows, AFolderRemovedUnderTheGameIsMadeAgainAndTheSaveIsTrue) {
+  SaveFromMenu();
+  fs::remove_all(h.engine().storage.dataDir());
+  EndTurn();
+  ASSERT_TRUE(h.Click("MenuButton"));
+  ASSERT_TRUE(h.Click("SaveGameButton"));
+  EXPECT_EQ(Tip(), "保存成功");
+  SaveData::SetInstance(nullptr);
+  ASSERT_TRUE(MyUtil::LoadSaveData());
+  EXPECT_EQ(SaveData::Instance().playerFood, 95) << "what the tip promised is on disk";
+}
+
+TEST_F(SaveFlows, ALoadTakesTheBackupAndOtherwiseKeepsTheGameInHand) {
+  SaveFromMenu();  // food 100
+  EndTurn();
+  SaveFromMenu();  // food 95; the food-100 save is the backup now
+  EndTurn();       // food 90 in hand
+
+  // The save is damaged: the load takes the backup.
+  std::ofstream(SaveFile(), std::ios::trunc) << "{\"playerFood\":";
+  ASSERT_TRUE(h.Click("MenuButton"));
+  ASSERT_TRUE(h.Click("LoadGameButton"));
+  h.Step(2);
+  EXPECT_EQ(Tip(), "读取成功");
+  EXPECT_EQ(h.gm()->Food(), 100);
+
+  // Neither loads: the game in hand stays, as with no save.
+  EndTurn();  // food 95
+  const Vec3 at = h.PlayerPos();
+  for (const char* name : {"save", "save.bak"}) std::ofstream(h.engine().storage.PathOf(name)) << "garbage";
+  ASSERT_TRUE(h.Click("MenuButton"));
+  ASSERT_TRUE(h.Click("LoadGameButton"));
+  EXPECT_EQ(Tip(), "没有存档");
+  EXPECT_TRUE(MenuShown());
+  h.Step(2);
+  EXPECT_EQ(h.gm()->Food(), 95);
+  EXPECT_EQ(h.PlayerPos(), at);
+  EXPECT_EQ(SaveData::Instance().mainMapDatas.size(), 1u);
+}
+
+TEST_F(SaveFlows, ContinueIsGreyWhenNothingLoadsAndTakesTheBackupOtherwise) {
+  SaveFromMenu();
+  EndTurn();
+  SaveFromMenu();  // save: food 95, backup: food 100
+  std::ofstream(SaveFile(), std::ios::trunc) << "";
+
+  h.Load("MainMenu");
+  Button* cont = h.Find("ContinueGameButton")->GetComponent<Button>();
+  EXPECT_TRUE(cont->interactable);
+  ASSERT_TRUE(h.Click("ContinueGameButton"));
+  h.Step(2);
+  ASSERT_EQ(SceneManager::ActiveSceneName(), "Main");
+  EXPECT_EQ(h.gm()->Food(), 100) << "the backup";
+
+  std::ofstream(h.engine().storage.PathOf("save.bak"), std::ios::trunc) << "[";
+  h.Load("MainMenu");
+  EXPECT_FALSE(h.Find("ContinueGameButton")->GetComponent<Button>()->interactable) << "as with no save";
+}
+
+}  // namespace
+}  // namespace fc
