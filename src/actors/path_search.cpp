@@ -1,11 +1,11 @@
 #include "actors/path_search.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 
 #include "actors/my_tree.h"
+#include "platform/core/bit_cast.h"
 #include "world/my_util.h"
 
 namespace fc {
@@ -81,7 +81,7 @@ class CellIndex {
   static bool Key(Vec2 c, uint64_t& key) {
     if (std::isnan(c.x) || std::isnan(c.y)) return false;
     // Adding +0 turns -0 into +0; otherwise equal floats have equal bits.
-    key = (uint64_t{std::bit_cast<uint32_t>(c.x + 0.0f)} << 32) | std::bit_cast<uint32_t>(c.y + 0.0f);
+    key = (uint64_t{BitCast<uint32_t>(c.x + 0.0f)} << 32) | BitCast<uint32_t>(c.y + 0.0f);
     return true;
   }
   size_t Slot(uint64_t key) const { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (cap_ - 1); }

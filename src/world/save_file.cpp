@@ -362,11 +362,14 @@ std::optional<std::string> SaveFile::ToJson(const SaveData& data) {
   o["playerFood"] = data.playerFood;
   o["playerAction"] = data.playerAction;
   o["mainMapDatas"] = List(data.mainMapDatas, MapRecord);
-  try {
-    return o.dump();
-  } catch (const nlohmann::json::exception&) {
-    return std::nullopt;  // a name that is not UTF-8: better no save than a broken one
-  }
+  // A name that is not UTF-8: better no save than a broken one. Checked without exceptions,
+  // which a web build cannot catch: a bad byte becomes U+FFFD when replaced and vanishes
+  // when ignored, so the two texts differ exactly when the data is not UTF-8.
+  std::string text = o.dump(-1, ' ', false, ojson::error_handler_t::replace);
+  if (text.find("\xEF\xBF\xBD") != std::string::npos &&
+      text != o.dump(-1, ' ', false, ojson::error_handler_t::ignore))
+    return std::nullopt;
+  return text;
 }
 
 std::string SaveFile::WhyUnplayable(const SaveData& data, const MyData& settings) {

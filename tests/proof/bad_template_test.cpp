@@ -53,6 +53,14 @@ const Case kCases[] = {
     {"TopLevelString", R"("GameObject")"},
     {"KindNumber", R"({"kind": 5})"},
     {"KindNull", R"({"kind": null})"},
+    // Template members of the wrong type.
+    {"NameNumber", R"({"kind": "GameObject", "name": 5})"},
+    {"TagArray", R"({"kind": "GameObject", "tag": []})"},
+    {"ActiveText", R"({"kind": "GameObject", "active": "no"})"},
+    {"PositionOfTexts", R"({"kind": "GameObject", "position": ["a", 1]})"},
+    {"SizeOfNulls", R"({"kind": "GameObject", "size": [null, null]})"},
+    {"ComponentTypeNumber", R"({"kind": "GameObject", "components": [{"type": 3}]})"},
+    {"ChildNameObject", R"({"kind": "GameObject", "children": [{"name": {}}]})"},
     // Component members of the wrong type.
     {"SpriteNotText", R"({"kind": "GameObject", "components": [{"type": "SpriteRenderer", "sprite": 5}]})"},
     {"OrderNotNumber", R"({"kind": "GameObject", "components": [{"type": "SpriteRenderer", "order": "top"}]})"},

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <charconv>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -20,9 +23,19 @@ using test::WorldEnv;
 // failure names the field.
 std::vector<std::string> Fields(const MyData& d) {
   // Shortest text that reads back as this very float, so near misses of 0.3f show.
+  // The precision is widened until it does: not every standard library has float to_chars.
+  // Whole numbers keep all their digits ("20", not "2e+01").
   auto f = [](float v) {
-    char buf[32];
-    return std::string(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+    char buf[64];
+    const double d = v;
+    int digits = 1;
+    for (; digits < 9; ++digits) {
+      std::snprintf(buf, sizeof buf, "%.*g", digits, d);
+      if (std::strtof(buf, nullptr) == v) break;
+    }
+    const int whole = std::fabs(d) >= 1 ? static_cast<int>(std::floor(std::log10(std::fabs(d)))) + 1 : 0;
+    std::snprintf(buf, sizeof buf, "%.*g", std::clamp(whole, digits, 17), d);
+    return std::string(buf);
   };
   return {"SAVE_DATA_FILE_NAME=" + d.SAVE_DATA_FILE_NAME,
           "actionSpend=" + std::to_string(d.actionSpend),

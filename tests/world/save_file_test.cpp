@@ -383,11 +383,30 @@ TEST(SaveText, TheWorldBoundsComeFromTheSettings) {
 }
 
 TEST(SaveText, ANameThatIsNotUtf8WritesNoSave) {
-  SaveData s;
-  auto m = std::make_shared<MainMapData>();
-  m->AddItem(Rec<Item>("\xff\xfe", Vec3(), 0));
-  s.mainMapDatas.push_back(m);
-  EXPECT_FALSE(SaveFile::ToJson(s).has_value());
+  struct Name {
+    const char* what;
+    std::string name;
+    bool saves;
+  };
+  const Name names[] = {
+      {"stray bytes", "\xff\xfe", false},
+      {"cut short", "Br\xe9" "ad", false},
+      {"overlong slash", "\xc0\xaf", false},
+      {"surrogate half", "\xed\xa0\x80", false},
+      {"Chinese", "\xe9\x9d\xa2\xe5\x8c\x85", true},
+      {"a real U+FFFD", "x\xef\xbf\xbdy", true},
+  };
+  for (const Name& n : names) {
+    SaveData s;
+    auto m = std::make_shared<MainMapData>();
+    m->AddItem(Rec<Item>(n.name, Vec3(), 0));
+    s.mainMapDatas.push_back(m);
+    auto text = SaveFile::ToJson(s);
+    EXPECT_EQ(text.has_value(), n.saves) << n.what;
+    if (text) {
+      EXPECT_NE(text->find(n.name), std::string::npos) << n.what << ": the name is kept as it is";
+    }
+  }
 }
 
 // ---- the file ----

@@ -1,0 +1,39 @@
+# WebAssembly build with Debian's emscripten: the engine, the world, the game and a headless
+# app, run under node. Included from the top level when the emscripten toolchain is in use.
+
+set(FC_HEADLESS_ONLY ON CACHE BOOL "Build the app without the SDL backend" FORCE)
+
+# The toolchain only searches its own sysroot, and -I/usr/include would mix the host's libc
+# headers into the build, so JSON comes from a folder that holds nlohmann alone.
+find_path(FC_NLOHMANN_HOST_DIR nlohmann/json.hpp PATHS /usr/include NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+if(NOT FC_NLOHMANN_HOST_DIR)
+  message(FATAL_ERROR "nlohmann/json.hpp not found (install nlohmann-json3-dev)")
+endif()
+set(FC_WEB_INCLUDE "${CMAKE_BINARY_DIR}/web-include")
+file(COPY "${FC_NLOHMANN_HOST_DIR}/nlohmann" DESTINATION "${FC_WEB_INCLUDE}")
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${FC_WEB_INCLUDE}")
+target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE "${FC_WEB_INCLUDE}")
+
+
+# Under node the host's files are the program's files, so the assets folder, TMPDIR and
+# --data-dir work as they do natively. The memory grows with the game instead of being guessed.
+set(FC_WEB_NODE_LINK_OPTIONS -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
+
+# GoogleTest from Debian's source package, compiled with em++.
+function(fc_web_gtest)
+  if(TARGET GTest::gtest)
+    return()
+  endif()
+  if(NOT EXISTS /usr/src/googletest/CMakeLists.txt)
+    message(FATAL_ERROR "GoogleTest sources not found in /usr/src/googletest (install googletest)")
+  endif()
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+  # It names its own targets GTest::gtest and GTest::gtest_main.
+  add_subdirectory(/usr/src/googletest "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL SYSTEM)
+endfunction()
+
+# Its clang finds the coroutine machinery in std::experimental (see platform/core/coroutine.h).
+add_compile_options(-Wno-deprecated-experimental-coroutine)

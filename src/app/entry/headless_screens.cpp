@@ -1,0 +1,18 @@
+// The app without a drawing backend: the bot plays, the window and the screenshot are absent.
+#include <iostream>
+
+#include "app/screens.h"
+
+namespace fc::app {
+
+namespace {
+int HeadlessOnly() {
+  std::cerr << "farcorner: this build has no window; run it with --headless --autoplay\n";
+  return 2;
+}
+}  // namespace
+
+int Screenshot(Engine&, const Options&) { return HeadlessOnly(); }
+int RunWindow(Engine&, const Options&) { return HeadlessOnly(); }
+
+}  // namespace fc::app
