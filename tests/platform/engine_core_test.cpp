@@ -103,7 +103,8 @@ TEST_F(EngineCore, MessagesReachEveryHandlingComponentWithTheirArgument) {
   EXPECT_TRUE(o->SendMessage("Ping"));
   EXPECT_TRUE(o->SendMessage("Add", 7));
   EXPECT_FALSE(o->SendMessage("Nobody"));
-  EXPECT_TRUE(o->SendMessage("Add", std::string("wrong type"))) << "handled, argument ignored";
+  EXPECT_FALSE(o->SendMessage("Add", std::string("wrong type"))) << "a handler that cannot take it does not count";
+  EXPECT_FALSE(o->SendMessage("Add")) << "nor one that got no argument";
   EXPECT_EQ(log_.lines, (std::vector<std::string>{"one:Ping", "two:Ping", "one:Add7", "two:Add7"}));
 }
 

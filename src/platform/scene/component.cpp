@@ -1,7 +1,11 @@
 #include "platform/scene/component.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
+#include <mutex>
+#include <set>
+#include <string>
 
 #include "platform/engine.h"
 #include "platform/scene/game_object.h"
@@ -11,6 +15,21 @@ namespace fc {
 
 Component::~Component() { KillAll(); }
 
+namespace {
+
+// A sender and a handler that disagree on the argument's type is a fault in the game's code;
+// say so once per message name rather than every frame.
+void ReportWrongArgument(const std::string& name) {
+  static std::mutex m;
+  static std::set<std::string> reported;
+  std::lock_guard<std::mutex> lock(m);
+  if (reported.insert(name).second) {
+    std::fprintf(stderr, "farcorner: message \"%s\" sent with an argument its handler does not take\n", name.c_str());
+  }
+}
+
+}  // namespace
+
 Transform& Component::transform() const { return owner_->transform; }
 
 bool Component::HandleMessage(const std::string& name, const std::any& arg) {
@@ -19,8 +38,11 @@ bool Component::HandleMessage(const std::string& name, const std::any& arg) {
   for (size_t i = 0; i < handlers_.size(); ++i) {
     if (handlers_[i].name == name) {
       auto fn = handlers_[i].fn;
-      fn(arg);
-      handled = true;
+      if (fn(arg)) {
+        handled = true;
+      } else {
+        ReportWrongArgument(name);
+      }
     }
   }
   return handled;

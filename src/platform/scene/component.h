@@ -45,11 +45,16 @@ class Component {
   template <class F>
   void OnMessage(std::string name, F f) {
     if constexpr (std::is_invocable_v<F>) {
-      handlers_.push_back({std::move(name), [f](const std::any&) { f(); }});
+      handlers_.push_back({std::move(name), [f](const std::any&) {
+                             f();
+                             return true;
+                           }});
     } else {
-      handlers_.push_back({std::move(name), [f](const std::any& a) { CallWithArg(f, a); }});
+      handlers_.push_back({std::move(name), [f](const std::any& a) { return CallWithArg(f, a); }});
     }
   }
+  // True when a handler of that name ran. A handler whose argument is of another type does not
+  // run and does not count: the sender learns the message went nowhere (reported once a name).
   bool HandleMessage(const std::string& name, const std::any& arg);
   bool HandlesMessage(const std::string& name) const;
 
@@ -86,9 +91,11 @@ class Component {
 
  private:
   template <class F>
-  static void CallWithArg(F& f, const std::any& a) {
+  static bool CallWithArg(F& f, const std::any& a) {
     using Arg = std::decay_t<typename ArgOf<decltype(&F::operator())>::type>;
-    if (const Arg* v = std::any_cast<Arg>(&a)) f(*v);
+    const Arg* v = std::any_cast<Arg>(&a);
+    if (v) f(*v);
+    return v != nullptr;
   }
   template <class M>
   struct ArgOf;
@@ -103,7 +110,7 @@ class Component {
 
   struct Handler {
     std::string name;
-    std::function<void(const std::any&)> fn;
+    std::function<bool(const std::any&)> fn;
   };
   struct TaskSlot {
     Task task;
