@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Brings in what a fresh Debian 12 machine lacks to build, test and play.
+# With "web" as argument, also what the web build needs (scripts/install-web-deps.sh).
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
@@ -8,6 +9,11 @@ packages=(
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev libc++-14-dev libc++abi-14-dev
 )
+if [ "${1:-}" = web ]; then
+  # emscripten with its prebuilt libraries, the JS parser its optimizer loads, node to run the
+  # output, and GoogleTest's sources to build the tests with em++.
+  packages+=(emscripten node-acorn nodejs googletest)
+fi
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
