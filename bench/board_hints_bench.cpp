@@ -14,30 +14,10 @@
 namespace fc {
 namespace {
 
-int Enemies() {
-  auto map = CurrentMapRecord();
-  if (!map) return 0;
-  int n = 0;
-  for (const auto& r : map->roles)
-    if (r && r->name != "Player") ++n;
-  return n;
-}
 
 void BM_BoardHintsAfterAChange(benchmark::State& state) {
   bench::GameEngine g(1);
-  const MyData& d = MyData::Instance();
-  bool found = false;
-  for (int y = 0; y < d.mapSizeY && !found; ++y)
-    for (int x = 0; x < d.mapSizeX && !found; ++x) {
-      SaveData::SetInstance(nullptr);
-      SaveData& s = SaveData::Instance();
-      s.nowPositionInMapIntX = x;
-      s.nowPositionInMapIntY = y;
-      s.nowLevelDifficulty = 1 + x + y;
-      g.engine().scenes.LoadNow("Main");
-      g.Step();
-      found = Enemies() == 4;
-    }
+  const bool found = bench::LoadMapWithEnemies(g, 4);
   BoardHints* hints = BoardHints::Find();
   if (!found || !hints) {
     state.SkipWithError("no map with four enemies");
@@ -58,19 +38,7 @@ BENCHMARK(BM_BoardHintsAfterAChange)->Unit(benchmark::kMicrosecond);
 // worked out again (as when one of them has moved).
 void BM_BoardHintsAfterAnEnemyChange(benchmark::State& state) {
   bench::GameEngine g(1);
-  const MyData& d = MyData::Instance();
-  bool found = false;
-  for (int y = 0; y < d.mapSizeY && !found; ++y)
-    for (int x = 0; x < d.mapSizeX && !found; ++x) {
-      SaveData::SetInstance(nullptr);
-      SaveData& s = SaveData::Instance();
-      s.nowPositionInMapIntX = x;
-      s.nowPositionInMapIntY = y;
-      s.nowLevelDifficulty = 1 + x + y;
-      g.engine().scenes.LoadNow("Main");
-      g.Step();
-      found = Enemies() == 4;
-    }
+  const bool found = bench::LoadMapWithEnemies(g, 4);
   BoardHints* hints = BoardHints::Find();
   auto map = CurrentMapRecord();
   GameObject* enemy = nullptr;

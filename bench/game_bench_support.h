@@ -7,10 +7,14 @@
 #include <memory>
 #include <string>
 
+#include "game/current_map.h"
 #include "game/game_manager.h"
 #include "platform/engine.h"
+#include "platform/scene/scene_manager.h"
 #include "scenes/scenes.h"
+#include "world/main_map_data.h"
 #include "world/my_data.h"
+#include "world/role.h"
 #include "world/save_data.h"
 
 namespace fc::bench {
@@ -59,5 +63,33 @@ class GameEngine {
   std::filesystem::path dir_;
   std::unique_ptr<Engine> engine_;
 };
+
+// Enemies on the current map record.
+inline int Enemies() {
+  auto map = CurrentMapRecord();
+  if (!map) return 0;
+  int n = 0;
+  for (const auto& r : map->roles)
+    if (r && r->name != "Player") ++n;
+  return n;
+}
+
+// Loads the game scene on the first world cell (in row order) whose new map gets `want`
+// enemies; false when none does.
+inline bool LoadMapWithEnemies(GameEngine& g, int want) {
+  const MyData& d = MyData::Instance();
+  for (int y = 0; y < d.mapSizeY; ++y)
+    for (int x = 0; x < d.mapSizeX; ++x) {
+      SaveData::SetInstance(nullptr);
+      SaveData& s = SaveData::Instance();
+      s.nowPositionInMapIntX = x;
+      s.nowPositionInMapIntY = y;
+      s.nowLevelDifficulty = 1 + x + y;
+      g.engine().scenes.LoadNow("Main");
+      g.Step();
+      if (Enemies() == want) return true;
+    }
+  return false;
+}
 
 }  // namespace fc::bench

@@ -14,32 +14,7 @@
 namespace fc {
 namespace {
 
-int Enemies() {
-  auto map = CurrentMapRecord();
-  if (!map) return 0;
-  int n = 0;
-  for (const auto& r : map->roles)
-    if (r && r->name != "Player") ++n;
-  return n;
-}
-
-// Loads the game scene on the first world cell (in row order) whose new map gets `want`
-// enemies; false when none does.
-bool LoadMapWithEnemies(bench::GameEngine& g, int want) {
-  const MyData& d = MyData::Instance();
-  for (int y = 0; y < d.mapSizeY; ++y)
-    for (int x = 0; x < d.mapSizeX; ++x) {
-      SaveData::SetInstance(nullptr);
-      SaveData& s = SaveData::Instance();
-      s.nowPositionInMapIntX = x;
-      s.nowPositionInMapIntY = y;
-      s.nowLevelDifficulty = 1 + x + y;
-      g.engine().scenes.LoadNow("Main");
-      g.Step();
-      if (Enemies() == want) return true;
-    }
-  return false;
-}
+using bench::LoadMapWithEnemies;
 
 // Full stats, then the End Turn; a few frames in, the first enemy is on its way.
 void StartEnemiesTurn(bench::GameEngine& g) {

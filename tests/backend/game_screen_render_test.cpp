@@ -7,17 +7,14 @@
 #include "platform/engine.h"
 #include "platform/scene/game_object.h"
 #include "platform/tilemap/tilemap.h"
+#include "backend/canvas_probe.h"
 #include "support/game_harness.h"
 
 namespace fc {
 namespace {
 
-constexpr int kW = 540, kH = 1080;
-
-std::array<uint8_t, 4> AtCanvas(const RenderedFrame& f, Vec2 canvas) {
-  const float s = static_cast<float>(kW) / 1080;
-  return f.At(static_cast<int>(kW / 2 + canvas.x * s), static_cast<int>(kH / 2 - canvas.y * s));
-}
+constexpr int kW = test::kShotW, kH = test::kShotH;
+using test::AtCanvas;
 
 bool Warm(std::array<uint8_t, 4> c) { return c[0] > 150 && c[0] > c[1] && c[1] > c[2]; }
 

@@ -11,17 +11,14 @@
 #include "platform/scene/game_object.h"
 #include "platform/storage/storage.h"
 #include "platform/ui/ui.h"
+#include "backend/canvas_probe.h"
 #include "support/game_harness.h"
 
 namespace fc {
 namespace {
 
-constexpr int kW = 540, kH = 1080;
-
-std::array<uint8_t, 4> AtCanvas(const RenderedFrame& f, Vec2 canvas) {
-  const float s = static_cast<float>(kW) / 1080;
-  return f.At(static_cast<int>(kW / 2 + canvas.x * s), static_cast<int>(kH / 2 - canvas.y * s));
-}
+constexpr int kW = test::kShotW, kH = test::kShotH;
+using test::AtCanvas;
 
 // The cross is red; the orange of the button has much more green in it.
 bool Reddish(std::array<uint8_t, 4> c) { return c[0] > 150 && c[1] < 90 && c[2] < 90; }
