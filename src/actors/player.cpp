@@ -3,7 +3,7 @@
 
 #include "actors/board_hints.h"
 #include "actors/path_search.h"
-#include "actors/tap_feedback.h"
+#include "game/tap_feedback.h"
 #include "actors/walk.h"
 #include "frontend/audio_manager.h"
 #include "game/current_map.h"

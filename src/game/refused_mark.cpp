@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "actors/tap_feedback.h"
+#include "game/tap_feedback.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/ui.h"

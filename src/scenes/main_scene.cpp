@@ -2,7 +2,7 @@
 // buttons, and the panels the game manager opens. Layout in canvas units (1080 x 2160,
 // origin at the centre, y up); one map cell is 128 units.
 #include "actors/board_hints.h"
-#include "actors/tap_feedback.h"
+#include "game/tap_feedback.h"
 #include "frontend/audio_manager.h"
 #include "game/game_manager.h"
 #include "mapgen/main_map_manager.h"

@@ -1,4 +1,4 @@
-#include "actors/tap_feedback.h"
+#include "game/tap_feedback.h"
 
 #include "platform/engine.h"
 #include "platform/scene/game_object.h"
