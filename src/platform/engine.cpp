@@ -412,9 +412,15 @@ void RegisterBuiltins(ComponentRegistry& reg) {
     };
   });
   reg.RegisterPrepared("Animator", [](const nlohmann::json& j) -> ComponentRegistry::Prepared {
-    return [dead = ReadString(j, "deadSprite"), frames = ReadInt(j, "hurtFlashFrames", 18)](GameObject&) {
+    Animator::SpriteWhile swap;
+    if (auto it = j.find("spriteWhile"); it != j.end() && it->is_object()) {
+      swap.parameter = ReadString(*it, "integer");
+      swap.value = ReadInt(*it, "is", 0);
+      swap.sprite = ReadString(*it, "sprite");
+    }
+    return [swap, frames = ReadInt(j, "hurtFlashFrames", 18)](GameObject&) {
       auto c = std::make_unique<Animator>();
-      c->deadSprite = dead;
+      c->spriteWhile = swap;
       c->hurtFlashFrames = frames;
       return std::unique_ptr<Component>(std::move(c));
     };
