@@ -23,9 +23,9 @@ using json = nlohmann::json;
 
 // ---- writing ----
 
-// The save is written straight into one string, in exactly the form nlohmann's compact dump
-// gives (the game's earlier saves and the reader expect it), without building a tree first:
-// the bot and a player save after every journey, and the tree cost most of a save.
+// Writes straight into one string exactly what nlohmann's compact dump gives (so saves read
+// and compare as before), without first building a tree of every record: the tree was most
+// of the cost of a save.
 class SaveWriter {
  public:
   explicit SaveWriter(std::string& out) : out_(out) {}
@@ -34,7 +34,6 @@ class SaveWriter {
   bool ok() const { return ok_; }
 
   void Raw(std::string_view s) { out_.append(s); }
-  void Key(std::string_view quotedKeyColon) { out_.append(quotedKeyColon); }
 
   void Int(int64_t v) {
     char buf[24];
@@ -72,21 +71,21 @@ class SaveWriter {
   }
 
   void Position(Vec3 p) {
-    Key("{\"x\":");
+    Raw("{\"x\":");
     Number(p.x);
-    Key(",\"y\":");
+    Raw(",\"y\":");
     Number(p.y);
-    Key(",\"z\":");
+    Raw(",\"z\":");
     Number(p.z);
     out_.push_back('}');
   }
 
   void Position(Vec3Int p) {
-    Key("{\"x\":");
+    Raw("{\"x\":");
     Int(p.x);
-    Key(",\"y\":");
+    Raw(",\"y\":");
     Int(p.y);
-    Key(",\"z\":");
+    Raw(",\"z\":");
     Int(p.z);
     out_.push_back('}');
   }
@@ -123,37 +122,37 @@ class SaveWriter {
 
 template <class R>
 void PlainRecord(SaveWriter& w, const R& r) {
-  w.Key("{\"path\":");
+  w.Raw("{\"path\":");
   w.String(r.path);
-  w.Key(",\"position\":");
+  w.Raw(",\"position\":");
   w.Position(r.position);
-  w.Key(",\"name\":");
+  w.Raw(",\"name\":");
   w.String(r.name);
-  w.Key(",\"ID\":");
+  w.Raw(",\"ID\":");
   w.Int(r.ID);
   w.Raw("}");
 }
 
 void RoleRecord(SaveWriter& w, const Role& r) {
-  w.Key("{\"path\":");
+  w.Raw("{\"path\":");
   w.String(r.path);
-  w.Key(",\"position\":");
+  w.Raw(",\"position\":");
   w.Position(r.position);
   // How the engine's serializer writes a link to an engine object.
-  w.Key(",\"RoleData\":{\"instanceID\":0},\"go\":{\"instanceID\":0},\"holder\":{\"instanceID\":0},\"name\":");
+  w.Raw(",\"RoleData\":{\"instanceID\":0},\"go\":{\"instanceID\":0},\"holder\":{\"instanceID\":0},\"name\":");
   w.String(r.name);
-  w.Key(",\"tag\":");
+  w.Raw(",\"tag\":");
   w.String(r.tag);
-  w.Key(",\"ID\":");
+  w.Raw(",\"ID\":");
   w.Int(r.ID);
-  w.Key(",\"hp\":");
+  w.Raw(",\"hp\":");
   w.Int(r.hp);
   w.Raw("}");
 }
 
 template <class R, class F>
 void List(SaveWriter& w, std::string_view key, const std::vector<std::shared_ptr<R>>& list, F write) {
-  w.Key(key);
+  w.Raw(key);
   w.Raw("[");
   bool first = true;
   for (const auto& r : list) {
@@ -170,9 +169,9 @@ void List(SaveWriter& w, std::string_view key, const std::vector<std::shared_ptr
 }
 
 void MapRecord(SaveWriter& w, const MainMapData& m) {
-  w.Key("{\"xInMap\":");
+  w.Raw("{\"xInMap\":");
   w.Int(m.xInMap);
-  w.Key(",\"yInMap\":");
+  w.Raw(",\"yInMap\":");
   w.Int(m.yInMap);
   List(w, ",\"weathers\":", m.weathers, PlainRecord<Weather>);
   List(w, ",\"floors\":", m.floors, PlainRecord<Floor>);
@@ -451,19 +450,19 @@ std::optional<std::string> SaveFile::ToJson(const SaveData& data) {
   // About 9 KB a visited map: one allocation in the common case.
   text.reserve(256 + 10000 * data.mainMapDatas.size());
   SaveWriter w(text);
-  w.Key("{\"nowLevelDifficulty\":");
+  w.Raw("{\"nowLevelDifficulty\":");
   w.Int(data.nowLevelDifficulty);
-  w.Key(",\"playerPosition\":");
+  w.Raw(",\"playerPosition\":");
   w.Position(data.playerPosition);
-  w.Key(",\"nowPositionInMapIntX\":");
+  w.Raw(",\"nowPositionInMapIntX\":");
   w.Int(data.nowPositionInMapIntX);
-  w.Key(",\"nowPositionInMapIntY\":");
+  w.Raw(",\"nowPositionInMapIntY\":");
   w.Int(data.nowPositionInMapIntY);
-  w.Key(",\"playerHp\":");
+  w.Raw(",\"playerHp\":");
   w.Int(data.playerHp);
-  w.Key(",\"playerFood\":");
+  w.Raw(",\"playerFood\":");
   w.Int(data.playerFood);
-  w.Key(",\"playerAction\":");
+  w.Raw(",\"playerAction\":");
   w.Int(data.playerAction);
   List(w, ",\"mainMapDatas\":", data.mainMapDatas, MapRecord);
   w.Raw("}");
