@@ -15,6 +15,7 @@
 #include "support/temp_dir.h"
 #include "world/my_data.h"
 #include "world/my_util.h"
+#include "world/wall_tile_map.h"
 
 namespace fc {
 namespace {
@@ -106,11 +107,7 @@ class StepTest : public ::testing::Test {
     engine_.scenes.Register("Empty", [](Scene&) {});
     engine_.scenes.LoadNow("Empty");
     wallTile_.defaultSprite = "Tiles/Wall/wall_0";
-    GameObject* w = scene().CreateGameObject("MainMapWall");
-    w->tag = "Wall";
-    w->layer = LayerMask::NameToLayer("Collider");
-    walls_ = w->AddComponent<Tilemap>();
-    w->AddComponent<TilemapCollider2D>();
+    walls_ = CreateWallTileMap(scene());
   }
   Scene& scene() { return *engine_.scenes.active(); }
   BoxCollider2D* Actor(const std::string& name, const std::string& tag, Vec2 at, const char* layer = "Collider") {

@@ -9,15 +9,12 @@
 #include "scenes/scenes.h"
 #include "world/my_data.h"
 #include "world/save_data.h"
+#include "world/wall_tile_map.h"
 
 namespace fc::test {
 
 void BuildMapTestScene(Scene& scene) {
-  GameObject* wall = scene.CreateGameObject("MainMapWall");
-  wall->tag = "Wall";
-  wall->layer = LayerMask::NameToLayer("Collider");
-  wall->AddComponent<Tilemap>();
-  wall->AddComponent<TilemapCollider2D>();
+  CreateWallTileMap(scene);
   scene.CreateGameObject("BottomMenuPanel");
   scene.CreateGameObject("GameManager")->AddComponent<GameManager>();
   scene.CreateGameObject("MainMapManager")->AddComponent<MainMapManager>();
