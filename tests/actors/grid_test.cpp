@@ -12,7 +12,7 @@
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
 #include "platform/tilemap/tilemap.h"
-#include "support/temp_dir.h"
+#include "support/game_harness.h"
 #include "world/my_data.h"
 #include "world/my_util.h"
 #include "world/wall_tile_map.h"
@@ -103,13 +103,12 @@ TEST(GridGeometry, InGridFollowsTheSettingsOnEveryCall) {
 // box colliders.
 class StepTest : public ::testing::Test {
  protected:
-  StepTest() : engine_(EngineConfig{FC_ASSET_SOURCE_DIR, dir_.path(), 1}) {
-    engine_.scenes.Register("Empty", [](Scene&) {});
-    engine_.scenes.LoadNow("Empty");
+  StepTest() {
+    h_.LoadEmpty();
     wallTile_.defaultSprite = "Tiles/Wall/wall_0";
     walls_ = CreateWallTileMap(scene());
   }
-  Scene& scene() { return *engine_.scenes.active(); }
+  Scene& scene() { return h_.scene(); }
   BoxCollider2D* Actor(const std::string& name, const std::string& tag, Vec2 at, const char* layer = "Collider") {
     GameObject* o = scene().CreateGameObject(name);
     o->tag = tag;
@@ -120,8 +119,7 @@ class StepTest : public ::testing::Test {
   }
   void Wall(int x, int y) { walls_->SetTile({x, y, 0}, &wallTile_); }
 
-  test::TempDir dir_;
-  Engine engine_;
+  test::GameHarness h_{1, FC_ASSET_SOURCE_DIR, test::GameHarness::Setup::kEngine};
   RuleTile wallTile_;
   Tilemap* walls_ = nullptr;
 };
@@ -255,7 +253,7 @@ TEST_F(StepTest, ShortWaysForStepsAnswerWhatTheFullCastDoes) {
   Actor("Arrow", "Arrow", {-1, -3}, "Arrows")->isTrigger = true;
   Actor("Wide", "Enemy", {3, 2})->size = {0.9f, 2.9f};  // reaches the cells above and below
 
-  const PhysicsWorld& world = *engine_.physics;
+  const PhysicsWorld& world = *h_.engine().physics;
   const int mask = LayerMask::GetMask({"Collider"});
   const int defaultLayer = LayerMask::NameToLayer("Default");
   auto same = [](const RaycastHit2D& a, const RaycastHit2D& b) {

@@ -13,6 +13,7 @@
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
 #include "platform/tilemap/tilemap.h"
+#include "support/game_harness.h"
 #include "support/temp_dir.h"
 #include "world/my_util.h"
 #include "world/wall_tile_map.h"
@@ -171,13 +172,12 @@ TEST(PathSearchTest, WholeAndFractionalStartsSearchAlike) {
 // A scene with the wall tile map (TilemapCollider2D on "Collider", tag "Wall").
 class PathSceneTest : public ::testing::Test {
  protected:
-  PathSceneTest() : engine_(EngineConfig{FC_ASSET_SOURCE_DIR, dir_.path(), 1}) {
-    engine_.scenes.Register("Empty", [](Scene&) {});
-    engine_.scenes.LoadNow("Empty");
+  PathSceneTest() {
+    h_.LoadEmpty();
     wallTile_.defaultSprite = "Tiles/Wall/wall_0";
     walls_ = CreateWallTileMap(scene());
   }
-  Scene& scene() { return *engine_.scenes.active(); }
+  Scene& scene() { return h_.scene(); }
   BoxCollider2D* Actor(const std::string& name, const std::string& tag, Vec2 at) {
     GameObject* o = scene().CreateGameObject(name);
     o->tag = tag;
@@ -194,8 +194,7 @@ class PathSceneTest : public ::testing::Test {
     return PathSearch(start, end, [=](Vec3 a, Vec3 b) { return enemy_probes::CheckCanMove(own, player, a, b); });
   }
 
-  test::TempDir dir_;
-  Engine engine_;
+  test::GameHarness h_{1, FC_ASSET_SOURCE_DIR, test::GameHarness::Setup::kEngine};
   RuleTile wallTile_;
   Tilemap* walls_ = nullptr;
 };

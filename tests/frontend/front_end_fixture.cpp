@@ -7,25 +7,12 @@
 #include "platform/scene/scene.h"
 #include "platform/ui/ui.h"
 #include "scenes/scenes.h"
-#include "support/map_fixture.h"
+#include "support/game_harness.h"
 #include "world/my_util.h"
 
 namespace fc::test {
 
-FrontEndTest::FrontEndTest() : engine_(EngineConfig{FC_ASSET_SOURCE_DIR, dir_.path(), 1}) {
-  ResetGameStatics();
-  RegisterGame(engine_);
-  EnsureAudioManager();
-}
-
-FrontEndTest::~FrontEndTest() {
-  engine_.scenes.Shutdown();
-  ResetGameStatics();
-}
-
-void FrontEndTest::Step(int frames) {
-  for (int i = 0; i < frames; ++i) engine_.Step(HeadlessBackend::kStep);
-}
+void FrontEndTest::Step(int frames) { harness_.Step(frames); }
 
 void FrontEndTest::Open(const std::string& scene) {
   ASSERT_TRUE(engine_.scenes.LoadNow(scene));

@@ -11,7 +11,7 @@
 
 #include "mapgen/main_map_manager.h"
 #include "mapgen/map_test_util.h"
-#include "support/map_fixture.h"
+#include "support/game_harness.h"
 #include "support/temp_dir.h"
 #include "world/my_data.h"
 #include "world/records.h"

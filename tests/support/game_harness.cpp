@@ -1,36 +1,68 @@
 #include "support/game_harness.h"
 
+#include <fstream>
+#include <iterator>
+
 #include "actors/player.h"
 #include "game/game_manager.h"
+#include "mapgen/main_map_manager.h"
+#include "platform/backend/headless/headless_backend.h"
 #include "platform/engine.h"
 #include "platform/scene/game_object.h"
+#include "platform/scene/scene.h"
+#include "platform/tilemap/tilemap.h"
 #include "platform/ui/ui.h"
 #include "scenes/scenes.h"
 #include "world/my_data.h"
 #include "world/save_data.h"
+#include "world/wall_tile_map.h"
 
 namespace fc::test {
 
-GameHarness::GameHarness(uint64_t seed, const std::string& assets) {
-  EngineConfig cfg;
-  cfg.assetRoot = assets;
-  cfg.dataDir = dir_.path();
-  cfg.seed = seed;
-  engine_ = std::make_unique<Engine>(cfg);
-  // Statics of the game outlive engines; every test starts from a fresh world.
-  MyData::ResetInstance();
+void ResetGameStatics() {
   SaveData::SetInstance(nullptr);
+  SaveData::SetInstance(nullptr);  // also lets go of the retired one
+  MyData::ResetInstance();
   GameManager::inputValidity = false;
   GameManager::winningTheGame = false;
   GameManager::isLoadGame = false;
+}
+
+void BuildMapTestScene(Scene& scene) {
+  CreateWallTileMap(scene);
+  scene.CreateGameObject("BottomMenuPanel");
+  scene.CreateGameObject("GameManager")->AddComponent<GameManager>();
+  scene.CreateGameObject("MainMapManager")->AddComponent<MainMapManager>();
+}
+
+GameHarness::GameHarness(uint64_t seed, std::filesystem::path assets, Setup setup) {
+  engine_ = std::make_unique<Engine>(EngineConfig{std::move(assets), dir_.path(), seed});
+  ResetGameStatics();
+  if (setup == Setup::kEngine) return;
   RegisterGame(*engine_);
-  EnsureAudioManager();
+  if (setup == Setup::kGameWithAudio) EnsureAudioManager();
 }
 
 GameHarness::~GameHarness() {
   engine_.reset();
-  SaveData::SetInstance(nullptr);
-  MyData::ResetInstance();
+  ResetGameStatics();
+}
+
+Scene& GameHarness::scene() const { return *engine_->scenes.active(); }
+
+void GameHarness::WriteData(const std::string& name, const std::string& bytes) const {
+  std::ofstream(DataFile(name), std::ios::binary) << bytes;
+}
+
+std::string GameHarness::ReadData(const std::string& name) const {
+  std::ifstream in(DataFile(name), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+Scene& GameHarness::LoadEmpty(const std::string& name) {
+  engine_->scenes.Register(name, [](Scene&) {});
+  engine_->scenes.LoadNow(name);
+  return scene();
 }
 
 void GameHarness::Load(const std::string& scene) {
@@ -39,7 +71,7 @@ void GameHarness::Load(const std::string& scene) {
 }
 
 void GameHarness::Step(int frames) {
-  for (int i = 0; i < frames; ++i) engine_->Step(1.0f / 60.0f);
+  for (int i = 0; i < frames; ++i) engine_->Step(HeadlessBackend::kStep);
 }
 
 bool GameHarness::StepUntil(const std::function<bool()>& done, int maxFrames) {
@@ -86,6 +118,37 @@ bool GameHarness::WaitIdle(int maxFrames) {
         return GameManager::inputValidity && pl && pl->RunningTaskCount() == 0 && gm() && gm()->MyTurn();
       },
       maxFrames);
+}
+
+void GameHarness::UseMapTestScene() {
+  RegisterMapgenComponents(engine_->registry);
+  engine_->scenes.Register("Main", BuildMapTestScene);
+}
+
+void GameHarness::LoadMain() { engine_->scenes.LoadNow("Main"); }
+
+void GameHarness::LoadNewWorldAt(int x, int y, int difficulty) {
+  SaveData::SetInstance(nullptr);
+  SaveData& s = SaveData::Instance();
+  s.nowPositionInMapIntX = x;
+  s.nowPositionInMapIntY = y;
+  s.nowLevelDifficulty = difficulty;
+  LoadMain();
+}
+
+MainMapManager* GameHarness::Builder() const {
+  GameObject* o = Find("MainMapManager");
+  return o ? o->GetComponent<MainMapManager>() : nullptr;
+}
+
+GameManager* GameHarness::Manager() const {
+  GameObject* o = Find("GameManager");
+  return o ? o->GetComponent<GameManager>() : nullptr;
+}
+
+Tilemap* GameHarness::WallMap() const {
+  GameObject* o = Find("MainMapWall");
+  return o ? o->GetComponent<Tilemap>() : nullptr;
 }
 
 }  // namespace fc::test
