@@ -36,6 +36,11 @@ void BuildMapTestScene(Scene& scene) {
 }
 
 GameHarness::GameHarness(uint64_t seed, std::filesystem::path assets, Setup setup) {
+  if (assets.empty()) {
+    ownAssets_ = std::make_unique<TempDir>();
+    assets = ownAssets_->path();
+  }
+  assetDir_ = assets;
   engine_ = std::make_unique<Engine>(EngineConfig{std::move(assets), dir_.path(), seed});
   ResetGameStatics();
   if (setup == Setup::kEngine) return;
@@ -57,6 +62,12 @@ void GameHarness::WriteData(const std::string& name, const std::string& bytes) c
 std::string GameHarness::ReadData(const std::string& name) const {
   std::ifstream in(DataFile(name), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void GameHarness::WriteAsset(const std::string& relPath, const std::string& bytes) const {
+  const std::filesystem::path f = assetDir_ / relPath;
+  std::filesystem::create_directories(f.parent_path());
+  std::ofstream(f, std::ios::binary) << bytes;
 }
 
 Scene& GameHarness::LoadEmpty(const std::string& name) {

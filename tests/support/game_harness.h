@@ -28,9 +28,10 @@ void ResetGameStatics();
 // "MainMapManager", whose Awake builds the map.
 void BuildMapTestScene(Scene& scene);
 
-// The tests' harness: a headless engine on the shipped assets (or a fixture folder) with its
-// own temporary data folder and a fixed seed; the game's statics are forgotten before and
-// after. `setup` says how much of the game it registers. It plays by frames and taps.
+// The tests' harness: a headless engine on the shipped assets (a fixture folder, or with an
+// empty `assets` a temporary asset folder of its own that WriteAsset fills) with its own
+// temporary data folder and a fixed seed; the game's statics are forgotten before and after.
+// `setup` says how much of the game it registers. It plays by frames and taps.
 class GameHarness {
  public:
   enum class Setup {
@@ -48,6 +49,10 @@ class GameHarness {
   Engine& engine() const { return *engine_; }
   Scene& scene() const;  // the active scene
   const std::filesystem::path& dataDir() const { return dir_.path(); }
+  const std::filesystem::path& assetDir() const { return assetDir_; }
+  // Writes a file of the asset folder, making its folders (resources are loaded lazily, so
+  // it may come after the engine).
+  void WriteAsset(const std::string& relPath, const std::string& bytes) const;
   std::filesystem::path DataFile(const std::string& name) const { return dir_.path() / name; }
   void WriteData(const std::string& name, const std::string& bytes) const;
   std::string ReadData(const std::string& name) const;
@@ -87,6 +92,8 @@ class GameHarness {
 
  private:
   TempDir dir_;
+  std::unique_ptr<TempDir> ownAssets_;
+  std::filesystem::path assetDir_;
   std::unique_ptr<Engine> engine_;
 };
 
