@@ -14,7 +14,6 @@
 #include "platform/scene/scene.h"
 #include "platform/tilemap/tilemap.h"
 #include "support/game_harness.h"
-#include "support/temp_dir.h"
 #include "world/my_util.h"
 #include "world/wall_tile_map.h"
 
@@ -87,8 +86,7 @@ TEST(MyTreeTest, AddLinksParentAndChildAndGetNodeTruncates) {
 bool Open(Vec3 from, Vec3 to) { return MyUtil::CheckCanMove(nullptr, from, to); }
 
 TEST(PathSearchTest, OpenGroundGivesShortestLsWithTheFixedTieBreaks) {
-  test::TempDir dir;
-  Engine engine(EngineConfig{FC_ASSET_SOURCE_DIR, dir.path(), 1});
+  test::GameHarness h(1, FC_ASSET_SOURCE_DIR, test::GameHarness::Setup::kEngine);
   struct Case {
     Vec2 end;
     Path path;
@@ -111,8 +109,7 @@ TEST(PathSearchTest, OpenGroundGivesShortestLsWithTheFixedTieBreaks) {
 }
 
 TEST(PathSearchTest, StepTestsAreAskedInSearchOrderAndFindingTheEndCutsThatCellShort) {
-  test::TempDir dir;
-  Engine engine(EngineConfig{FC_ASSET_SOURCE_DIR, dir.path(), 1});
+  test::GameHarness h(1, FC_ASSET_SOURCE_DIR, test::GameHarness::Setup::kEngine);
   std::vector<std::pair<Vec2, Vec2>> asked;
   auto record = [&](Vec3 a, Vec3 b) {
     asked.emplace_back(a.xy(), b.xy());

@@ -2,7 +2,6 @@
 // scene without throwing: a designer's slip never stops the game. (Found by fuzz_assets.)
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <ostream>
 #include <string>
 
