@@ -27,8 +27,7 @@ GameObject* FrontEndTest::Object(const std::string& name) const {
 }
 
 Button* FrontEndTest::ButtonNamed(const std::string& name) const {
-  GameObject* o = Object(name);
-  return o ? o->GetComponent<Button>() : nullptr;
+  return ComponentOf<Button>(Object(name));
 }
 
 bool FrontEndTest::Press(const std::string& name) {
@@ -46,15 +45,8 @@ std::vector<std::string> FrontEndTest::UsableButtons() const {
   return out;
 }
 
-MainMenuManager* FrontEndTest::Menu() const {
-  GameObject* o = Object("MainMenuManager");
-  return o ? o->GetComponent<MainMenuManager>() : nullptr;
-}
-
-TutorialManage* FrontEndTest::TutorialManager() const {
-  GameObject* o = Object("TutorialManage");
-  return o ? o->GetComponent<TutorialManage>() : nullptr;
-}
+MainMenuManager* FrontEndTest::Menu() const { return ComponentOf<MainMenuManager>(Object("MainMenuManager")); }
+TutorialManage* FrontEndTest::TutorialManager() const { return ComponentOf<TutorialManage>(Object("TutorialManage")); }
 
 void FrontEndTest::WriteSave() { MyUtil::SaveSaveData(); }
 bool FrontEndTest::HasSave() const { return MyUtil::hasSaveFile(); }

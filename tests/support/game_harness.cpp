@@ -107,8 +107,7 @@ bool GameHarness::TapWidget(const std::string& name) {
 }
 
 bool GameHarness::Click(const std::string& buttonName) {
-  GameObject* o = Find(buttonName);
-  Button* b = o ? o->GetComponent<Button>() : nullptr;
+  Button* b = ComponentOf<Button>(Find(buttonName));
   return b && b->Click();
 }
 
@@ -124,8 +123,7 @@ Vec3 GameHarness::PlayerPos() const {
 bool GameHarness::WaitIdle(int maxFrames) {
   return StepUntil(
       [&] {
-        GameObject* p = player();
-        Player* pl = p ? p->GetComponent<Player>() : nullptr;
+        Player* pl = ComponentOf<Player>(player());
         return GameManager::inputValidity && pl && pl->RunningTaskCount() == 0 && gm() && gm()->MyTurn();
       },
       maxFrames);
@@ -147,19 +145,8 @@ void GameHarness::LoadNewWorldAt(int x, int y, int difficulty) {
   LoadMain();
 }
 
-MainMapManager* GameHarness::Builder() const {
-  GameObject* o = Find("MainMapManager");
-  return o ? o->GetComponent<MainMapManager>() : nullptr;
-}
-
-GameManager* GameHarness::Manager() const {
-  GameObject* o = Find("GameManager");
-  return o ? o->GetComponent<GameManager>() : nullptr;
-}
-
-Tilemap* GameHarness::WallMap() const {
-  GameObject* o = Find("MainMapWall");
-  return o ? o->GetComponent<Tilemap>() : nullptr;
-}
+MainMapManager* GameHarness::Builder() const { return ComponentOf<MainMapManager>(Find("MainMapManager")); }
+GameManager* GameHarness::Manager() const { return ComponentOf<GameManager>(Find("GameManager")); }
+Tilemap* GameHarness::WallMap() const { return ComponentOf<Tilemap>(Find("MainMapWall")); }
 
 }  // namespace fc::test

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/core/math.h"
+#include "platform/scene/game_object.h"
 #include "support/temp_dir.h"
 
 namespace fc {
@@ -18,6 +19,12 @@ class Tilemap;
 }  // namespace fc
 
 namespace fc::test {
+
+// The component `C` of `o`; nullptr without an object.
+template <class C>
+C* ComponentOf(GameObject* o) {
+  return o ? o->GetComponent<C>() : nullptr;
+}
 
 // Forgets the world save, the settings and the game manager's shared flags, which outlive
 // engines, so that a test starts from a new world save.
