@@ -15,7 +15,6 @@
 #include "support/game_harness.h"
 #include "world/my_data.h"
 #include "world/my_util.h"
-#include "world/wall_tile_map.h"
 
 namespace fc {
 namespace {
@@ -101,28 +100,7 @@ TEST(GridGeometry, InGridFollowsTheSettingsOnEveryCall) {
 
 // A map's worth of scene: the wall tile map on "Collider" with tag "Wall", and actors with
 // box colliders.
-class StepTest : public ::testing::Test {
- protected:
-  StepTest() {
-    h_.LoadEmpty();
-    wallTile_.defaultSprite = "Tiles/Wall/wall_0";
-    walls_ = CreateWallTileMap(scene());
-  }
-  Scene& scene() { return h_.scene(); }
-  BoxCollider2D* Actor(const std::string& name, const std::string& tag, Vec2 at, const char* layer = "Collider") {
-    GameObject* o = scene().CreateGameObject(name);
-    o->tag = tag;
-    o->layer = LayerMask::NameToLayer(layer);
-    o->transform.localPosition = Vec3(at);
-    o->AddComponent<Rigidbody2D>();
-    return o->AddComponent<BoxCollider2D>();
-  }
-  void Wall(int x, int y) { walls_->SetTile({x, y, 0}, &wallTile_); }
-
-  test::GameHarness h_{1, FC_ASSET_SOURCE_DIR, test::GameHarness::Setup::kEngine};
-  RuleTile wallTile_;
-  Tilemap* walls_ = nullptr;
-};
+class StepTest : public ::testing::Test, protected test::WallMapScene {};
 
 TEST_F(StepTest, StepsAreRefusedOffTheGridOntoWallsAndOntoEnemies) {
   BoxCollider2D* me = Actor("Player", "Player", {3, 0}, "Default");

@@ -15,7 +15,6 @@
 #include "platform/tilemap/tilemap.h"
 #include "support/game_harness.h"
 #include "world/my_util.h"
-#include "world/wall_tile_map.h"
 
 namespace fc {
 namespace {
@@ -167,33 +166,14 @@ TEST(PathSearchTest, WholeAndFractionalStartsSearchAlike) {
 }
 
 // A scene with the wall tile map (TilemapCollider2D on "Collider", tag "Wall").
-class PathSceneTest : public ::testing::Test {
+class PathSceneTest : public ::testing::Test, protected test::WallMapScene {
  protected:
-  PathSceneTest() {
-    h_.LoadEmpty();
-    wallTile_.defaultSprite = "Tiles/Wall/wall_0";
-    walls_ = CreateWallTileMap(scene());
-  }
-  Scene& scene() { return h_.scene(); }
-  BoxCollider2D* Actor(const std::string& name, const std::string& tag, Vec2 at) {
-    GameObject* o = scene().CreateGameObject(name);
-    o->tag = tag;
-    o->layer = LayerMask::NameToLayer("Collider");
-    o->transform.localPosition = Vec3(at);
-    o->AddComponent<Rigidbody2D>();
-    return o->AddComponent<BoxCollider2D>();
-  }
-  void Wall(int x, int y) { walls_->SetTile({x, y, 0}, &wallTile_); }
   Path PlayerPath(BoxCollider2D* own, Vec2 start, Vec2 end) {
     return PathSearch(start, end, [own](Vec3 a, Vec3 b) { return MyUtil::CheckCanMove(own, a, b); });
   }
   Path EnemyPath(BoxCollider2D* own, BoxCollider2D* player, Vec2 start, Vec2 end) {
     return PathSearch(start, end, [=](Vec3 a, Vec3 b) { return enemy_probes::CheckCanMove(own, player, a, b); });
   }
-
-  test::GameHarness h_{1, FC_ASSET_SOURCE_DIR, test::GameHarness::Setup::kEngine};
-  RuleTile wallTile_;
-  Tilemap* walls_ = nullptr;
 };
 
 TEST_F(PathSceneTest, ACorridorOf21StepsIsWalkedButNot22) {

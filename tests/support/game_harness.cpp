@@ -8,6 +8,7 @@
 #include "mapgen/main_map_manager.h"
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/engine.h"
+#include "platform/physics/physics.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
 #include "platform/tilemap/tilemap.h"
@@ -148,5 +149,20 @@ void GameHarness::LoadNewWorldAt(int x, int y, int difficulty) {
 MainMapManager* GameHarness::Builder() const { return ComponentOf<MainMapManager>(Find("MainMapManager")); }
 GameManager* GameHarness::Manager() const { return ComponentOf<GameManager>(Find("GameManager")); }
 Tilemap* GameHarness::WallMap() const { return ComponentOf<Tilemap>(Find("MainMapWall")); }
+
+WallMapScene::WallMapScene() {
+  h_.LoadEmpty();
+  wallTile_.defaultSprite = "Tiles/Wall/wall_0";
+  walls_ = CreateWallTileMap(scene());
+}
+
+BoxCollider2D* WallMapScene::Actor(const std::string& name, const std::string& tag, Vec2 at, const char* layer) {
+  GameObject* o = scene().CreateGameObject(name);
+  o->tag = tag;
+  o->layer = LayerMask::NameToLayer(layer);
+  o->transform.localPosition = Vec3(at);
+  o->AddComponent<Rigidbody2D>();
+  return o->AddComponent<BoxCollider2D>();
+}
 
 }  // namespace fc::test

@@ -7,9 +7,11 @@
 
 #include "platform/core/math.h"
 #include "platform/scene/game_object.h"
+#include "platform/tilemap/tilemap.h"
 #include "support/temp_dir.h"
 
 namespace fc {
+class BoxCollider2D;
 class Engine;
 class GameObject;
 class GameManager;
@@ -111,6 +113,21 @@ class MapFixture : public GameHarness {
       : GameHarness(seed, std::move(assetRoot), Setup::kGame) {
     UseMapTestScene();
   }
+};
+
+// The scene of the grid probes and the path search: the engine alone, an empty scene with the
+// wall tile map, and walls and actors put in by hand.
+class WallMapScene {
+ protected:
+  WallMapScene();
+  Scene& scene() { return h_.scene(); }
+  // An actor as the probes see one: a Rigidbody2D and a unit BoxCollider2D on `layer`.
+  BoxCollider2D* Actor(const std::string& name, const std::string& tag, Vec2 at, const char* layer = "Collider");
+  void Wall(int x, int y) { walls_->SetTile({x, y, 0}, &wallTile_); }
+
+  GameHarness h_{1, FC_ASSET_SOURCE_DIR, GameHarness::Setup::kEngine};
+  RuleTile wallTile_;
+  Tilemap* walls_ = nullptr;
 };
 
 }  // namespace fc::test
