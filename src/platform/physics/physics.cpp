@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "platform/engine.h"
@@ -546,6 +547,81 @@ RaycastHit2D StepCaster::Cast(Vec2 a, Vec2 b, std::span<Collider2D* const> ignor
     best.point = a + d * bestT;
   }
   return best;
+}
+
+bool StepCaster::StepHits(int x0, int y0, int w, int h, std::span<Collider2D* const> ignore,
+                          std::span<Collider2D*> hits) const {
+  constexpr int kExact = 1 << 22;  // as Cast's gate: every cell centre and step exact
+  if (!usable_ || w < 0 || h < 0 || hits.size() != static_cast<size_t>(w) * static_cast<size_t>(h) * 4 ||
+      std::abs(int64_t{x0}) >= kExact || std::abs(int64_t{y0}) >= kExact || std::abs(int64_t{x0} + w) >= kExact ||
+      std::abs(int64_t{y0} + h) >= kExact)
+    return false;
+  const PhysicsWorld& world = *world_;
+  // The tile maps not ignored, in registration order, with their step tables' edges.
+  struct StepTiles {
+    Collider2D* collider;
+    const uint8_t* steps;
+    int64_t x0, y0, w, h;  // the step table covers x0 .. x0 + w - 1, y0 .. y0 + h - 1
+  };
+  std::vector<StepTiles> tiles;
+  for (const Tiles& tm : tiles_)
+    if (!Ignored(tm.collider, nullptr, ignore, nullptr)) {
+      const TilemapCollider2D::SolidTable& t = *tm.table;
+      tiles.push_back({tm.collider, t.steps, int64_t{t.x0} - 1, int64_t{t.y0} - 1, int64_t{t.x1} - t.x0 + 3,
+                       int64_t{t.y1} - t.y0 + 3});
+    }
+  // Which cells of the block and the ring around it hold a box that this cast may see: only
+  // steps touching one walk the buckets.
+  const int bw = w + 2;
+  std::vector<uint8_t> boxAt(static_cast<size_t>(bw) * static_cast<size_t>(h + 2), 0);
+  const uint32_t mask = static_cast<uint32_t>(mask_);
+  for (size_t i = 0; i < world.boxes_.size() && world.gridW_ > 0; ++i) {
+    const BoxCollider2D* c = world.boxes_[i];
+    const GameObject* o = world.boxOwners_[i];
+    const int layer = o->layer;
+    if (!c->colliderEnabled || !c->enabled || layer < 0 || layer >= 32 || !((mask >> layer) & 1u)) continue;
+    if (o->destroyPending() || !o->activeSelf() || (o->transform.parent() && !o->activeInHierarchy())) continue;
+    if (Ignored(c, o, ignore, ignoreObject_)) continue;
+    int bx0, by0, bx1, by1;
+    if (!BucketSpan(BoxOf(*c), bx0, by0, bx1, by1)) return false;  // not bucketed: the buckets are stale
+    for (int y = std::max(by0, y0 - 1); y <= std::min(by1, y0 + h); ++y)
+      for (int x = std::max(bx0, x0 - 1); x <= std::min(bx1, x0 + w); ++x)
+        boxAt[static_cast<size_t>((y - y0 + 1) * bw + x - x0 + 1)] = 1;
+  }
+  constexpr int kDx[4] = {0, -1, 1, 0}, kDy[4] = {1, 0, 0, -1};
+  Collider2D** out = hits.data();
+  for (int y = 0; y < h; ++y) {
+    const int ay = y0 + y;
+    for (int x = 0; x < w; ++x, out += 4) {
+      const int ax = x0 + x;
+      // The tile maps' steps from this cell, the first map's where several have one.
+      out[0] = out[1] = out[2] = out[3] = nullptr;
+      unsigned have = 0;
+      for (const StepTiles& t : tiles) {
+        const int64_t sx = ax - t.x0, sy = ay - t.y0;
+        if (sx < 0 || sy < 0 || sx >= t.w || sy >= t.h) continue;
+        const unsigned bits = t.steps[static_cast<size_t>(sy * t.w + sx)] & ~have & 15u;
+        for (int dir = 0; dir < 4; ++dir)
+          if ((bits >> dir) & 1u) out[dir] = t.collider;
+        if ((have |= bits) == 15u) break;
+      }
+      const int here = (y + 1) * bw + x + 1;
+      if (!(boxAt[static_cast<size_t>(here)] | boxAt[static_cast<size_t>(here - 1)] | boxAt[static_cast<size_t>(here + 1)] |
+            boxAt[static_cast<size_t>(here - bw)] | boxAt[static_cast<size_t>(here + bw)]))
+        continue;
+      const Vec2 a(static_cast<float>(ax), static_cast<float>(ay));
+      for (int dir = 0; dir < 4; ++dir) {
+        if (!boxAt[static_cast<size_t>(here)] && !boxAt[static_cast<size_t>(here + kDy[dir] * bw + kDx[dir])]) continue;
+        // As Cast: a box met by half way comes before the tiles, one met later after them.
+        RaycastHit2D best;
+        float bestT = std::numeric_limits<float>::infinity();
+        world.StepBoxes(a, Vec2(static_cast<float>(kDx[dir]), static_cast<float>(kDy[dir])), static_cast<uint32_t>(mask_),
+                        ignore, ignoreObject_, bestT, best);
+        if (best.collider && (!(0.5f < bestT) || !out[dir])) out[dir] = best.collider;
+      }
+    }
+  }
+  return true;
 }
 
 RaycastHit2D PhysicsWorld::Linecast(Vec2 a, Vec2 b, int layerMask, std::span<Collider2D* const> ignore,

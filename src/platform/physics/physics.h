@@ -190,6 +190,11 @@ class StepCaster {
  public:
   StepCaster(const PhysicsWorld& world, int layerMask, const GameObject* ignoreObject = nullptr);
   RaycastHit2D Cast(Vec2 a, Vec2 b, std::span<Collider2D* const> ignore = {}) const;
+  // Every step of a block of cells at once: the cells x0 .. x0 + w - 1, y0 .. y0 + h - 1, each
+  // to its four neighbours. hits[((y - y0) * w + (x - x0)) * 4 + dir] (dir 0 up, 1 left,
+  // 2 right, 3 down) becomes Cast(cell, neighbour, ignore).collider. False, with `hits`
+  // untouched, where this world does not fit the short way (then ask Cast step by step).
+  bool StepHits(int x0, int y0, int w, int h, std::span<Collider2D* const> ignore, std::span<Collider2D*> hits) const;
 
  private:
   struct Tiles {
