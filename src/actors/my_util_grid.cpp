@@ -67,7 +67,7 @@ inline bool InGrid(Vec3 v) { return GridBounds(ReadGridSettings()).Contains(v); 
 inline RaycastHit2D Cast(BoxCollider2D* ownCollider, Vec3 start, Vec3 end) {
   const Vec2 endCell(Round(end.x), Round(end.y));
   Collider2D* const ignore[1] = {ownCollider};
-  return Engine::Current().physics->Linecast(start.xy(), endCell, kColliderLayerMask, ignore);
+  return Engine::Current().physics->Linecast({start.xy(), endCell, kColliderLayerMask, ignore});
 }
 
 // The enemy's object counts as off "Collider" during its casts, so every collider on it is
@@ -76,7 +76,7 @@ inline RaycastHit2D EnemyCast(BoxCollider2D* ownCollider, BoxCollider2D* playerC
   const Vec2 endCell(Round(end.x), Round(end.y));
   Collider2D* const ignore[2] = {ownCollider, playerCollider};
   const GameObject* ownObject = ownCollider ? ownCollider->gameObject() : nullptr;
-  return Engine::Current().physics->Linecast(start.xy(), endCell, kColliderLayerMask, ignore, ownObject);
+  return Engine::Current().physics->Linecast({start.xy(), endCell, kColliderLayerMask, ignore, ownObject});
 }
 
 // The tag of what a cast hit is one of the two that block a step.

@@ -283,17 +283,17 @@ TEST_F(StepTest, ShortWaysForStepsAnswerWhatTheFullCastDoes) {
       // The player's probe, and the same cast with its collider switched off.
       Collider2D* const own[1] = {player};
       player->colliderEnabled = false;
-      const RaycastHit2D switched = world.SweepCast(a, b, mask);
+      const RaycastHit2D switched = world.SweepCast({a, b, mask});
       player->colliderEnabled = true;
       const StepCaster playerCaster(world, mask);
       const RaycastHit2D fast = playerCaster.Cast(a, b, own);
       EXPECT_TRUE(same(fast, switched)) << at;
-      EXPECT_TRUE(same(world.Linecast(a, b, mask, own), switched)) << at;
+      EXPECT_TRUE(same(world.Linecast({a, b, mask, own}), switched)) << at;
       EXPECT_EQ(PlayerStepProbe(player).CheckCanMove(Vec3(a), Vec3(b)), MyUtil::CheckCanMove(player, Vec3(a), Vec3(b))) << at;
       // The enemy's: its object off "Collider", its and the player's colliders off.
       enemy->gameObject()->layer = defaultLayer;
       enemy->colliderEnabled = player->colliderEnabled = false;
-      const RaycastHit2D enemySwitched = world.SweepCast(a, b, mask);
+      const RaycastHit2D enemySwitched = world.SweepCast({a, b, mask});
       enemy->gameObject()->layer = LayerMask::NameToLayer("Collider");
       enemy->colliderEnabled = player->colliderEnabled = true;
       Collider2D* const through[2] = {enemy, player};

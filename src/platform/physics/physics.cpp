@@ -507,12 +507,12 @@ RaycastHit2D StepCaster::Cast(Vec2 a, Vec2 b, std::span<Collider2D* const> ignor
   // or infinite fails the first tests.
   const Vec2 d = b - a;
   if (!usable_ || !(std::fabs(a.x) < 4194304.0f && std::fabs(a.y) < 4194304.0f && std::fabs(d.x) <= 1 && std::fabs(d.y) <= 1))
-    return world_->Linecast(a, b, mask_, ignore, ignoreObject_);
+    return world_->Linecast({a, b, mask_, ignore, ignoreObject_});
   const int ax = static_cast<int>(a.x), ay = static_cast<int>(a.y);
   const int dx = static_cast<int>(d.x), dy = static_cast<int>(d.y);
   if (static_cast<float>(ax) != a.x || static_cast<float>(ay) != a.y || static_cast<float>(dx) != d.x ||
       static_cast<float>(dy) != d.y || std::abs(dx) + std::abs(dy) != 1)
-    return world_->Linecast(a, b, mask_, ignore, ignoreObject_);
+    return world_->Linecast({a, b, mask_, ignore, ignoreObject_});
   RaycastHit2D best;
   float bestT = std::numeric_limits<float>::infinity();
   // Most cells hold no box: two looks at the buckets spare the walk through them.
@@ -624,24 +624,25 @@ bool StepCaster::StepHits(int x0, int y0, int w, int h, std::span<Collider2D* co
   return true;
 }
 
-RaycastHit2D PhysicsWorld::Linecast(Vec2 a, Vec2 b, int layerMask, std::span<Collider2D* const> ignore,
-                                    const GameObject* ignoreObject) const {
+RaycastHit2D PhysicsWorld::Linecast(const LinecastParams& p) const {
   // This runs a few hundred times per path search: cheapest tests first, no calls that
   // the compiler cannot see through on the common path.
-  if (Finite(a) && Finite(b) && IsCellStep(a, b)) {
+  const Vec2 a = p.from, b = p.to;
+  if (!p.hitFromInside && Finite(a) && Finite(b) && IsCellStep(a, b)) {
     RaycastHit2D best;
-    if (StepCast(a, b - a, static_cast<uint32_t>(layerMask), ignore, ignoreObject, best)) return best;
+    if (StepCast(a, b - a, static_cast<uint32_t>(p.layerMask), p.exclude, p.excludeObject, best)) return best;
   }
-  return Walk(a, b, layerMask, ignore, ignoreObject, true);
+  return Walk(p, true);
 }
 
-RaycastHit2D PhysicsWorld::SweepCast(Vec2 a, Vec2 b, int layerMask, std::span<Collider2D* const> ignore,
-                                     const GameObject* ignoreObject) const {
-  return Walk(a, b, layerMask, ignore, ignoreObject, false);
-}
+RaycastHit2D PhysicsWorld::SweepCast(const LinecastParams& p) const { return Walk(p, false); }
 
-RaycastHit2D PhysicsWorld::Walk(Vec2 a, Vec2 b, int layerMask, std::span<Collider2D* const> ignore,
-                                const GameObject* ignoreObject, bool shortWays) const {
+RaycastHit2D PhysicsWorld::Walk(const LinecastParams& p, bool shortWays) const {
+  const Vec2 a = p.from, b = p.to;
+  const int layerMask = p.layerMask;
+  const std::span<Collider2D* const> ignore = p.exclude;
+  const GameObject* ignoreObject = p.excludeObject;
+  const bool fromInside = p.hitFromInside;
   RaycastHit2D best;
   if (!Finite(a) || !Finite(b)) return best;
   const Vec2 d = b - a;
@@ -658,9 +659,9 @@ RaycastHit2D PhysicsWorld::Walk(Vec2 a, Vec2 b, int layerMask, std::span<Collide
     return !Ignored(c, o, ignore, ignoreObject);
   };
   // The fraction at which the segment meets a closed shape, or -1. A shape that holds the
-  // start counts only for a point query.
+  // start counts only for a point query, or when asked for.
   auto meet = [&](const Box2& shape) -> float {
-    if (shape.Contains(a)) return pointQuery ? 0.0f : -1.0f;
+    if (shape.Contains(a)) return pointQuery || fromInside ? 0.0f : -1.0f;
     return EnterFraction(a, d, shape);
   };
 
@@ -711,7 +712,7 @@ RaycastHit2D PhysicsWorld::Walk(Vec2 a, Vec2 b, int layerMask, std::span<Collide
     const GameObject* o = c->gameObject();
     if (!wanted(c, o) || !live(c, o)) continue;
     const Vec2 origin = o->transform.position().xy();
-    if (int sx, sy, dx, dy; unitStep && CellStep(a, d, origin, sx, sy, dx, dy)) {
+    if (int sx, sy, dx, dy; unitStep && !fromInside && CellStep(a, d, origin, sx, sy, dx, dy)) {
       // The same step: only the two cells hold shapes the segment meets, exactly at its
       // start or half way, so two looks give what the walk below would.
       const TilemapCollider2D::SolidTable& t = c->Table();
@@ -737,13 +738,13 @@ RaycastHit2D PhysicsWorld::Walk(Vec2 a, Vec2 b, int layerMask, std::span<Collide
     bool startsInside = false;
     float nearest = std::numeric_limits<float>::infinity();
     ForEachTileShape(*c, origin, area, [&](const Box2& shape, bool isBox) {
-      if (isBox && !pointQuery && shape.Contains(a)) {
+      if (isBox && !pointQuery && !fromInside && shape.Contains(a)) {
         startsInside = true;
         return false;
       }
       const float t = meet(shape);
       if (t >= 0 && t < nearest) nearest = t;
-      return !(pointQuery && nearest == 0);  // nothing comes before a hit at the very start
+      return !((pointQuery || fromInside) && nearest == 0);  // nothing comes before a hit at the very start
     });
     if (!startsInside && nearest < bestT) {
       bestT = nearest;
@@ -813,10 +814,8 @@ void PhysicsWorld::ProcessTriggerContacts() {
 }
 
 namespace Physics2D {
-RaycastHit2D Linecast(Vec2 a, Vec2 b, int layerMask) { return Engine::Current().physics->Linecast(a, b, layerMask); }
-RaycastHit2D Linecast(Vec2 a, Vec2 b, int layerMask, std::initializer_list<Collider2D*> ignore) {
-  return Engine::Current().physics->Linecast(a, b, layerMask, std::span<Collider2D* const>(ignore.begin(), ignore.size()));
-}
+RaycastHit2D Linecast(const LinecastParams& p) { return Engine::Current().physics->Linecast(p); }
+RaycastHit2D Linecast(Vec2 a, Vec2 b, int layerMask) { return Engine::Current().physics->Linecast({a, b, layerMask}); }
 void ProcessTriggerContacts() { Engine::Current().physics->ProcessTriggerContacts(); }
 }  // namespace Physics2D
 
