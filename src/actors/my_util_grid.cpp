@@ -44,7 +44,18 @@ inline float Round(float v) {
   return static_cast<float>(static_cast<int64_t>(c) - static_cast<int64_t>(static_cast<float>(c) - v >= 0.5f));
 }
 
-const int kColliderLayerMask = 1 << LayerMask::NameToLayer("Collider");
+// The mask of the layer "Collider", looked up again only when the game's layer names change
+// (they are read when an engine starts).
+int ColliderLayerMask() {
+  static uint64_t at = UINT64_MAX;
+  static int mask = 0;
+  if (at != LayerMask::NamesRevision()) {
+    at = LayerMask::NamesRevision();
+    const int layer = LayerMask::NameToLayer("Collider");
+    mask = layer >= 0 ? 1 << layer : 0;
+  }
+  return mask;
+}
 
 // A grid bigger than this is not worked out at once: its probes cast step by step.
 constexpr int64_t kMaxTableCells = 4096;
@@ -67,7 +78,7 @@ inline bool InGrid(Vec3 v) { return GridBounds(ReadGridSettings()).Contains(v); 
 inline RaycastHit2D Cast(BoxCollider2D* ownCollider, Vec3 start, Vec3 end) {
   const Vec2 endCell(Round(end.x), Round(end.y));
   Collider2D* const ignore[1] = {ownCollider};
-  return Engine::Current().physics->Linecast({start.xy(), endCell, kColliderLayerMask, ignore});
+  return Engine::Current().physics->Linecast({start.xy(), endCell, ColliderLayerMask(), ignore});
 }
 
 // The enemy's object counts as off "Collider" during its casts, so every collider on it is
@@ -76,7 +87,7 @@ inline RaycastHit2D EnemyCast(BoxCollider2D* ownCollider, BoxCollider2D* playerC
   const Vec2 endCell(Round(end.x), Round(end.y));
   Collider2D* const ignore[2] = {ownCollider, playerCollider};
   const GameObject* ownObject = ownCollider ? ownCollider->gameObject() : nullptr;
-  return Engine::Current().physics->Linecast({start.xy(), endCell, kColliderLayerMask, ignore, ownObject});
+  return Engine::Current().physics->Linecast({start.xy(), endCell, ColliderLayerMask(), ignore, ownObject});
 }
 
 // The tag of what a cast hit is one of the two that block a step.
@@ -185,7 +196,7 @@ struct GridCells {
 }  // namespace
 
 PlayerStepProbe::PlayerStepProbe(BoxCollider2D* ownCollider)
-    : own_(ownCollider), caster_(*Engine::Current().physics, kColliderLayerMask) {
+    : own_(ownCollider), caster_(*Engine::Current().physics, ColliderLayerMask()) {
   const GridSettings s = ReadGridSettings();
   const GridBounds g(s);
   left_ = g.left, right_ = g.right, bottom_ = g.bottom, top_ = g.top;
@@ -201,7 +212,7 @@ bool PlayerStepProbe::CastAllows(Vec3 start, Vec3 end) const {
 
 EnemyStepProbe::EnemyStepProbe(BoxCollider2D* ownCollider)
     : own_(ownCollider),
-      caster_(*Engine::Current().physics, kColliderLayerMask, ownCollider ? ownCollider->gameObject() : nullptr) {
+      caster_(*Engine::Current().physics, ColliderLayerMask(), ownCollider ? ownCollider->gameObject() : nullptr) {
   const GridBounds g(ReadGridSettings());
   left_ = g.left, right_ = g.right, bottom_ = g.bottom, top_ = g.top;
 }

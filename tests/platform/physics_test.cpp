@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,8 @@ class TriggerLog : public Component {
   std::vector<std::string>* log_;
 };
 
+// The engine names no layer but 0: these tests name theirs, as a game does.
+[[maybe_unused]] const bool kNamed = (LayerMask::SetLayerNames({"Default", "Collider", "Arrows"}), true);
 const int kColliderMask = LayerMask::GetMask({"Collider"});
 
 class PhysicsTest : public ::testing::Test {
@@ -454,6 +458,34 @@ TEST_F(PhysicsTest, BoxesAreFoundWhereverTheyMovedTo) {
   scene().Destroy(a->gameObject());
   backend_.Step();
   EXPECT_EQ(HitName({0, 3}, {0, 5}), "") << "gone with its object";
+}
+
+// Layer names are the game's: read from its assets when an engine starts, or set in code.
+TEST(LayerNamesTest, AreTheGamesAndABadTableChangesNothing) {
+  test::TempDir assets, data;
+  auto start = [&] { Engine engine(EngineConfig{assets.path(), data.path(), 1}); };
+  auto write = [&](const std::string& text) {
+    std::ofstream(assets.path() / "Layers.json") << text;
+    start();
+  };
+  write(R"(["", "Walls", "", "Marks"])");
+  EXPECT_EQ(LayerMask::NameToLayer("Default"), 0) << "layer 0 keeps its name when the list gives none";
+  EXPECT_EQ(LayerMask::NameToLayer("Walls"), 1);
+  EXPECT_EQ(LayerMask::NameToLayer("Marks"), 3);
+  EXPECT_EQ(LayerMask::LayerToName(2), "");
+  EXPECT_EQ(LayerMask::NameToLayer(""), -1) << "an unnamed layer is not found by the empty name";
+  EXPECT_EQ(LayerMask::GetMask({"Walls", "Marks", "Collider"}), (1 << 1) | (1 << 3));
+  const uint64_t revision = LayerMask::NamesRevision();
+  for (const char* bad : {R"({"Walls": 1})", R"(["Walls", 2])", "[oops"}) {
+    write(bad);
+    EXPECT_EQ(LayerMask::NameToLayer("Marks"), 3) << bad;
+  }
+  EXPECT_EQ(LayerMask::NamesRevision(), revision);
+  std::filesystem::remove(assets.path() / "Layers.json");
+  start();  // no file at all: the names stay as they are
+  EXPECT_EQ(LayerMask::NameToLayer("Walls"), 1);
+  LayerMask::SetLayerNames({"Default", "Collider", "Arrows"});  // as the other tests here have them
+  EXPECT_EQ(LayerMask::NameToLayer("Arrows"), 2);
 }
 
 }  // namespace

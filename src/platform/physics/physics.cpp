@@ -2,30 +2,65 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 
 #include "platform/engine.h"
+#include "platform/resources/resources.h"
 #include "platform/scene/game_object.h"
 #include "platform/tilemap/tilemap.h"
 
 namespace fc {
 
 namespace LayerMask {
+namespace {
+constexpr int kLayers = 32;
+struct Names {
+  std::vector<std::string> names{"Default"};
+  uint64_t revision = 0;
+};
+Names& Table() {
+  static Names table;
+  return table;
+}
+}  // namespace
+
 int NameToLayer(const std::string& name) {
-  if (name == "Default") return 0;
-  if (name == "Collider") return 1;
-  if (name == "Arrows") return 2;
+  if (name.empty()) return -1;
+  const std::vector<std::string>& n = Table().names;
+  for (size_t i = 0; i < n.size(); ++i)
+    if (n[i] == name) return static_cast<int>(i);
   return -1;
 }
 std::string LayerToName(int layer) {
-  switch (layer) {
-    case 0: return "Default";
-    case 1: return "Collider";
-    case 2: return "Arrows";
-  }
-  return "";
+  const std::vector<std::string>& n = Table().names;
+  return layer >= 0 && static_cast<size_t>(layer) < n.size() ? n[static_cast<size_t>(layer)] : "";
 }
+void SetLayerNames(const std::vector<std::string>& names) {
+  Names& t = Table();
+  t.names.assign(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(names.size(), kLayers)));
+  if (t.names.empty()) t.names.emplace_back();
+  if (t.names[0].empty()) t.names[0] = "Default";
+  ++t.revision;
+}
+void LoadLayerNames(Resources& resources) {
+  const std::optional<nlohmann::json> j = resources.ReadJson("Layers");
+  if (!j) return;
+  std::vector<std::string> names;
+  bool ok = j->is_array() && j->size() <= kLayers;
+  for (size_t i = 0; ok && i < j->size(); ++i) {
+    ok = (*j)[i].is_string();
+    if (ok) names.push_back((*j)[i].get<std::string>());
+  }
+  if (!ok) {
+    resources.ReportOnce("Layers", "farcorner: asset Layers.json is not a list of at most 32 layer names");
+    return;
+  }
+  SetLayerNames(names);
+}
+uint64_t NamesRevision() { return Table().revision; }
 int GetMask(std::initializer_list<const char*> names) {
   int m = 0;
   for (const char* n : names)

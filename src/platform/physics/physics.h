@@ -16,11 +16,23 @@ class GameObject;
 class Tilemap;
 class PhysicsWorld;
 
-// Named layers. Index 0 "Default", 1 "Collider", 2 "Arrows"; a mask has one bit per layer.
+class Resources;
+
+// Named layers, 32 at most; a mask has one bit per layer. The engine names only layer 0,
+// "Default"; the game names the others, in its asset file Layers.json (a list of names, the
+// layer's number its place in the list), which an engine reads when it starts.
 namespace LayerMask {
 int NameToLayer(const std::string& name);  // -1 when unknown
-std::string LayerToName(int layer);
+std::string LayerToName(int layer);        // empty when unnamed
 int GetMask(std::initializer_list<const char*> names);
+// Replaces the names: names[i] names layer i; an empty name leaves a layer unnamed, but
+// layer 0 stays "Default" unless named otherwise. Names after the 32nd are dropped.
+void SetLayerNames(const std::vector<std::string>& names);
+// Reads Layers.json from the assets, if there is one; a file that is not a list of names
+// is reported once and changes nothing.
+void LoadLayerNames(Resources& resources);
+// Counts the changes of the names, so a mask worked out once can tell when to look again.
+uint64_t NamesRevision();
 }  // namespace LayerMask
 
 // An axis-aligned box in world units.
