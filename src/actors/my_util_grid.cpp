@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "actors/enemy_probes.h"
@@ -151,7 +152,9 @@ void GridStepTable::Build(const StepCaster& caster, int x0, int y0, int w, int h
   allowed_.clear();
   w_ = h_ = 0;
   if (w <= 0 || h <= 0 || int64_t{w} * h > kMaxTableCells) return;
-  std::vector<Collider2D*> hits(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+  const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+  const std::unique_ptr<Collider2D*[]> buffer(new Collider2D*[n]);  // StepHits fills every entry
+  const std::span<Collider2D*> hits(buffer.get(), n);
   if (!caster.StepHits(x0, y0, w, h, ignore, hits)) return;
   allowed_.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
   // Few colliders are hit (the wall map and the actors): each one's tag is read once.
