@@ -27,6 +27,7 @@ Resources& CurrentResources() { return Engine::Current().resources; }
 Engine::Engine(EngineConfig cfg) : physics(std::make_unique<PhysicsWorld>()), previous_(g_current) {
   g_current = this;
   resources.SetRoot(cfg.assetRoot.empty() ? Resources::FindAssetRoot({}) : cfg.assetRoot);
+  LayerMask::LoadLayerNames(resources);
   storage.SetDataDir(cfg.dataDir.empty() ? Storage::DefaultDataDir() : cfg.dataDir);
   prefs.Bind(&storage);
   if (cfg.seed) random.Seed(*cfg.seed);
