@@ -114,10 +114,6 @@ var LibraryFarCorner = {
       FCW.requestFrame();
     },
 
-    css: function(r, g, b, a) {
-      return 'rgba(' + Math.round(r * 255) + ',' + Math.round(g * 255) + ',' + Math.round(b * 255) + ',' + a + ')';
-    },
-
     surface: function(w, h) {
       if (typeof OffscreenCanvas !== 'undefined') return new OffscreenCanvas(w, h);
       var c = document.createElement('canvas');
@@ -514,7 +510,7 @@ var LibraryFarCorner = {
   fc_web_fill: function(x, y, w, h, r, g, b, a) {
     var c = FCW.ctx;
     c.globalAlpha = 1;
-    c.fillStyle = FCW.css(r, g, b, a);
+    c.fillStyle = 'rgba(' + r + ',' + g + ',' + b + ',' + a + ')';
     c.fillRect(x, y, w, h);
   },
 
@@ -530,11 +526,11 @@ var LibraryFarCorner = {
     c.globalAlpha = 1;
   },
 
-  // A string set in the box x, y, w, h (canvas pixels): wrapped to w when w >= 1, lines and
+  // `bytes` of UTF-8 set in the box x, y, w, h (canvas pixels): wrapped to w when w >= 1, lines and
   // block aligned (0 left, 1 centre, 2 right), the block centred vertically.
   fc_web_text__deps: ['$FCW'],
-  fc_web_text: function(textPtr, px, bold, outline, align, x, y, w, h, r, g, b, a) {
-    var text = UTF8ToString(textPtr);
+  fc_web_text: function(textPtr, bytes, px, bold, outline, align, x, y, w, h, r, g, b, a) {
+    var text = UTF8ToString(textPtr, bytes);
     var d = FCW.dpr;
     var o = FCW.cssRect;
     FCW.nextTexts.push({text: text, x: o.left + x / d, y: o.top + y / d, w: w / d, h: h / d});
