@@ -65,8 +65,6 @@ class Engine {
   // replaces. A backend stays alive as long as it is installed.
   Backend* SetBackend(Backend* b);
 
-  // Whether the platform can end the program; a browser page cannot, so the game offers no quit.
-  bool canQuit = true;
   void Quit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
 
