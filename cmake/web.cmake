@@ -37,3 +37,25 @@ endfunction()
 
 # Its clang finds the coroutine machinery in std::experimental (see platform/core/coroutine.h).
 add_compile_options(-Wno-deprecated-experimental-coroutine)
+
+# The game for a browser page: build/web/page/farcorner.{js,wasm,data}, played on the page's
+# canvas by the backend in src/platform/backend/web (see its library_farcorner.js for what
+# the page must provide).
+function(fc_web_page)
+  set(dir "${CMAKE_SOURCE_DIR}/src/platform/backend/web")
+  file(GLOB FC_WEB_SRC CONFIGURE_DEPENDS "${dir}/*.cpp")
+  add_library(fc_web STATIC ${FC_WEB_SRC})
+  target_link_libraries(fc_web PUBLIC fc_platform)
+  add_executable(farcorner_web src/app/entry/web_main.cpp)
+  target_link_libraries(farcorner_web PRIVATE fc_app fc_web)
+  # The assets go as one package, farcorner.data, into /assets of the page's file system.
+  target_link_options(farcorner_web PRIVATE
+    "--js-library=${dir}/library_farcorner.js" "--pre-js=${dir}/pre.js" -lidbfs.js
+    "--preload-file=${CMAKE_SOURCE_DIR}/assets@/assets"
+    -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=0)
+  file(GLOB_RECURSE assets CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/*")
+  set_target_properties(farcorner_web PROPERTIES
+    OUTPUT_NAME farcorner SUFFIX ".js"
+    RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/page"
+    LINK_DEPENDS "${dir}/library_farcorner.js;${dir}/pre.js;${assets}")
+endfunction()

@@ -33,6 +33,7 @@ void SetActive(GameObject* o, bool on) {
 void MainMenuManager::Start() {
   SetActive(TutorialConfirmPanel, false);
   SetActive(NewGameConfirmPanel, false);
+  if (!Engine::Current().backend().CanQuit()) SetActive(ExitGameButton, false);
   reflashContinueGame();
   if (AudioManager* audio = AudioManager::Alive()) audio->PlayMusic("BackgroundMusic");
 }
@@ -97,6 +98,8 @@ void MainMenuManager::ContinueGame() {
   SceneManager::LoadScene("Main");
 }
 
-void MainMenuManager::ExitGame() { Engine::Current().Quit(); }
+void MainMenuManager::ExitGame() {
+  if (Engine::Current().backend().CanQuit()) Engine::Current().Quit();
+}
 
 }  // namespace fc

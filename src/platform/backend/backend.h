@@ -28,6 +28,9 @@ class Backend {
   virtual void Draw(Engine& engine) = 0;
   // Audio: the device every AudioSource plays through while this backend is installed.
   virtual IAudioDevice& Audio() = 0;
+  // Whether the program can end itself here (Engine::Quit ends the loop); a browser page
+  // cannot, so the game offers no way to quit while this is false.
+  virtual bool CanQuit() const { return true; }
 };
 
 }  // namespace fc
