@@ -37,3 +37,30 @@ endfunction()
 
 # Its clang finds the coroutine machinery in std::experimental (see platform/core/coroutine.h).
 add_compile_options(-Wno-deprecated-experimental-coroutine)
+
+# The game for a browser page: build/web/page/farcorner.{js,wasm,data}, played on the page's
+# canvas by the backend in src/platform/backend/web (see its library_farcorner.js for what
+# the page must provide).
+function(fc_web_page)
+  set(dir "${CMAKE_SOURCE_DIR}/src/platform/backend/web")
+  file(GLOB FC_WEB_SRC CONFIGURE_DEPENDS "${dir}/*.cpp")
+  add_library(fc_web STATIC ${FC_WEB_SRC})
+  target_link_libraries(fc_web PUBLIC fc_platform)
+  add_executable(farcorner_web src/app/entry/web_main.cpp)
+  target_link_libraries(farcorner_web PRIVATE fc_game fc_web)
+  # The music goes as Ogg only; the page needs no WAV of it.
+  set(data "${CMAKE_SOURCE_DIR}/assets@/assets")
+  set(exclude)
+  if(EXISTS "${CMAKE_SOURCE_DIR}/assets/Audio/BackgroundMusic.ogg")
+    set(exclude "--exclude-file" "*/BackgroundMusic.wav")
+  endif()
+  target_link_options(farcorner_web PRIVATE
+    "--js-library=${dir}/library_farcorner.js" "--pre-js=${dir}/pre.js" -lidbfs.js
+    "--preload-file=${data}" ${exclude}
+    -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=0)
+  file(GLOB_RECURSE assets CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/*")
+  set_target_properties(farcorner_web PROPERTIES
+    OUTPUT_NAME farcorner SUFFIX ".js"
+    RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/page"
+    LINK_DEPENDS "${dir}/library_farcorner.js;${dir}/pre.js;${assets}")
+endfunction()

@@ -32,6 +32,7 @@ void SetActive(GameObject* o, bool on) {
 void MainMenuManager::Start() {
   SetActive(TutorialConfirmPanel, false);
   SetActive(NewGameConfirmPanel, false);
+  if (!Engine::Current().canQuit) SetActive(ExitGameButton, false);
   reflashContinueGame();
   if (AudioManager* audio = AudioManager::Alive()) audio->PlayMusic("BackgroundMusic");
 }
@@ -96,6 +97,8 @@ void MainMenuManager::ContinueGame() {
   SceneManager::LoadScene("Main");
 }
 
-void MainMenuManager::ExitGame() { Engine::Current().Quit(); }
+void MainMenuManager::ExitGame() {
+  if (Engine::Current().canQuit) Engine::Current().Quit();
+}
 
 }  // namespace fc

@@ -19,9 +19,11 @@ class MainMenuManager : public Component {
   GameObject* NewGameConfirmPanel = nullptr;
   GameObject* MyCanvas = nullptr;  // every button of the menu lies under it
   Text* ContinueGameText = nullptr;
+  GameObject* ExitGameButton = nullptr;  // hidden where the platform cannot quit
 
   // Hides both questions, greys continue without a save and starts the menu music, every
-  // time the menu scene starts (so the music restarts on each return to the menu).
+  // time the menu scene starts (so the music restarts on each return to the menu). Where
+  // the program cannot quit (a browser page), the exit button is hidden.
   void Start() override;
 
   // ---- button handlers ----

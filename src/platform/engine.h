@@ -59,6 +59,8 @@ class Engine {
   std::unique_ptr<IAudioDevice> audio;
   std::function<void(Engine&)> render;  // set by a drawing backend
 
+  // Whether the platform can end the program; a browser page cannot, so the game offers no quit.
+  bool canQuit = true;
   void Quit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
 

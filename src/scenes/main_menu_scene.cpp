@@ -65,8 +65,8 @@ void BuildMainMenuScene(Scene& s) {
   Button* continueButton = widgets::MakeButton(s, root, "ContinueGameButton", "继续游戏", {0, -390},
                                                kMenuButtonSize, [menu] { menu->ContinueGame(); }, "UI/IconLoad",
                                                kMenuFont);
-  widgets::MakeButton(s, root, "ExitGameButton", "退出游戏", {0, -610}, kMenuButtonSize,
-                      [menu] { menu->ExitGame(); }, "UI/IconBack", kMenuFont);
+  Button* exitButton = widgets::MakeButton(s, root, "ExitGameButton", "退出游戏", {0, -610}, kMenuButtonSize,
+                                           [menu] { menu->ExitGame(); }, "UI/IconBack", kMenuFont);
 
   GameObject* tutorialPanel = MakeQuestion(
       s, root, "TutorialConfirmPanel", "是否进行新手教程？", "TutorialConfirmButton", "是",
@@ -79,6 +79,7 @@ void BuildMainMenuScene(Scene& s) {
   menu->TutorialConfirmPanel = tutorialPanel;
   menu->NewGameConfirmPanel = newGamePanel;
   menu->MyCanvas = canvas;
+  menu->ExitGameButton = exitButton->gameObject();
   if (Transform* caption = continueButton->gameObject()->transform.Find("ContinueGameButtonText"))
     menu->ContinueGameText = caption->gameObject()->GetComponent<Text>();
 }

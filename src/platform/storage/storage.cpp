@@ -35,6 +35,11 @@ bool Storage::IsPlainFileName(const std::string& name) {
 namespace {
 
 bool g_failWrites = false;
+void (*g_onChanged)() = nullptr;
+
+void Changed() {
+  if (g_onChanged) g_onChanged();
+}
 
 bool WriteAll(int fd, std::string_view data) {
   while (!data.empty()) {
@@ -111,6 +116,7 @@ FileRead ReadRegularFile(const fs::path& path, size_t maxBytes, bool followLinks
 }
 
 void Storage::FailWritesForTest(bool fail) { g_failWrites = fail; }
+void Storage::SetOnChanged(void (*hook)()) { g_onChanged = hook; }
 
 bool Storage::WriteFileAtomic(const fs::path& path, std::string_view content) {
   const fs::path tmp = WriteTemporary(path, content);
@@ -121,6 +127,7 @@ bool Storage::WriteFileAtomic(const fs::path& path, std::string_view content) {
   }
   // The rename itself must reach the disk too.
   SyncFolder(path.parent_path());
+  Changed();
   return true;
 }
 
@@ -167,6 +174,7 @@ bool Storage::WriteAtomicKeeping(const std::string& fileName, const std::string&
     return false;
   }
   SyncFolder(dir_);
+  Changed();
   SweepDeadTemporaries(dir_, fileName);
   return true;
 }
@@ -198,7 +206,9 @@ bool Storage::Present(const std::string& fileName) const {
 bool Storage::Remove(const std::string& fileName) {
   if (!IsPlainFileName(fileName)) return false;
   std::error_code ec;
-  return fs::remove(PathOf(fileName), ec);
+  const bool removed = fs::remove(PathOf(fileName), ec);
+  if (removed) Changed();
+  return removed;
 }
 
 Storage::Identity Storage::IdentityOf(const std::string& fileName) const {
@@ -212,6 +222,7 @@ bool Storage::Rename(const std::string& from, const std::string& to) {
   if (g_failWrites || !IsPlainFileName(from) || !IsPlainFileName(to)) return false;
   if (::rename(PathOf(from).c_str(), PathOf(to).c_str()) != 0) return false;
   SyncFolder(dir_);
+  Changed();
   return true;
 }
 

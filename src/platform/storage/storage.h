@@ -67,6 +67,11 @@ class Storage {
   // Every write fails while this is set (tests of a failing disk where none can be had).
   static void FailWritesForTest(bool fail);
 
+  // Called after each write, rename or removal that changed a folder on disk, once the change
+  // is durable there; a browser backend copies the folder to the page's storage then. One
+  // hook per process; nullptr removes it.
+  static void SetOnChanged(void (*hook)());
+
  private:
   std::filesystem::path dir_;
 };

@@ -1,0 +1,27 @@
+#pragma once
+// The functions of library_farcorner.js that the C++ half calls. Positions are canvas
+// backing pixels, colours 0-1 floats or 0-255 bytes as named.
+extern "C" {
+int fc_web_setup(void);
+int fc_web_layout(double* out7);
+void fc_web_decode_pictures(const char* dir);
+int fc_web_picture(const char* file, int* size2);
+void fc_web_begin_frame(void);
+void fc_web_end_frame(void);
+void fc_web_clip(double x, double y, double w, double h);
+void fc_web_unclip(void);
+void fc_web_fill(double x, double y, double w, double h, double r, double g, double b, double a);
+void fc_web_blit(int id, double sx, double sy, double sw, double sh, double dx, double dy, double dw, double dh,
+                 int r, int g, int b, double a);
+void fc_web_text(const char* text, int px, int bold, int outline, int align, double x, double y, double w,
+                 double h, int r, int g, int b, double a);
+void fc_web_schedule(double seconds);
+void fc_web_wake(void);
+int fc_web_page_hidden(void);
+void fc_web_sync_saves(void);
+void fc_audio_play(int source, const char* file, double volume, int loop);
+void fc_audio_oneshot(int source, const char* file, double scale);
+void fc_audio_stop(int source);
+void fc_audio_volume(int source, double volume);
+void fc_audio_pause(int paused, int hidden);
+}

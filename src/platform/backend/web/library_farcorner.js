@@ -1,0 +1,646 @@
+// Far Corner's browser backend, the JavaScript half (linked with --js-library).
+//
+// ---- Contract with the page ----
+// Before loading farcorner.js the page defines
+//     var Module = {canvas: document.getElementById('canvas'),  // <canvas id="canvas">
+//                   setStatus: function(text) {...},             // loading progress ('' when done)
+//                   monitorRunDependencies: function(left) {...},
+//                   ...};
+// and, on its own, takes the Web Lock and asks navigator.storage.persist() before it loads
+// farcorner.js. farcorner.js then fetches farcorner.wasm and farcorner.data (the assets),
+// mounts the save folder on IndexedDB and reads it back before the game starts, decodes every
+// picture, and draws the first frame.
+//
+// The canvas: the backend places it fixed over the whole viewport inside the safe areas
+// (env(safe-area-inset-*); the page needs <meta name="viewport" content="...,viewport-fit=cover">)
+// and sizes its backing store to CSS size x devicePixelRatio (at most 3, less when that would
+// pass ~4 M pixels). Set Module.fcPlaceCanvas = false to place the canvas yourself: the backend
+// then only reads its CSS size.
+//
+// What the backend gives the page, on Module, once the runtime is up:
+//   Module.fcUnlockAudio()    resumes the WebAudio context; call it inside a tap's handler
+//                             (the tap-to-start overlay). The first touch, click or key on the
+//                             page does it too.
+//   Module.fcReady            true once the first frame is drawn; Module.onFcReady(), when the
+//                             page defines it, is called then.
+//   Module.fcTest             a hook for tests, all positions in CSS pixels of the page:
+//     .texts()                the UTF-8 strings drawn in the last frame, in draw order:
+//                             [{text, x, y, w, h}], the box the string was set in
+//     .locate(objectName)     {x, y, w, h} of the named scene object (a widget's rectangle, a
+//                             sprite's picture), or null when there is none
+//     .cellToCss(x, y)        {x, y}: the centre of world cell x, y
+//     .frames()               frames drawn so far (0 a second while nothing moves)
+//
+// Frames: drawn on requestAnimationFrame only when input came or the game has something due;
+// when nothing is due nothing is scheduled (a timer for the next due time, then one frame).
+
+var LibraryFarCorner = {
+  $FCW__deps: ['$FS'],
+  $FCW: {
+    canvas: null,
+    ctx: null,
+    raf: 0,
+    timer: 0,
+    frames: 0,
+    texts: [],
+    nextTexts: [],
+    dpr: 1,
+    cssRect: {left: 0, top: 0, width: 1, height: 1},
+    images: [],        // id -> {bitmap, w, h, tinted: Map}
+    imageIds: new Map(),  // asset path -> id
+    textCache: new Map(),  // key -> {canvas, w, h, pad}; Map order is the use order
+    textCacheMax: 256,
+    fontFamily: '"Noto Sans CJK SC", "Noto Sans SC", "PingFang SC", "Microsoft YaHei", ' +
+                '"WenQuanYi Micro Hei", sans-serif',
+    audio: null,
+    audioHidden: false,
+    audioPaused: false,
+    sync: {running: false, again: false},
+
+    canvasElement: function() {
+      return Module['canvas'] || document.getElementById('canvas');
+    },
+
+    placeCanvas: function(c) {
+      if (Module['fcPlaceCanvas'] === false) return;
+      var s = c.style;
+      s.position = 'fixed';
+      s.left = 'env(safe-area-inset-left, 0px)';
+      s.top = 'env(safe-area-inset-top, 0px)';
+      s.right = 'env(safe-area-inset-right, 0px)';
+      s.bottom = 'env(safe-area-inset-bottom, 0px)';
+      s.width = 'auto';
+      s.height = 'auto';
+      s.touchAction = 'none';
+      s.userSelect = 'none';
+      s.webkitUserSelect = 'none';
+      s.webkitTouchCallout = 'none';
+    },
+
+    // Backing size for the canvas's CSS size; true when it changed (the canvas is then blank).
+    measure: function() {
+      var c = FCW.canvas;
+      var r = c.getBoundingClientRect();
+      var cssW = r.width > 0 ? r.width : (window.innerWidth || 1);
+      var cssH = r.height > 0 ? r.height : (window.innerHeight || 1);
+      var dpr = Math.min(window.devicePixelRatio || 1, 3);
+      var maxPixels = 4096 * 1024;
+      if (cssW * cssH * dpr * dpr > maxPixels) dpr = Math.sqrt(maxPixels / (cssW * cssH));
+      var w = Math.max(1, Math.round(cssW * dpr)), h = Math.max(1, Math.round(cssH * dpr));
+      FCW.dpr = dpr;
+      FCW.cssRect = {left: r.left, top: r.top, width: cssW, height: cssH};
+      if (c.width === w && c.height === h) return false;
+      c.width = w;
+      c.height = h;
+      FCW.ctx.imageSmoothingEnabled = false;
+      return true;
+    },
+
+    requestFrame: function() {
+      if (FCW.raf) return;
+      FCW.raf = requestAnimationFrame(function() {
+        FCW.raf = 0;
+        Module['_fc_web_frame']();
+      });
+    },
+
+    wake: function() {
+      if (FCW.timer) {
+        clearTimeout(FCW.timer);
+        FCW.timer = 0;
+      }
+      FCW.requestFrame();
+    },
+
+    css: function(r, g, b, a) {
+      return 'rgba(' + Math.round(r * 255) + ',' + Math.round(g * 255) + ',' + Math.round(b * 255) + ',' + a + ')';
+    },
+
+    surface: function(w, h) {
+      if (typeof OffscreenCanvas !== 'undefined') return new OffscreenCanvas(w, h);
+      var c = document.createElement('canvas');
+      c.width = w;
+      c.height = h;
+      return c;
+    },
+
+    // The picture multiplied by a colour, its alpha kept; made once per picture and colour.
+    tinted: function(img, r, g, b) {
+      var key = (r << 16) | (g << 8) | b;
+      var t = img.tinted.get(key);
+      if (t) return t;
+      t = FCW.surface(img.w, img.h);
+      var x = t.getContext('2d');
+      x.drawImage(img.bitmap, 0, 0);
+      x.globalCompositeOperation = 'multiply';
+      x.fillStyle = 'rgb(' + r + ',' + g + ',' + b + ')';
+      x.fillRect(0, 0, img.w, img.h);
+      x.globalCompositeOperation = 'destination-in';
+      x.drawImage(img.bitmap, 0, 0);
+      img.tinted.set(key, t);
+      return t;
+    },
+
+    // Marks a Chinese line must not begin with: they hang at the end of the line before.
+    noLineStart: '，。！？：；、）…”,.!?',
+
+    // Lines no wider than `wrap` pixels, broken character by character as Chinese is set,
+    // closing marks kept on the line they close (as the native drawer breaks them).
+    breakLines: function(ctx, text, wrap) {
+      var out = [], line = '', lastMark = 0;
+      var chars = Array.from(text);
+      for (var i = 0; i < chars.length; ++i) {
+        var ch = chars[i];
+        if (ch === '\n') {
+          out.push(line);
+          line = '';
+          lastMark = 0;
+          continue;
+        }
+        var mark = FCW.noLineStart.indexOf(ch) >= 0;
+        if (wrap > 0 && line.length > 0 && !mark && ctx.measureText(line + ch).width > wrap) {
+          if (lastMark > line.length / 2) {
+            out.push(line.substring(0, lastMark));
+            line = line.substring(lastMark) + ch;
+          } else {
+            out.push(line);
+            line = ch;
+          }
+          lastMark = 0;
+        } else {
+          line += ch;
+        }
+        if (mark) lastMark = line.length;
+      }
+      out.push(line);
+      return out;
+    },
+
+    // A string set in white-on-nothing at its size, wrap, alignment and colour, kept for reuse.
+    textEntry: function(text, px, bold, outline, align, wrap, r, g, b) {
+      var key = text + '\0' + px + (bold ? 'b' : '-') + (outline ? 'o' : '-') + align + ',' + wrap + ',' +
+                r + ',' + g + ',' + b;
+      var e = FCW.textCache.get(key);
+      if (e) {
+        FCW.textCache.delete(key);
+        FCW.textCache.set(key, e);
+        return e;
+      }
+      var font = (bold ? 'bold ' : '') + px + 'px ' + FCW.fontFamily;
+      var probe = FCW.surface(1, 1).getContext('2d');
+      probe.font = font;
+      var lines = FCW.breakLines(probe, text, wrap);
+      var m = probe.measureText('血Ag');
+      var ascent = m.fontBoundingBoxAscent || m.actualBoundingBoxAscent || px * 0.88;
+      var descent = m.fontBoundingBoxDescent || m.actualBoundingBoxDescent || px * 0.24;
+      var lineH = Math.ceil(ascent + descent);
+      var widths = lines.map(function(l) { return probe.measureText(l).width; });
+      var w = Math.max(1, Math.ceil(Math.max.apply(null, widths)));
+      var h = Math.max(1, lineH * lines.length);
+      var pad = outline ? Math.max(1, Math.floor(px / 14)) : 0;
+      var c = FCW.surface(w + 2 * pad, h + 2 * pad);
+      var x = c.getContext('2d');
+      x.font = font;
+      x.textBaseline = 'alphabetic';
+      x.lineJoin = 'round';
+      for (var pass = outline ? 0 : 1; pass < 2; ++pass) {
+        for (var i = 0; i < lines.length; ++i) {
+          var lx = pad + (align === 0 ? 0 : align === 2 ? w - widths[i] : (w - widths[i]) / 2);
+          var ly = pad + i * lineH + ascent;
+          if (pass === 0) {
+            x.strokeStyle = 'rgb(24,18,28)';
+            x.lineWidth = 2 * pad;
+            x.strokeText(lines[i], lx, ly);
+          } else {
+            x.fillStyle = 'rgb(' + r + ',' + g + ',' + b + ')';
+            x.fillText(lines[i], lx, ly);
+          }
+        }
+      }
+      e = {canvas: c, w: w, h: h, pad: pad};
+      FCW.textCache.set(key, e);
+      while (FCW.textCache.size > FCW.textCacheMax) FCW.textCache.delete(FCW.textCache.keys().next().value);
+      return e;
+    },
+
+    // ---- sound ----
+    clips: new Map(),  // asset path -> {buffer, waiting: [start functions]} once asked for
+    sources: new Map(),  // source id -> {gain, volume, own: node, music: bool}
+    music: null,  // {source, node}
+
+    context: function() {
+      if (FCW.audio) return FCW.audio;
+      var AC = window.AudioContext || window.webkitAudioContext;
+      if (!AC) return null;
+      try {
+        FCW.audio = new AC();
+      } catch (e) {
+        return null;
+      }
+      return FCW.audio;
+    },
+
+    // Runs `then(buffer)` once the clip is decoded (at once when it is); never for a bad file.
+    clip: function(path, then) {
+      var ctx = FCW.context();
+      if (!ctx) return;
+      var c = FCW.clips.get(path);
+      if (c) {
+        if (c.buffer) then(c.buffer);
+        else if (c.waiting) c.waiting.push(then);
+        return;
+      }
+      c = {buffer: null, waiting: [then]};
+      FCW.clips.set(path, c);
+      var bytes;
+      try {
+        bytes = FS.readFile(path);
+      } catch (e) {
+        console.warn('farcorner: sound ' + path + ' cannot be read');
+        c.waiting = null;
+        return;
+      }
+      var copy = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength);
+      var done = function(buffer) {
+        c.buffer = buffer;
+        var w = c.waiting;
+        c.waiting = null;
+        w.forEach(function(f) { f(buffer); });
+      };
+      var fail = function() {
+        console.warn('farcorner: sound ' + path + ' cannot be decoded');
+        c.waiting = null;
+      };
+      // Older Safari knows only the callback form.
+      var p = ctx.decodeAudioData(copy, done, fail);
+      if (p && p.catch) p.catch(function() {});
+    },
+
+    source: function(id) {
+      var s = FCW.sources.get(id);
+      if (s) return s;
+      var ctx = FCW.context();
+      if (!ctx) return null;
+      s = {gain: ctx.createGain(), own: null};
+      s.gain.connect(ctx.destination);
+      FCW.sources.set(id, s);
+      return s;
+    },
+
+    start: function(s, buffer, loop, scale) {
+      var ctx = FCW.audio;
+      var node = ctx.createBufferSource();
+      node.buffer = buffer;
+      node.loop = loop;
+      var out = s.gain;
+      if (scale !== 1) {
+        out = ctx.createGain();
+        out.gain.value = scale;
+        out.connect(s.gain);
+      }
+      node.connect(out);
+      node.start();
+      return node;
+    },
+
+    halt: function(node) {
+      if (!node) return;
+      try {
+        node.stop();
+      } catch (e) {}
+      node.disconnect();
+    },
+
+    applyPause: function() {
+      var ctx = FCW.audio;
+      if (!ctx) return;
+      if (FCW.audioPaused || FCW.audioHidden) {
+        if (ctx.state === 'running') ctx.suspend();
+      } else if (ctx.state !== 'running') {
+        ctx.resume();
+      }
+    },
+
+    unlock: function() {
+      var ctx = FCW.context();
+      if (!ctx) return;
+      if (!FCW.audioPaused && !FCW.audioHidden && ctx.state !== 'running') ctx.resume();
+    },
+
+    // ---- saves ----
+    // Writes the save folder back to IndexedDB; a write asked for during one runs after it.
+    syncSaves: function() {
+      if (FCW.sync.running) {
+        FCW.sync.again = true;
+        return;
+      }
+      FCW.sync.running = true;
+      FS.syncfs(false, function(err) {
+        FCW.sync.running = false;
+        if (err) console.warn('farcorner: the save could not be written to the browser storage: ' + err);
+        if (FCW.sync.again) {
+          FCW.sync.again = false;
+          FCW.syncSaves();
+        }
+      });
+    },
+  },
+
+  fc_web_setup__deps: ['$FCW'],
+  fc_web_setup: function() {
+    var c = FCW.canvasElement();
+    if (!c) {
+      console.error('farcorner: the page has no <canvas id="canvas">');
+      return 0;
+    }
+    FCW.canvas = c;
+    FCW.placeCanvas(c);
+    FCW.ctx = c.getContext('2d', {alpha: false});
+    FCW.ctx.imageSmoothingEnabled = false;
+    var resized = function() {
+      Module['_fc_web_resized']();
+    };
+    window.addEventListener('resize', resized);
+    window.addEventListener('orientationchange', resized);
+    if (window.visualViewport) window.visualViewport.addEventListener('resize', resized);
+    // Sound may start only from a gesture; the first one anywhere on the page unlocks it.
+    ['touchstart', 'touchend', 'mousedown', 'keydown', 'pointerdown'].forEach(function(type) {
+      document.addEventListener(type, FCW.unlock, {capture: true, passive: true});
+    });
+    c.addEventListener('contextmenu', function(e) { e.preventDefault(); });
+    Module['fcUnlockAudio'] = FCW.unlock;
+    Module['fcTest'] = {
+      texts: function() { return FCW.texts.slice(); },
+      frames: function() { return FCW.frames; },
+      locate: function(name) {
+        var out = _malloc(32);
+        var found = withStackSave(function() {
+          return Module['_fc_web_locate'](allocateUTF8OnStack(String(name)), out);
+        });
+        var r = found ? {x: HEAPF64[out >> 3], y: HEAPF64[(out >> 3) + 1], w: HEAPF64[(out >> 3) + 2],
+                         h: HEAPF64[(out >> 3) + 3]} : null;
+        _free(out);
+        return r;
+      },
+      cellToCss: function(x, y) {
+        var out = _malloc(16);
+        Module['_fc_web_cell'](x, y, out);
+        var p = {x: HEAPF64[out >> 3], y: HEAPF64[(out >> 3) + 1]};
+        _free(out);
+        return p;
+      },
+    };
+    return 1;
+  },
+
+  // out: backing width, height; CSS left, top, width, height; the pixel ratio in use.
+  // Returns 1 when the backing size changed.
+  fc_web_layout__deps: ['$FCW'],
+  fc_web_layout: function(out) {
+    var changed = FCW.measure();
+    var i = out >> 3;
+    HEAPF64[i] = FCW.canvas.width;
+    HEAPF64[i + 1] = FCW.canvas.height;
+    HEAPF64[i + 2] = FCW.cssRect.left;
+    HEAPF64[i + 3] = FCW.cssRect.top;
+    HEAPF64[i + 4] = FCW.cssRect.width;
+    HEAPF64[i + 5] = FCW.cssRect.height;
+    HEAPF64[i + 6] = FCW.dpr;
+    return changed ? 1 : 0;
+  },
+
+  // Decodes every picture under `dir` with the browser, then calls fc_web_ready.
+  fc_web_decode_pictures__deps: ['$FCW'],
+  fc_web_decode_pictures: function(dirPtr) {
+    var dir = UTF8ToString(dirPtr);
+    var files = [];
+    var walk = function(d) {
+      var names;
+      try {
+        names = FS.readdir(d);
+      } catch (e) {
+        return;
+      }
+      names.forEach(function(n) {
+        if (n === '.' || n === '..') return;
+        var p = d + '/' + n;
+        var st = FS.stat(p);
+        if (FS.isDir(st.mode)) walk(p);
+        else if (/\.png$/i.test(n)) files.push(p);
+      });
+    };
+    walk(dir);
+    var decode = function(p) {
+      var bytes = FS.readFile(p);
+      var blob = new Blob([bytes], {type: 'image/png'});
+      var made;
+      if (typeof createImageBitmap === 'function') {
+        made = createImageBitmap(blob);
+      } else {
+        made = new Promise(function(ok, no) {
+          var img = new Image();
+          var url = URL.createObjectURL(blob);
+          img.onload = function() { URL.revokeObjectURL(url); ok(img); };
+          img.onerror = function() { URL.revokeObjectURL(url); no(); };
+          img.src = url;
+        });
+      }
+      return made.then(function(bm) {
+        FCW.imageIds.set(p, FCW.images.length);
+        FCW.images.push({bitmap: bm, w: bm.width, h: bm.height, tinted: new Map()});
+      }, function() {
+        console.warn('farcorner: picture ' + p + ' cannot be decoded');
+      });
+    };
+    Promise.all(files.map(decode)).then(function() {
+      Module['_fc_web_ready']();
+    });
+  },
+
+  // The decoded picture of that file: its id, or -1. w and h go to out[0], out[1].
+  fc_web_picture__deps: ['$FCW'],
+  fc_web_picture: function(pathPtr, out) {
+    var id = FCW.imageIds.get(UTF8ToString(pathPtr));
+    if (id === undefined) return -1;
+    HEAP32[out >> 2] = FCW.images[id].w;
+    HEAP32[(out >> 2) + 1] = FCW.images[id].h;
+    return id;
+  },
+
+  fc_web_begin_frame__deps: ['$FCW'],
+  fc_web_begin_frame: function() {
+    FCW.nextTexts = [];
+    var x = FCW.ctx;
+    x.setTransform(1, 0, 0, 1, 0, 0);
+    x.globalAlpha = 1;
+    x.globalCompositeOperation = 'source-over';
+    x.imageSmoothingEnabled = false;
+  },
+
+  fc_web_end_frame__deps: ['$FCW'],
+  fc_web_end_frame: function() {
+    FCW.texts = FCW.nextTexts;
+    FCW.nextTexts = [];
+    FCW.frames++;
+    if (FCW.frames === 1) {
+      Module['fcReady'] = true;
+      if (Module['setStatus']) Module['setStatus']('');
+      if (typeof Module['onFcReady'] === 'function') Module['onFcReady']();
+    }
+  },
+
+  fc_web_clip__deps: ['$FCW'],
+  fc_web_clip: function(x, y, w, h) {
+    var c = FCW.ctx;
+    c.save();
+    c.beginPath();
+    c.rect(x, y, w, h);
+    c.clip();
+  },
+
+  fc_web_unclip__deps: ['$FCW'],
+  fc_web_unclip: function() {
+    FCW.ctx.restore();
+  },
+
+  fc_web_fill__deps: ['$FCW'],
+  fc_web_fill: function(x, y, w, h, r, g, b, a) {
+    var c = FCW.ctx;
+    c.globalAlpha = 1;
+    c.fillStyle = FCW.css(r, g, b, a);
+    c.fillRect(x, y, w, h);
+  },
+
+  // Part of picture `id` onto the canvas, multiplied by the colour (bytes) at alpha a (0-1).
+  fc_web_blit__deps: ['$FCW'],
+  fc_web_blit: function(id, sx, sy, sw, sh, dx, dy, dw, dh, r, g, b, a) {
+    var img = FCW.images[id];
+    if (!img || a <= 0) return;
+    var src = (r === 255 && g === 255 && b === 255) ? img.bitmap : FCW.tinted(img, r, g, b);
+    var c = FCW.ctx;
+    c.globalAlpha = a;
+    c.drawImage(src, sx, sy, sw, sh, dx, dy, dw, dh);
+    c.globalAlpha = 1;
+  },
+
+  // A string set in the box x, y, w, h (canvas pixels): wrapped to w when w >= 1, lines and
+  // block aligned (0 left, 1 centre, 2 right), the block centred vertically.
+  fc_web_text__deps: ['$FCW'],
+  fc_web_text: function(textPtr, px, bold, outline, align, x, y, w, h, r, g, b, a) {
+    var text = UTF8ToString(textPtr);
+    var d = FCW.dpr;
+    FCW.nextTexts.push({text: text, x: (x + 0) / d + 0, y: y / d, w: w / d, h: h / d});
+    if (a <= 0 || px < 1) return;
+    var wrap = w >= 1 ? Math.floor(w) : 0;
+    var e = FCW.textEntry(text, px, bold, outline, align, wrap, r, g, b);
+    var tx = align === 0 ? x : align === 2 ? x + w - e.w : x + (w - e.w) / 2;
+    var ty = y + (h - e.h) / 2;
+    var c = FCW.ctx;
+    c.globalAlpha = a;
+    c.drawImage(e.canvas, Math.round(tx) - e.pad, Math.round(ty) - e.pad);
+    c.globalAlpha = 1;
+  },
+
+  // The next frame in `seconds`: 0 at the next animation frame, Infinity never (until input).
+  fc_web_schedule__deps: ['$FCW'],
+  fc_web_schedule: function(seconds) {
+    if (FCW.timer) {
+      clearTimeout(FCW.timer);
+      FCW.timer = 0;
+    }
+    if (seconds <= 0) {
+      FCW.requestFrame();
+    } else if (isFinite(seconds)) {
+      FCW.timer = setTimeout(function() {
+        FCW.timer = 0;
+        FCW.requestFrame();
+      }, Math.ceil(seconds * 1000));
+    }
+  },
+
+  fc_web_wake__deps: ['$FCW'],
+  fc_web_wake: function() {
+    FCW.wake();
+  },
+
+  fc_web_page_hidden: function() {
+    return document.visibilityState === 'hidden' ? 1 : 0;
+  },
+
+  fc_web_sync_saves__deps: ['$FCW'],
+  fc_web_sync_saves: function() {
+    FCW.syncSaves();
+  },
+
+  // ---- sound, for the WebAudio device ----
+  // A looping Play is the music (one at a time, the newest replaces it); a non-looping Play is
+  // the source's own sound, which replaces the one before; one-shots overlap.
+  fc_audio_play__deps: ['$FCW'],
+  fc_audio_play: function(id, pathPtr, volume, loop) {
+    var path = UTF8ToString(pathPtr);
+    var s = FCW.source(id);
+    if (!s) return;
+    s.gain.gain.value = volume;
+    FCW.halt(s.own);
+    s.own = null;
+    if (loop) {
+      if (FCW.music) FCW.halt(FCW.music.node);
+      var m = {source: id, node: null};
+      FCW.music = m;
+      FCW.clip(path, function(buffer) {
+        if (FCW.music === m) m.node = FCW.start(s, buffer, true, 1);
+      });
+      return;
+    }
+    if (FCW.music && FCW.music.source === id) {
+      FCW.halt(FCW.music.node);
+      FCW.music = null;
+    }
+    var token = {};
+    s.own = token;
+    FCW.clip(path, function(buffer) {
+      if (s.own === token) s.own = FCW.start(s, buffer, false, 1);
+    });
+  },
+
+  fc_audio_oneshot__deps: ['$FCW'],
+  fc_audio_oneshot: function(id, pathPtr, volume) {
+    var path = UTF8ToString(pathPtr);
+    var s = FCW.source(id);
+    if (!s) return;
+    var asked = performance.now();
+    FCW.clip(path, function(buffer) {
+      // A sound decoded too late for its moment is left out.
+      if (performance.now() - asked < 300) FCW.start(s, buffer, false, volume);
+    });
+  },
+
+  fc_audio_stop__deps: ['$FCW'],
+  fc_audio_stop: function(id) {
+    var s = FCW.sources.get(id);
+    if (FCW.music && FCW.music.source === id) {
+      FCW.halt(FCW.music.node);
+      FCW.music = null;
+    }
+    if (s) {
+      if (s.own && s.own.stop) FCW.halt(s.own);
+      s.own = null;
+    }
+  },
+
+  fc_audio_volume__deps: ['$FCW'],
+  fc_audio_volume: function(id, volume) {
+    var s = FCW.source(id);
+    if (s) s.gain.gain.value = volume;
+  },
+
+  fc_audio_pause__deps: ['$FCW'],
+  fc_audio_pause: function(paused, hidden) {
+    FCW.audioPaused = !!paused;
+    FCW.audioHidden = !!hidden;
+    FCW.applyPause();
+  },
+};
+
+autoAddDeps(LibraryFarCorner, '$FCW');
+mergeInto(LibraryManager.library, LibraryFarCorner);
