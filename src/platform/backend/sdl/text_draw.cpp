@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "platform/backend/sdl/sdl_check.h"
+#include "platform/render/draw_list.h"
 #include "platform/resources/asset_file.h"
 
 namespace fc::sdl {
@@ -198,7 +199,8 @@ SDL_Texture* TextRenderer::Render(TTF_Font* font, const std::string& text, int w
   return t;
 }
 
-const TextRenderer::Entry* TextRenderer::Get(const std::string& text, const Style& style, int wrap) {
+const TextRenderer::Entry* TextRenderer::Get(std::string_view view, const Style& style, int wrap) {
+  const std::string text(view);
   std::string key = text;
   key += '\0';
   key += std::to_string(style.pixelSize) + ',' + (style.bold ? 'b' : '-') + (style.outline ? 'o' : '-') + ',' +
@@ -237,7 +239,7 @@ void TextRenderer::Evict() {
   }
 }
 
-void TextRenderer::Draw(const std::string& text, const Style& style, const SDL_FRect& rect, SDL_Color color) {
+void TextRenderer::Draw(std::string_view text, const Style& style, const SDL_FRect& rect, SDL_Color color) {
   if (!font_ || text.empty() || color.a == 0 || style.pixelSize < 1) return;
   int wrap = rect.w >= 1 ? static_cast<int>(rect.w) : 0;
   const Entry* e = Get(text, style, wrap);
@@ -249,7 +251,8 @@ void TextRenderer::Draw(const std::string& text, const Style& style, const SDL_F
   SDL_Rect dst{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), e->w, e->h};
   if (e->outline) {
     SDL_Rect od{dst.x - e->outlinePx, dst.y - e->outlinePx, e->ow, e->oh};
-    Ok(SDL_SetTextureColorMod(e->outline, 24, 18, 28), "SDL_SetTextureColorMod");
+    Ok(SDL_SetTextureColorMod(e->outline, ColorByte(kTextOutlineColor.r), ColorByte(kTextOutlineColor.g), ColorByte(kTextOutlineColor.b)),
+       "SDL_SetTextureColorMod");
     Ok(SDL_SetTextureAlphaMod(e->outline, color.a), "SDL_SetTextureAlphaMod");
     Ok(SDL_RenderCopy(renderer_, e->outline, nullptr, &od), "SDL_RenderCopy(text)");
   }

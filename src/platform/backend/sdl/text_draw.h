@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 
@@ -43,7 +44,7 @@ class TextRenderer {
   bool available() const { return font_.has_value(); }
   // Wraps inside the rectangle's width (none when it is 0), aligns each line and the block
   // horizontally, and centres the block vertically on the rectangle.
-  void Draw(const std::string& text, const Style& style, const SDL_FRect& rect, SDL_Color color);
+  void Draw(std::string_view text, const Style& style, const SDL_FRect& rect, SDL_Color color);
   size_t cachedEntries() const { return lru_.size(); }
 
  private:
@@ -56,7 +57,7 @@ class TextRenderer {
     size_t bytes = 0;
   };
   TTF_Font* Font(int px, bool bold, int outlinePx);
-  const Entry* Get(const std::string& text, const Style& style, int wrap);
+  const Entry* Get(std::string_view text, const Style& style, int wrap);
   SDL_Texture* Render(TTF_Font* font, const std::string& text, int wrap, Align align, int* w, int* h);
   void Evict();
 

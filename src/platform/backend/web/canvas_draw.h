@@ -2,19 +2,18 @@
 #include <string>
 #include <unordered_map>
 
-#include "platform/core/math.h"
 #include "platform/input/input.h"
+#include "platform/render/draw_list.h"
 
 namespace fc {
 class Engine;
-class GameObject;
-}  // namespace fc
+}
 
 namespace fc::web {
 
-// Draws the engine's scenes on the page's canvas with the native drawer's rules: the world
-// layer by sorting order, then the widgets in UI draw order, on the canvas grown to the
-// output's shape. Pictures are the browser's decoded ones; texts are set by the canvas.
+// Carries out the engine's draw list on the page's canvas: pictures are the browser's decoded
+// ones (copied with nearest-neighbour scaling, tinted by multiplying), texts are set by the
+// canvas in the system's CJK fonts.
 class CanvasDrawer {
  public:
   // `layout` is the canvas backing size in pixels. `engine` must be the current engine.
@@ -22,23 +21,15 @@ class CanvasDrawer {
 
  private:
   struct Picture {
-    int id = -1, w = 0, h = 0;
+    int id = -1;  // the page's decoded picture
+    PictureFacts facts;
   };
-  struct Rect {
-    int x = 0, y = 0, w = 0, h = 0;
-  };
-  const Picture* Find(Engine& engine, const std::string& sprite);
-  void DrawWidget(Engine& engine, GameObject& obj);
-  void Blit(Engine& engine, const std::string& sprite, const Rect& dst, Color tint);
-  void BlitSliced(Engine& engine, const std::string& sprite, const Rect& dst, int border, Color tint);
-  void BlitThreeSlice(Engine& engine, const std::string& sprite, const Rect& dst, int cap, Color tint);
-  void Piece(const Picture& p, const Rect& src, const Rect& dst, Color tint);
-  void Placeholder(const Rect& dst, Color tint);
-  void Fill(const Rect& dst, Color c);
-  Rect CanvasRect(Vec2 centre, Vec2 size) const;
+  struct Pictures;
+  const PictureFacts* Find(Engine& engine, const std::string& sprite);
+  void Execute(const DrawList& list);
 
   std::unordered_map<std::string, Picture> pictures_;  // misses kept with id -1
-  ScreenLayout layout_;
+  DrawList list_;
 };
 
 }  // namespace fc::web

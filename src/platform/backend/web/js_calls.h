@@ -10,10 +10,10 @@ void fc_web_begin_frame(void);
 void fc_web_end_frame(void);
 void fc_web_clip(double x, double y, double w, double h);
 void fc_web_unclip(void);
-void fc_web_fill(double x, double y, double w, double h, double r, double g, double b, double a);
+void fc_web_fill(double x, double y, double w, double h, int r, int g, int b, double a);
 void fc_web_blit(int id, double sx, double sy, double sw, double sh, double dx, double dy, double dw, double dh,
                  int r, int g, int b, double a);
-void fc_web_text(const char* text, int px, int bold, int outline, int align, double x, double y, double w,
+void fc_web_text(const char* text, int bytes, int px, int bold, int outline, int align, double x, double y, double w,
                  double h, int r, int g, int b, double a);
 void fc_web_schedule(double seconds);
 void fc_web_wake(void);

@@ -46,9 +46,10 @@ var LibraryFarCorner = {
     nextTexts: [],
     dpr: 1,
     cssRect: {left: 0, top: 0, width: 1, height: 1},
+    // Maps are made in fc_web_setup: the library's object is written out as source text.
     images: [],        // id -> {bitmap, w, h, tinted: Map}
-    imageIds: new Map(),  // asset path -> id
-    textCache: new Map(),  // key -> {canvas, w, h, pad}; Map order is the use order
+    imageIds: null,    // asset path -> id
+    textCache: null,   // key -> {canvas, w, h, pad}; Map order is the use order
     textCacheMax: 256,
     fontFamily: '"Noto Sans CJK SC", "Noto Sans SC", "PingFang SC", "Microsoft YaHei", ' +
                 '"WenQuanYi Micro Hei", sans-serif',
@@ -67,10 +68,11 @@ var LibraryFarCorner = {
       s.position = 'fixed';
       s.left = 'env(safe-area-inset-left, 0px)';
       s.top = 'env(safe-area-inset-top, 0px)';
-      s.right = 'env(safe-area-inset-right, 0px)';
-      s.bottom = 'env(safe-area-inset-bottom, 0px)';
-      s.width = 'auto';
-      s.height = 'auto';
+      // A canvas does not stretch between its offsets: its size is given whole.
+      s.width = 'calc(100% - env(safe-area-inset-left, 0px) - env(safe-area-inset-right, 0px))';
+      s.height = 'calc(100% - env(safe-area-inset-top, 0px) - env(safe-area-inset-bottom, 0px))';
+      s.margin = '0';
+      s.display = 'block';
       s.touchAction = 'none';
       s.userSelect = 'none';
       s.webkitUserSelect = 'none';
@@ -110,10 +112,6 @@ var LibraryFarCorner = {
         FCW.timer = 0;
       }
       FCW.requestFrame();
-    },
-
-    css: function(r, g, b, a) {
-      return 'rgba(' + Math.round(r * 255) + ',' + Math.round(g * 255) + ',' + Math.round(b * 255) + ',' + a + ')';
     },
 
     surface: function(w, h) {
@@ -224,8 +222,8 @@ var LibraryFarCorner = {
     },
 
     // ---- sound ----
-    clips: new Map(),  // asset path -> {buffer, waiting: [start functions]} once asked for
-    sources: new Map(),  // source id -> {gain, volume, own: node, music: bool}
+    clips: null,    // asset path -> {buffer, waiting: [start functions]} once asked for
+    sources: null,  // source id -> {gain, own: the playing node or a token for one coming}
     music: null,  // {source, node}
 
     context: function() {
@@ -346,7 +344,7 @@ var LibraryFarCorner = {
     },
   },
 
-  fc_web_setup__deps: ['$FCW'],
+  fc_web_setup__deps: ['$FCW', 'malloc', 'free'],
   fc_web_setup: function() {
     var c = FCW.canvasElement();
     if (!c) {
@@ -354,6 +352,10 @@ var LibraryFarCorner = {
       return 0;
     }
     FCW.canvas = c;
+    FCW.imageIds = new Map();
+    FCW.textCache = new Map();
+    FCW.clips = new Map();
+    FCW.sources = new Map();
     FCW.placeCanvas(c);
     FCW.ctx = c.getContext('2d', {alpha: false});
     FCW.ctx.imageSmoothingEnabled = false;
@@ -373,10 +375,11 @@ var LibraryFarCorner = {
       texts: function() { return FCW.texts.slice(); },
       frames: function() { return FCW.frames; },
       locate: function(name) {
-        var out = _malloc(32);
-        var found = withStackSave(function() {
-          return Module['_fc_web_locate'](allocateUTF8OnStack(String(name)), out);
-        });
+        var str = String(name), n = lengthBytesUTF8(str) + 1;
+        var text = _malloc(n), out = _malloc(32);
+        stringToUTF8(str, text, n);
+        var found = Module['_fc_web_locate'](text, out);
+        _free(text);
         var r = found ? {x: HEAPF64[out >> 3], y: HEAPF64[(out >> 3) + 1], w: HEAPF64[(out >> 3) + 2],
                          h: HEAPF64[(out >> 3) + 3]} : null;
         _free(out);
@@ -507,7 +510,7 @@ var LibraryFarCorner = {
   fc_web_fill: function(x, y, w, h, r, g, b, a) {
     var c = FCW.ctx;
     c.globalAlpha = 1;
-    c.fillStyle = FCW.css(r, g, b, a);
+    c.fillStyle = 'rgba(' + r + ',' + g + ',' + b + ',' + a + ')';
     c.fillRect(x, y, w, h);
   },
 
@@ -523,13 +526,14 @@ var LibraryFarCorner = {
     c.globalAlpha = 1;
   },
 
-  // A string set in the box x, y, w, h (canvas pixels): wrapped to w when w >= 1, lines and
+  // `bytes` of UTF-8 set in the box x, y, w, h (canvas pixels): wrapped to w when w >= 1, lines and
   // block aligned (0 left, 1 centre, 2 right), the block centred vertically.
   fc_web_text__deps: ['$FCW'],
-  fc_web_text: function(textPtr, px, bold, outline, align, x, y, w, h, r, g, b, a) {
-    var text = UTF8ToString(textPtr);
+  fc_web_text: function(textPtr, bytes, px, bold, outline, align, x, y, w, h, r, g, b, a) {
+    var text = UTF8ToString(textPtr, bytes);
     var d = FCW.dpr;
-    FCW.nextTexts.push({text: text, x: (x + 0) / d + 0, y: y / d, w: w / d, h: h / d});
+    var o = FCW.cssRect;
+    FCW.nextTexts.push({text: text, x: o.left + x / d, y: o.top + y / d, w: w / d, h: h / d});
     if (a <= 0 || px < 1) return;
     var wrap = w >= 1 ? Math.floor(w) : 0;
     var e = FCW.textEntry(text, px, bold, outline, align, wrap, r, g, b);
