@@ -67,8 +67,11 @@ export async function tapAt(page, x, y) {
   await page.touchscreen.tap(x, y);
 }
 
+// A tap as a player makes it: on what is drawn once the screen has come to rest.
 export async function tapText(page, text) {
-  const box = await waitText(page, text);
+  await waitText(page, text);
+  await settle(page, 300);
+  const box = await findText(page, text);
   const c = centre(box);
   await tapAt(page, c.x, c.y);
 }
