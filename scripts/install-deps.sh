@@ -13,6 +13,10 @@ if [ "${1:-}" = web ]; then
   # emscripten with its prebuilt libraries, the JS parser its optimizer loads, node to run the
   # output, and GoogleTest's sources to build the tests with em++.
   packages+=(emscripten node-acorn nodejs googletest)
+  # The page's tests: Debian's Chromium, driven by playwright-core from npm (tests/web).
+  packages+=(chromium)
+  # npm comes apart from Debian's nodejs, inside other builds of it.
+  command -v npm >/dev/null 2>&1 || packages+=(npm)
 fi
 missing=()
 for p in "${packages[@]}"; do
