@@ -192,6 +192,26 @@ describe('the page on a phone', () => {
   });
 });
 
+test('the bar fills while the wasm and the assets come, and gives way to the game', async () => {
+  const context = await browser.newContext(phone);
+  try {
+    const page = await context.newPage();
+    let release;
+    const held = new Promise((r) => { release = r; });
+    await page.route(/farcorner\.data/, async (route) => { await held; await route.continue(); });
+    await page.goto(served.url);
+    const width = () => page.evaluate(() => parseFloat(document.getElementById('fc-bar-fill').style.width) || 0);
+    await page.waitForFunction(() => parseFloat(document.getElementById('fc-bar-fill').style.width) > 0);
+    const partway = await width();
+    assert.ok(partway > 0 && partway < 100, `the bar stands at ${partway}% with the assets held back`);
+    release();
+    await ready(page);
+    assert.equal(await page.evaluate(() => document.getElementById('fc-loading').classList.contains('fc-hidden')), true);
+  } finally {
+    await context.close();
+  }
+});
+
 test('a second tab waits, locked, and starts when the first one closes', async () => {
   const context = await browser.newContext(phone);
   try {
