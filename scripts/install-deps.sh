@@ -6,16 +6,14 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   libfontconfig-dev fontconfig fonts-wqy-microhei
-  nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
+  nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev vorbis-tools
   clang libclang-rt-14-dev libc++-14-dev libc++abi-14-dev
 )
 if [ "${1:-}" = web ]; then
   # emscripten with its prebuilt libraries, the JS parser its optimizer loads, node to run the
-  # output, and GoogleTest's sources to build the tests with em++.
-  packages+=(emscripten node-acorn nodejs googletest)
-  # The page's tests: Debian's Chromium, driven by playwright-core from npm (tests/web).
-  packages+=(chromium)
-  # npm comes apart from Debian's nodejs, inside other builds of it.
+  # output, GoogleTest's sources to build the tests with em++, and a browser to play the page in.
+  packages+=(emscripten node-acorn nodejs googletest chromium)
+  # npm comes apart from Debian's nodejs, inside other builds of it (tests/web uses it).
   command -v npm >/dev/null 2>&1 || packages+=(npm)
 fi
 missing=()

@@ -181,6 +181,19 @@ TEST_F(Mixer, LoopingPlayIsTheMusicAndMutingItLeavesEffectsAlone) {
   EXPECT_GE(device_->book().OwnChannel(music->id()), 0);
 }
 
+// The game's music is Ogg Vorbis: the mixer must decode it, or the menu would be silent.
+TEST_F(Mixer, TheGamesOwnMusicPlays) {
+  if (!device_) GTEST_SKIP() << "SDL's dummy audio driver is not available";
+  Engine game(EngineConfig{FC_ASSET_SOURCE_DIR, dir_.path() / "game-data", 1});
+  auto music = game.resources.Get<AudioClip>("Audio/BackgroundMusic");
+  ASSERT_TRUE(music);
+  EXPECT_EQ(music->file.extension(), ".ogg");
+  device_->Play(1, *music, 1, true);
+  EXPECT_TRUE(device_->MusicPlaying());
+  EXPECT_EQ(device_->book().musicOwner, 1);
+  device_->Stop(1);
+}
+
 TEST_F(Mixer, MissingFilesAreSkipped) {
   if (!device_) GTEST_SKIP() << "SDL's dummy audio driver is not available";
   AudioClip ghost;

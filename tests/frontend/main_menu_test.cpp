@@ -180,6 +180,17 @@ TEST_F(MainMenu, ExitQuitsTheApplication) {
   EXPECT_TRUE(engine_.quitRequested());
 }
 
+// A web page cannot end itself: the menu offers no exit there, and the rest works as ever.
+TEST_F(MainMenu, WhereThePlatformCannotQuitTheExitIsHidden) {
+  engine_.canQuit = false;
+  Open("MainMenu");
+  EXPECT_FALSE(Shown("ExitGameButton"));
+  EXPECT_TRUE(Shown("NewGameButton"));
+  EXPECT_TRUE(Shown("ContinueGameButton"));
+  Menu()->ExitGame();
+  EXPECT_FALSE(engine_.quitRequested());
+}
+
 // A game left in memory (stats, world cell, visited maps) must not leak into the next new
 // game, whichever way the new game is started.
 struct NewGamePath {

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "platform/engine.h"
 #include "platform/resources/resources.h"
@@ -107,6 +109,36 @@ TEST(Storage, AWriteKeepingTheOldFileRenamesItToTheBackup) {
   Storage::FailWritesForTest(false);
   EXPECT_EQ(s.Read("save").value(), "three");
   EXPECT_EQ(s.Read("save.bak").value(), "one");
+}
+
+// A browser copies the save folder to its storage when told of a change: it must hear of
+// every change, after the new file took its name, and of none that failed.
+struct ChangeLog {
+  static inline std::vector<std::string> seen;  // "save" as it read at each notice
+  static inline Storage* storage = nullptr;
+  static void Note() { seen.push_back(storage->Read("save").value_or("<none>")); }
+};
+
+TEST(Storage, EveryChangeIsToldOnceItStandsAndFailuresAreNot) {
+  test::TempDir dir;
+  Storage s(dir.path());
+  ChangeLog::seen.clear();
+  ChangeLog::storage = &s;
+  Storage::SetOnChanged(ChangeLog::Note);
+  EXPECT_TRUE(s.WriteAtomic("save", "one"));
+  EXPECT_TRUE(s.WriteAtomicKeeping("save", "save.bak", true, "two"));
+  EXPECT_TRUE(s.Rename("save.bak", "old"));
+  EXPECT_TRUE(s.Remove("old"));
+  EXPECT_FALSE(s.Remove("old")) << "nothing was there";
+  Storage::FailWritesForTest(true);
+  EXPECT_FALSE(s.WriteAtomic("save", "three"));
+  EXPECT_FALSE(s.WriteAtomicKeeping("save", "save.bak", true, "three"));
+  Storage::FailWritesForTest(false);
+  EXPECT_TRUE(s.Remove("save"));
+  Storage::SetOnChanged(nullptr);
+  EXPECT_TRUE(s.WriteAtomic("save", "four"));
+  // The keeping write tells of its backup's rename and of its own.
+  EXPECT_EQ(ChangeLog::seen, (std::vector<std::string>{"one", "<none>", "two", "two", "two", "<none>"}));
 }
 
 TEST(Storage, DataDirFollowsXdgDataHome) {

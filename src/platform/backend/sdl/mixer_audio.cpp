@@ -68,7 +68,7 @@ std::unique_ptr<SdlMixerAudioDevice> SdlMixerAudioDevice::Open(std::string* erro
   };
   if (g_open) return fail("an audio device is open already");
   if (!Ok(SDL_InitSubSystem(SDL_INIT_AUDIO), "SDL_InitSubSystem(audio)")) return fail(LastError().What());
-  // Ogg support is optional: the game's own clips are WAV.
+  // The music is Ogg Vorbis; the sound effects are WAV.
   Mix_Init(MIX_INIT_OGG);
   if (!Ok(Mix_OpenAudio(kRate, MIX_DEFAULT_FORMAT, 2, 1024), "Mix_OpenAudio")) {
     std::string why = LastError().What();

@@ -30,6 +30,8 @@
 //                             sprite's picture), or null when there is none
 //     .cellToCss(x, y)        {x, y}: the centre of world cell x, y
 //     .frames()               frames drawn so far (0 a second while nothing moves)
+//     .audio()                {state: the AudioContext's state or 'none', music: true while
+//                             the music's decoded clip plays}
 //
 // Frames: drawn on requestAnimationFrame only when input came or the game has something due;
 // when nothing is due nothing is scheduled (a timer for the next due time, then one frame).
@@ -374,6 +376,9 @@ var LibraryFarCorner = {
     Module['fcTest'] = {
       texts: function() { return FCW.texts.slice(); },
       frames: function() { return FCW.frames; },
+      audio: function() {
+        return {state: FCW.audio ? FCW.audio.state : 'none', music: !!(FCW.music && FCW.music.node)};
+      },
       locate: function(name) {
         var str = String(name), n = lengthBytesUTF8(str) + 1;
         var text = _malloc(n), out = _malloc(32);
