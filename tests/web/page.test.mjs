@@ -2,9 +2,14 @@
 // loads, starts on one tap, plays by touch, keeps its save over a reload, one tab at a time,
 // draws nothing while nothing moves, and loads again offline.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
+import { createServer, listen } from '../../web/serve.mjs';
 import {
-  findText, frames, launch, open, phone, ready, settle, shoot, startServer, stats, tapAt, tapObject, tapText,
+  findText, frames, launch, open, pageDir, phone, ready, root, settle, shoot, startServer, stats, tapAt, tapObject, tapText,
   texts, waitText,
 } from './support.mjs';
 
@@ -246,3 +251,33 @@ test('once loaded, the page starts again offline', async () => {
     await context.close();
   }
 });
+
+test('a new build replaces the cached one', async () => {
+  // A copy of the page, put together again after its script changed: a new hash, a new cache.
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'fc-page-'));
+  const context = await browser.newContext(phone);
+  const server = createServer(dir);
+  try {
+    for (const f of ['farcorner.js', 'farcorner.wasm', 'farcorner.data']) fs.copyFileSync(path.join(pageDir, f), path.join(dir, f));
+    const stage = () => execFileSync('node', [path.join(root, 'web/stage.mjs'), dir], { encoding: 'utf8' }).trim().split(' ')[2];
+    const first = stage();
+    const url = `http://localhost:${await listen(server, '127.0.0.1', 0)}/`;
+    const page = await open(context, url);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    const caches = () => page.evaluate(() => caches.keys());
+    assert.deepEqual(await caches(), [`farcorner-${first}`]);
+
+    fs.appendFileSync(path.join(dir, 'farcorner.js'), '\n// rebuilt\n');
+    const second = stage();
+    assert.notEqual(second, first);
+    await page.reload();
+    await ready(page);
+    assert.equal(await page.evaluate(() => document.querySelector('script[src*="farcorner.js"]').src.split('v=')[1]), second);
+    await page.waitForFunction((name) => caches.keys().then((k) => k.length === 1 && k[0] === name), `farcorner-${second}`);
+  } finally {
+    await context.close();
+    server.close();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
