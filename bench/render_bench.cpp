@@ -93,7 +93,7 @@ struct Screen {
     Put(s, "Sprites/RightArrow", {3, 0}, 2);
     const char* foes[] = {"Sprites/Wolf", "Sprites/Zombie"};
     for (int i = 0; i < 4; ++i) Put(s, foes[i % 2], {float(i - 2), 4}, 3);
-    Put(s, "Sprites/Player", {0, 0}, 3)->AddComponent<Animator>()->deadSprite = "Sprites/PlayerDead";
+    Put(s, "Sprites/Player", {0, 0}, 3)->AddComponent<Animator>()->spriteWhile = {"Hp", 0, "Sprites/PlayerDead"};
     const char* weather[] = {"Sprites/Sunny", "Sprites/Cloudy", "Sprites/Rain"};
     for (int i = 0; i < 3; ++i) Put(s, weather[i], {float(i - 1), 6}, 4);
 

@@ -48,15 +48,10 @@ function(fc_web_page)
   target_link_libraries(fc_web PUBLIC fc_platform)
   add_executable(farcorner_web src/app/entry/web_main.cpp)
   target_link_libraries(farcorner_web PRIVATE fc_game fc_web)
-  # The music goes as Ogg only; the page needs no WAV of it.
-  set(data "${CMAKE_SOURCE_DIR}/assets@/assets")
-  set(exclude)
-  if(EXISTS "${CMAKE_SOURCE_DIR}/assets/Audio/BackgroundMusic.ogg")
-    set(exclude "--exclude-file" "*/BackgroundMusic.wav")
-  endif()
+  # The assets go as one package, farcorner.data, into /assets of the page's file system.
   target_link_options(farcorner_web PRIVATE
     "--js-library=${dir}/library_farcorner.js" "--pre-js=${dir}/pre.js" -lidbfs.js
-    "--preload-file=${data}" ${exclude}
+    "--preload-file=${CMAKE_SOURCE_DIR}/assets@/assets"
     -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=0)
   file(GLOB_RECURSE assets CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/*")
   set_target_properties(farcorner_web PROPERTIES

@@ -105,7 +105,7 @@ void BoardHints::Awake() {
   std::shared_ptr<Slot> slot = live.lock();
   if (!slot || slot->engine != &engine) {
     slot = std::make_shared<Slot>(Slot{&engine, {}});
-    engine.afterTasks.push_back([slot](Engine&) {
+    engine.AddAfterTasksHook([slot](Engine&) {
       if (GameObject* o = slot->hints.Get())
         if (auto* h = o->GetComponent<BoardHints>()) h->Refresh();
     });

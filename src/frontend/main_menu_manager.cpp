@@ -32,7 +32,7 @@ void SetActive(GameObject* o, bool on) {
 void MainMenuManager::Start() {
   SetActive(TutorialConfirmPanel, false);
   SetActive(NewGameConfirmPanel, false);
-  if (!Engine::Current().canQuit) SetActive(ExitGameButton, false);
+  if (!Engine::Current().backend().CanQuit()) SetActive(ExitGameButton, false);
   reflashContinueGame();
   if (AudioManager* audio = AudioManager::Alive()) audio->PlayMusic("BackgroundMusic");
 }
@@ -98,7 +98,7 @@ void MainMenuManager::ContinueGame() {
 }
 
 void MainMenuManager::ExitGame() {
-  if (Engine::Current().canQuit) Engine::Current().Quit();
+  if (Engine::Current().backend().CanQuit()) Engine::Current().Quit();
 }
 
 }  // namespace fc

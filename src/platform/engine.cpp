@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "platform/audio/audio.h"
+#include "platform/backend/headless/headless_backend.h"
 #include "platform/engine_access.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/game_object.h"
@@ -24,7 +25,11 @@ void RegisterBuiltins(ComponentRegistry& reg);
 
 Resources& CurrentResources() { return Engine::Current().resources; }
 
-Engine::Engine(EngineConfig cfg) : physics(std::make_unique<PhysicsWorld>()), previous_(g_current) {
+Engine::Engine(EngineConfig cfg)
+    : physics(std::make_unique<PhysicsWorld>()),
+      headless_(std::make_unique<HeadlessBackend>(*this)),
+      backend_(headless_.get()),
+      previous_(g_current) {
   g_current = this;
   resources.SetRoot(cfg.assetRoot.empty() ? Resources::FindAssetRoot({}) : cfg.assetRoot);
   storage.SetDataDir(cfg.dataDir.empty() ? Storage::DefaultDataDir() : cfg.dataDir);
@@ -32,8 +37,13 @@ Engine::Engine(EngineConfig cfg) : physics(std::make_unique<PhysicsWorld>()), pr
   if (cfg.seed) random.Seed(*cfg.seed);
   input.layout.width = cfg.screenWidth;
   input.layout.height = cfg.screenHeight;
-  audio = std::make_unique<RecorderAudioDevice>();
   RegisterBuiltins(registry);
+}
+
+Backend* Engine::SetBackend(Backend* b) {
+  Backend* old = backend_;
+  backend_ = b ? b : headless_.get();
+  return old;
 }
 
 Engine::~Engine() {
@@ -320,8 +330,8 @@ void Engine::Step(float unscaledDt) {
   RunUpdates(limit);
   RunTasks();
   Physics2D::ProcessTriggerContacts();
-  for (auto& hook : afterTasks) hook(*this);
-  if (render) render(*this);
+  for (auto& hook : afterTasks_) hook(*this);
+  backend_->Draw(*this);
   if (Scene* s = scenes.active()) s->FlushDestroyed();
   scenes.persistent().FlushDestroyed();
   const bool loaded = scenes.HasPendingLoad();
@@ -402,9 +412,15 @@ void RegisterBuiltins(ComponentRegistry& reg) {
     };
   });
   reg.RegisterPrepared("Animator", [](const nlohmann::json& j) -> ComponentRegistry::Prepared {
-    return [dead = ReadString(j, "deadSprite"), frames = ReadInt(j, "hurtFlashFrames", 18)](GameObject&) {
+    Animator::SpriteWhile swap;
+    if (auto it = j.find("spriteWhile"); it != j.end() && it->is_object()) {
+      swap.parameter = ReadString(*it, "integer");
+      swap.value = ReadInt(*it, "is", 0);
+      swap.sprite = ReadString(*it, "sprite");
+    }
+    return [swap, frames = ReadInt(j, "hurtFlashFrames", 18)](GameObject&) {
       auto c = std::make_unique<Animator>();
-      c->deadSprite = dead;
+      c->spriteWhile = swap;
       c->hurtFlashFrames = frames;
       return std::unique_ptr<Component>(std::move(c));
     };

@@ -7,6 +7,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "platform/backend/backend.h"
 #include "platform/core/random.h"
 #include "platform/input/input.h"
 #include "platform/resources/resources.h"
@@ -17,8 +18,8 @@
 
 namespace fc {
 
-class IAudioDevice;
 class Button;
+class HeadlessBackend;
 class Component;
 class GameObject;
 class PhysicsWorld;
@@ -56,11 +57,14 @@ class Engine {
   PlayerPrefs prefs;
   Random random;
   ComponentRegistry registry;
-  std::unique_ptr<IAudioDevice> audio;
-  std::function<void(Engine&)> render;  // set by a drawing backend
 
-  // Whether the platform can end the program; a browser page cannot, so the game offers no quit.
-  bool canQuit = true;
+  // The backend that draws the frames and plays the sounds (platform/backend/backend.h).
+  // An engine starts with its own headless one.
+  Backend& backend() const { return *backend_; }
+  // Installs `b` (null: the engine's own headless backend) and gives back the one it
+  // replaces. A backend stays alive as long as it is installed.
+  Backend* SetBackend(Backend* b);
+
   void Quit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
 
@@ -74,8 +78,9 @@ class Engine {
     return slots_[index].obj;
   }
 
-  // Hooks that later modules fill (physics trigger contacts run here each frame).
-  std::vector<std::function<void(Engine&)>> afterTasks;
+  // Runs `hook` every frame, after the tasks and trigger contacts and before drawing, for as
+  // long as the engine lives.
+  void AddAfterTasksHook(std::function<void(Engine&)> hook) { afterTasks_.push_back(std::move(hook)); }
 
   // ---- what is due: the window loop sleeps on it ----
   // Real seconds until the engine next needs a frame: 0 when one is needed at once (input
@@ -115,6 +120,9 @@ class Engine {
   bool NeedsStart(Component& c);
   bool NeedsUpdate(Component& c);
 
+  std::unique_ptr<HeadlessBackend> headless_;
+  Backend* backend_;
+  std::vector<std::function<void(Engine&)>> afterTasks_;
   std::vector<ObjectSlot> slots_;
   std::vector<uint32_t> freeSlots_;
   uint64_t nextSeq_ = 1;

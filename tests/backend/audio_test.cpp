@@ -104,16 +104,24 @@ class Mixer : public ::testing::Test {
     auto dev = sdl::SdlMixerAudioDevice::Open(&error);
     if (!dev) return;
     device_ = dev.get();
-    engine_->audio = std::move(dev);
+    backend_.audio = std::move(dev);
+    engine_->SetBackend(&backend_);
     engine_->scenes.Register("Test", [](Scene&) {});
     engine_->scenes.LoadNow("Test");
     clip_ = engine_->resources.Get<AudioClip>("Audio/Long");
   }
-  ~Mixer() override { engine_->audio = std::make_unique<RecorderAudioDevice>(); }
+  ~Mixer() override { engine_->SetBackend(nullptr); }
 
   AudioSource* Source() { return engine_->scenes.active()->CreateGameObject("Source")->AddComponent<AudioSource>(); }
 
+  // The mixer alone, without a window.
+  struct MixerBackend final : Backend {
+    std::unique_ptr<IAudioDevice> audio;
+    void Draw(Engine&) override {}
+    IAudioDevice& Audio() override { return *audio; }
+  };
   test::TempDir dir_;
+  MixerBackend backend_;
   std::unique_ptr<Engine> engine_;
   sdl::SdlMixerAudioDevice* device_ = nullptr;
   std::shared_ptr<const AudioClip> clip_;

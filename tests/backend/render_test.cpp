@@ -146,7 +146,7 @@ TEST_F(Render, WorldLayerDrawsBySortingOrderThenSceneOrder) {
 TEST_F(Render, AnimatorShowsDeadSpriteAndFlashesWhenHurt) {
   GameObject* dead = Sprite("Dead", {0, 2}, "Solid/Green", 3);
   auto* an = dead->AddComponent<Animator>();
-  an->deadSprite = "Solid/Blue";
+  an->spriteWhile = {"Hp", 0, "Solid/Blue"};
   an->SetInteger("Hp", 3);
   GameObject* hurt = Sprite("Hurt", {0, -2}, "Solid/White", 3);
   auto* flash = hurt->AddComponent<Animator>();
@@ -173,6 +173,8 @@ TEST_F(Render, AnimatorShowsDeadSpriteAndFlashesWhenHurt) {
   EXPECT_TRUE(Near(f, 270, 412, kBlue)) << "Hp 0 shows the dead sprite";
   f = Frame();
   EXPECT_TRUE(Near(f, 270, 668, kWhite)) << "the flash ends with its frames";
+  an->SetInteger("Hp", 3);
+  EXPECT_TRUE(Near(Frame(), 270, 412, kGreen)) << "back above 0: its own sprite again";
 }
 
 TEST_F(Render, WidgetsDrawOverTheWorldInCanvasUnits) {

@@ -44,9 +44,9 @@ class Window : public ::testing::Test {
   Engine engine_;
 };
 
-TEST_F(Window, RunsFramesKeepsTheLayoutAndGivesBackAudioAndRender) {
+TEST_F(Window, RunsFramesKeepsTheLayoutAndGivesBackTheBackend) {
   engine_.scenes.active()->CreateGameObject("Busy")->AddComponent<QuitAt>(1000);
-  IAudioDevice* before = engine_.audio.get();
+  Backend* before = &engine_.backend();
   bool firstFrame = false;
   WindowOptions opt;
   opt.maxFrames = 3;
@@ -65,8 +65,7 @@ TEST_F(Window, RunsFramesKeepsTheLayoutAndGivesBackAudioAndRender) {
   // The start size keeps 1:2 whatever the display allows.
   EXPECT_GT(engine_.input.layout.width, 0);
   EXPECT_NEAR(engine_.input.layout.height, 2 * engine_.input.layout.width, 2);
-  EXPECT_EQ(engine_.audio.get(), before);
-  EXPECT_FALSE(engine_.render);
+  EXPECT_EQ(&engine_.backend(), before) << "the engine's own backend is back";
 }
 
 TEST_F(Window, QuitFromTheGameEndsTheLoop) {

@@ -73,7 +73,7 @@ void FrontEndTest::WriteSave() { MyUtil::SaveSaveData(); }
 bool FrontEndTest::HasSave() const { return MyUtil::hasSaveFile(); }
 
 RecorderAudioDevice& FrontEndTest::Recorder() const {
-  auto* r = dynamic_cast<RecorderAudioDevice*>(engine_.audio.get());
+  auto* r = dynamic_cast<RecorderAudioDevice*>(&engine_.backend().Audio());
   EXPECT_NE(r, nullptr);
   return *r;
 }

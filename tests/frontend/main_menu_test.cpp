@@ -8,6 +8,7 @@
 
 #include "front_end_fixture.h"
 #include "frontend/main_menu_manager.h"
+#include "platform/audio/audio.h"
 #include "platform/scene/game_object.h"
 #include "platform/storage/storage.h"
 #include "platform/ui/ui.h"
@@ -182,7 +183,18 @@ TEST_F(MainMenu, ExitQuitsTheApplication) {
 
 // A web page cannot end itself: the menu offers no exit there, and the rest works as ever.
 TEST_F(MainMenu, WhereThePlatformCannotQuitTheExitIsHidden) {
-  engine_.canQuit = false;
+  struct PageLike final : Backend {
+    RecorderAudioDevice audio;
+    void Draw(Engine&) override {}
+    IAudioDevice& Audio() override { return audio; }
+    bool CanQuit() const override { return false; }
+  } page;
+  engine_.SetBackend(&page);
+  // Put back before `page` goes, however the test ends: the scenes' sounds stop through it.
+  struct Restore {
+    Engine& e;
+    ~Restore() { e.SetBackend(nullptr); }
+  } restore{engine_};
   Open("MainMenu");
   EXPECT_FALSE(Shown("ExitGameButton"));
   EXPECT_TRUE(Shown("NewGameButton"));

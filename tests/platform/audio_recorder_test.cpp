@@ -15,7 +15,7 @@ TEST(AudioRecorder, KeepsTheLatestCallsInOrderAndNoMore) {
   Engine engine(EngineConfig{FC_ASSET_SOURCE_DIR, dir.path(), 1});
   engine.scenes.Register("Empty", [](Scene&) {});
   engine.scenes.LoadNow("Empty");
-  auto& rec = dynamic_cast<RecorderAudioDevice&>(*engine.audio);
+  auto& rec = dynamic_cast<RecorderAudioDevice&>(engine.backend().Audio());
   AudioSource* src = engine.scenes.active()->CreateGameObject("Source")->AddComponent<AudioSource>();
   auto clip = std::make_shared<AudioClip>();
   clip->path = "Audio/demage";

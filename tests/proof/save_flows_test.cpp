@@ -74,7 +74,7 @@ class SaveFlows : public ::testing::Test {
     return mark ? mark->gameObject() : nullptr;
   }
   int RefusedSounds() {
-    auto* rec = dynamic_cast<RecorderAudioDevice*>(h.engine().audio.get());
+    auto* rec = dynamic_cast<RecorderAudioDevice*>(&h.engine().backend().Audio());
     int n = 0;
     if (rec)
       for (const auto& e : rec->events) n += e.clip.find("refused") != std::string::npos;

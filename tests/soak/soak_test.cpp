@@ -314,7 +314,7 @@ TEST_P(Soak, BotGamesKeepTheWorldSoundAfterEveryTurn) {
     EnemyTurnClock clock;
     TurnChecks checks(seed);
     test::GameHarness h(seed);
-    h.engine().afterTasks.push_back([&clock](Engine&) { clock.Frame(); });
+    h.engine().AddAfterTasksHook([&clock](Engine&) { clock.Frame(); });
     app::BotResult r = app::PlayGame(h.engine(), seed, false, MaxTurns(), [&] { checks.AfterTurn(clock); });
     // The bot stops only for these; a turn it could not finish ends as "turn_limit" early.
     EXPECT_TRUE(r.end == "won" || r.end == "dead" || (r.end == "turn_limit" && r.turns >= MaxTurns()))

@@ -63,8 +63,10 @@ TEST_P(ShippedObjects, CarryTheTagLayerSpriteAndColliderTheGameReliesOn) {
   if (std::string(x.tag) == "Player") {
     auto* anim = go->GetComponent<Animator>();
     ASSERT_NE(anim, nullptr);
-    EXPECT_EQ(anim->deadSprite, "Sprites/PlayerDead");
-    EXPECT_TRUE(Resources::Load<Sprite>(anim->deadSprite));
+    EXPECT_EQ(anim->spriteWhile.parameter, "Hp");
+    EXPECT_EQ(anim->spriteWhile.value, 0);
+    EXPECT_EQ(anim->spriteWhile.sprite, "Sprites/PlayerDead");
+    EXPECT_TRUE(Resources::Load<Sprite>(anim->spriteWhile.sprite));
   }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/audio/audio.h"
 
+#include "platform/backend/backend.h"
 #include "platform/engine.h"
 #include "platform/resources/asset_file.h"
 #include "platform/resources/resources.h"
@@ -41,7 +42,7 @@ void RecorderAudioDevice::PauseAll(bool paused) { Record({Event::Kind::Pause, 0,
 
 namespace {
 int g_nextSource = 1;
-IAudioDevice* Device() { return Engine::HasCurrent() ? Engine::Current().audio.get() : nullptr; }
+IAudioDevice* Device() { return Engine::HasCurrent() ? &Engine::Current().backend().Audio() : nullptr; }
 }  // namespace
 
 AudioSource::AudioSource() : id_(g_nextSource++) {}

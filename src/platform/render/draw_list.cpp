@@ -23,12 +23,11 @@ const std::string kToggleOff = "UI/ToggleOff";
 Color Mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 int Round(float v) { return static_cast<int>(std::floor(v + 0.5f)); }
 
-// The sprite an animated object shows now and how it is tinted.
+// The sprite an object shows now and how it is tinted.
 const std::string* LookOf(const SpriteRenderer& sr, const Animator* an, Color* tint) {
   *tint = sr.color;
   if (!an) return &sr.sprite;
   if (an->flashLeft > 0 && ((an->flashLeft - 1) / kFlashPeriod) % 2 == 0) *tint = Mul(*tint, kFlashTint);
-  if (!an->deadSprite.empty() && an->HasInteger("Hp") && an->GetInteger("Hp") == 0) return &an->deadSprite;
   return &sr.sprite;
 }
 

@@ -7,12 +7,22 @@
 namespace fc {
 
 void Animator::SetInteger(const std::string& name, int value) {
-  for (auto& [n, v] : ints_)
-    if (n == name) {
-      v = value;
-      return;
-    }
-  ints_.emplace_back(name, value);
+  auto it = std::find_if(ints_.begin(), ints_.end(), [&](auto& p) { return p.first == name; });
+  if (it != ints_.end())
+    it->second = value;
+  else
+    ints_.emplace_back(name, value);
+  if (name == spriteWhile.parameter) ApplySpriteWhile();
+}
+
+void Animator::ApplySpriteWhile() {
+  auto* sr = gameObject()->GetComponent<SpriteRenderer>();
+  if (!sr || spriteWhile.sprite.empty()) return;
+  const bool on = GetInteger(spriteWhile.parameter, spriteWhile.value + 1) == spriteWhile.value;
+  if (on == swapped_) return;
+  if (on) ownSprite_ = sr->sprite;
+  sr->sprite = on ? spriteWhile.sprite : ownSprite_;
+  swapped_ = on;
 }
 
 int Animator::GetInteger(const std::string& name, int fallback) const {

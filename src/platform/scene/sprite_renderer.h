@@ -17,10 +17,18 @@ class SpriteRenderer : public Component {
   bool visible = true;
 };
 
-// Integer parameters and triggers that drive the look of an object: "Hp" 0 swaps in the
-// dead sprite; the "Hurt" trigger flashes the sprite for a few frames.
+// Integer parameters and triggers that drive the look of an object: an integer may swap in
+// another sprite (spriteWhile); the "Hurt" trigger flashes the sprite for a few frames.
 class Animator : public Component {
  public:
+  // While the integer `parameter` is `value`, the object's SpriteRenderer shows `sprite` in
+  // place of its own; the game names all three in its data.
+  struct SpriteWhile {
+    std::string parameter;
+    int value = 0;
+    std::string sprite;
+  };
+
   void SetInteger(const std::string& name, int value);
   int GetInteger(const std::string& name, int fallback = 0) const;
   bool HasInteger(const std::string& name) const;
@@ -28,13 +36,17 @@ class Animator : public Component {
   int TriggerCount(const std::string& name) const;
   void Update() override;
 
-  std::string deadSprite;   // shown while "Hp" is 0
+  SpriteWhile spriteWhile;
   int hurtFlashFrames = 18;
   int flashLeft = 0;        // frames of the hurt flash still to show
 
  private:
+  void ApplySpriteWhile();
+
   std::vector<std::pair<std::string, int>> ints_;
   std::vector<std::pair<std::string, int>> triggers_;
+  std::string ownSprite_;  // the SpriteRenderer's sprite while spriteWhile's is shown
+  bool swapped_ = false;
 };
 
 }  // namespace fc

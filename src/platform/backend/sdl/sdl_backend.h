@@ -35,13 +35,13 @@ struct WindowOptions {
   std::function<void(double)> onFirstFrame;
 };
 
-// Plays `engine` in a window: events -> engine.input, engine.Step with engine.render set to
-// the scene drawing, present. A frame is stepped and presented only when an event arrived or
+// Plays `engine` in a window: events -> engine.input, engine.Step with the window's drawing
+// installed as the engine's backend, present. A frame is stepped and presented only when an event arrived or
 // the engine has something due (Engine::SecondsUntilDue); otherwise the loop sleeps, and the
 // clocks move on by the time slept. Frames are paced to 60 a second unless the renderer's
 // vsync is seen to wait. Installs the SDL_mixer audio device (or a
-// silent one) into engine.audio for the run and gives back the engine's earlier device and
-// render hook at the end, so nothing calls into the closed mixer. Ends on closing the window or
+// silent one) as the backend's audio for the run and gives back the engine's earlier backend
+// at the end, so nothing calls into the closed mixer. Ends on closing the window or
 // engine.Quit(). Returns 0, or 1 when no window could be made (the reason is printed).
 int RunWindowed(Engine& engine, const WindowOptions& options = {});
 

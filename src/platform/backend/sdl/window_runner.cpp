@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/audio/audio.h"
+#include "platform/backend/backend.h"
 #include "platform/backend/frame_clock.h"
 #include "platform/backend/sdl/scene_draw.h"
 #include "platform/backend/sdl/sdl_backend.h"
@@ -34,24 +35,30 @@ void FitToDisplay(int* w, int* h) {
   *h = std::max(2 * kMinWidth, static_cast<int>(*h * s));
 }
 
+// The window's drawing and the mixer, as the engine's backend for the run. The loop presents.
+struct WindowBackend final : Backend {
+  sdl::SceneDrawer drawer;
+  std::unique_ptr<IAudioDevice> audio = CreateAudioDevice();
+  explicit WindowBackend(SDL_Renderer* renderer) : drawer(renderer) {}
+  void Draw(Engine& e) override { drawer.Draw(e, e.input.layout); }
+  IAudioDevice& Audio() override { return *audio; }
+};
+
 // Everything the run owns, undone in reverse on every way out.
 struct Run {
   Engine& engine;
   bool videoUp = false;
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
-  std::unique_ptr<sdl::SceneDrawer> drawer;
-  std::unique_ptr<IAudioDevice> previousAudio;
-  bool audioSwapped = false;
-  std::function<void(Engine&)> previousRender;
+  std::unique_ptr<WindowBackend> backend;
+  Backend* previousBackend = nullptr;
   bool pointerHeld = false;
   Vec2 lastPointer;
 
   explicit Run(Engine& e) : engine(e) {}
   ~Run() {
-    engine.render = previousRender;
-    if (audioSwapped) engine.audio = std::move(previousAudio);
-    drawer.reset();
+    if (backend) engine.SetBackend(previousBackend);
+    backend.reset();
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
     if (videoUp) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -101,20 +108,20 @@ struct Run {
           return false;
         case SDL_WINDOWEVENT:
           if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-            engine.audio->PauseAll(true);
+            engine.backend().Audio().PauseAll(true);
             // A window manager may take focus for a moment in the middle of a click (a grab
             // while the button is down): the release that follows is still this click's, so
             // the press is not cut short here. It is, when focus comes back with the button up.
           } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-            engine.audio->PauseAll(false);
+            engine.backend().Audio().PauseAll(false);
             if (pointerHeld && !(SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON(SDL_BUTTON_LEFT))) CancelPress();
           }
           break;
         case SDL_APP_WILLENTERBACKGROUND:
-          engine.audio->PauseAll(true);
+          engine.backend().Audio().PauseAll(true);
           break;
         case SDL_APP_DIDENTERFOREGROUND:
-          engine.audio->PauseAll(false);
+          engine.backend().Audio().PauseAll(false);
           break;
         // Fingers arrive here too, as SDL's mouse events for the first finger: one path.
         case SDL_MOUSEBUTTONDOWN:
@@ -238,13 +245,8 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
   const bool vsynced = infoOk && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
   if (options.stats) options.stats->renderer = infoOk && info.name ? info.name : "";
 
-  run.drawer = std::make_unique<sdl::SceneDrawer>(run.renderer);
-  run.previousAudio = std::move(engine.audio);
-  engine.audio = CreateAudioDevice();
-  run.audioSwapped = true;
-  run.previousRender = engine.render;
-  sdl::SceneDrawer* drawer = run.drawer.get();
-  engine.render = [drawer](Engine& e) { drawer->Draw(e, e.input.layout); };
+  run.backend = std::make_unique<WindowBackend>(run.renderer);
+  run.previousBackend = engine.SetBackend(run.backend.get());
 
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
   auto since = [freq](Uint64 t) { return (SDL_GetPerformanceCounter() - t) / freq; };

@@ -116,8 +116,10 @@ var LibraryFarCorner = {
       FCW.requestFrame();
     },
 
+    offscreen: false,  // OffscreenCanvas with a 2D context (Safari before 16.4 has none)
+
     surface: function(w, h) {
-      if (typeof OffscreenCanvas !== 'undefined') return new OffscreenCanvas(w, h);
+      if (FCW.offscreen) return new OffscreenCanvas(w, h);
       var c = document.createElement('canvas');
       c.width = w;
       c.height = h;
@@ -137,6 +139,8 @@ var LibraryFarCorner = {
       x.fillRect(0, 0, img.w, img.h);
       x.globalCompositeOperation = 'destination-in';
       x.drawImage(img.bitmap, 0, 0);
+      // Colours that change from frame to frame would otherwise pile up.
+      if (img.tinted.size >= 16) img.tinted.clear();
       img.tinted.set(key, t);
       return t;
     },
@@ -358,6 +362,11 @@ var LibraryFarCorner = {
     FCW.textCache = new Map();
     FCW.clips = new Map();
     FCW.sources = new Map();
+    try {
+      FCW.offscreen = typeof OffscreenCanvas !== 'undefined' && !!new OffscreenCanvas(1, 1).getContext('2d');
+    } catch (e) {
+      FCW.offscreen = false;
+    }
     FCW.placeCanvas(c);
     FCW.ctx = c.getContext('2d', {alpha: false});
     FCW.ctx.imageSmoothingEnabled = false;

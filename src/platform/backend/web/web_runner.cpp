@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 
+#include "platform/backend/backend.h"
 #include "platform/backend/frame_clock.h"
 #include "platform/backend/web/canvas_draw.h"
 #include "platform/backend/web/js_calls.h"
@@ -24,11 +25,19 @@ namespace {
 constexpr Vec2 kCancelPoint{-1e6f, -1e6f};  // where a press whose release was lost ends
 constexpr const char* kCanvas = "#canvas";
 
+// The page's drawing and sound, as the engine's backend for the page's life.
+struct PageBackend final : Backend {
+  CanvasDrawer drawer;
+  WebAudioDevice audio;
+  void Draw(Engine& e) override { drawer.Draw(e, e.input.layout); }
+  IAudioDevice& Audio() override { return audio; }
+  bool CanQuit() const override { return false; }  // a page cannot close itself
+};
+
 // The one page run: the page has one canvas and one engine.
 struct Page {
   Engine* engine = nullptr;
-  CanvasDrawer drawer;
-  WebAudioDevice* audio = nullptr;  // owned by the engine
+  PageBackend backend;
   bool ready = false;               // the pictures are decoded
   double lastStep = 0;              // ms, emscripten_get_now
   bool slept = false;               // the frame to come was waited for
@@ -136,7 +145,7 @@ EM_BOOL OnKey(int, const EmscriptenKeyboardEvent* e, void*) {
 }
 
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
-  if (g_page.audio) g_page.audio->PageHidden(e->hidden);
+  g_page.backend.audio.PageHidden(e->hidden);
   // Coming back, a press held when the page went away ends unclicked.
   if (!e->hidden && g_page.pointerHeld) {
     g_page.touchId = -1;
@@ -171,12 +180,8 @@ void Listen() {
 bool RunInBrowser(Engine& engine) {
   if (!fc_web_setup()) return false;
   g_page.engine = &engine;
-  engine.canQuit = false;
-  auto audio = std::make_unique<WebAudioDevice>();
-  g_page.audio = audio.get();
-  engine.audio = std::move(audio);
-  g_page.audio->PageHidden(fc_web_page_hidden() != 0);
-  engine.render = [](Engine& e) { g_page.drawer.Draw(e, e.input.layout); };
+  g_page.backend.audio.PageHidden(fc_web_page_hidden() != 0);
+  engine.SetBackend(&g_page.backend);
   Storage::SetOnChanged(SavesChanged);
   UpdateLayout();
   Listen();

@@ -1,0 +1,140 @@
+// The frame as the drawing backends get it: the real game's screens as draw lists, without
+// any drawing library.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <unordered_map>
+
+#include "actors/player.h"
+#include "game/game_manager.h"
+#include "platform/engine.h"
+#include "platform/render/draw_list.h"
+#include "platform/resources/resources.h"
+#include "platform/scene/game_object.h"
+#include "support/game_harness.h"
+
+namespace fc {
+namespace {
+
+using test::GameHarness;
+
+// Pictures as a browser would know them: the sizes from the files, none see-through.
+class FilePictures final : public PictureSource {
+ public:
+  const PictureFacts* Find(const std::string& sprite) override {
+    auto [it, fresh] = facts_.try_emplace(sprite);
+    if (fresh) {
+      auto s = Resources::Load<Sprite>(sprite);
+      it->second = s ? PictureFacts{s->width, s->height, false, nullptr} : PictureFacts{};
+    }
+    return it->second.width > 0 ? &it->second : nullptr;
+  }
+
+ private:
+  std::unordered_map<std::string, PictureFacts> facts_;
+};
+
+DrawList Build(Engine& engine, int width, int height) {
+  ScreenLayout layout;
+  layout.width = width;
+  layout.height = height;
+  FilePictures pictures;
+  DrawList list;
+  BuildDrawList(engine, layout, pictures, list);
+  return list;
+}
+
+// The list keeps its contract at every window shape: nothing empty or invisible, pieces
+// inside their pictures, clips that pair up, and the whole window covered before the clip.
+TEST(DrawList, GameScreensKeepTheContractAtEveryWindowShape) {
+  GameHarness h(1);
+  h.Load("Main");
+  ASSERT_TRUE(h.WaitIdle(10));
+  struct Shape {
+    int w, h;
+  };
+  for (Shape s : {Shape{1080, 2160}, Shape{390, 844}, Shape{1200, 900}, Shape{541, 1080}}) {
+    SCOPED_TRACE(std::to_string(s.w) + " x " + std::to_string(s.h));
+    DrawList list = Build(h.engine(), s.w, s.h);
+    ASSERT_GE(list.commands.size(), 3u);
+    EXPECT_EQ(list.commands.back().op, DrawOp::Unclip);
+    int64_t covered = 0, images = 0, texts = 0;
+    bool clipped = false;
+    for (const DrawCommand& c : list.commands) {
+      switch (c.op) {
+        case DrawOp::Fill:
+        case DrawOp::Image:
+          EXPECT_GT(c.dst.w, 0);
+          EXPECT_GT(c.dst.h, 0);
+          EXPECT_GT(c.color.a, 0);
+          if (!clipped) covered += int64_t(c.dst.w) * c.dst.h;
+          break;
+        case DrawOp::Text:
+          EXPECT_FALSE(c.text.empty());
+          EXPECT_GE(c.pixelSize, 1);
+          ++texts;
+          break;
+        case DrawOp::Clip:
+          EXPECT_FALSE(clipped) << "clips do not nest";
+          clipped = true;
+          break;
+        case DrawOp::Unclip:
+          clipped = false;
+          break;
+      }
+      if (c.op != DrawOp::Image) continue;
+      ++images;
+      auto pic = Resources::Load<Sprite>(std::string(c.sprite));
+      ASSERT_TRUE(pic) << c.sprite;
+      ASSERT_GT(c.pieceCount, 0u);
+      for (const DrawPiece& p : list.PiecesOf(c)) {
+        EXPECT_TRUE(p.src.x >= 0 && p.src.y >= 0 && p.src.x + p.src.w <= pic->width && p.src.y + p.src.h <= pic->height)
+            << c.sprite;
+        EXPECT_TRUE(p.dst.x >= 0 && p.dst.y >= 0 && p.dst.x + p.dst.w <= c.dst.w && p.dst.y + p.dst.h <= c.dst.h)
+            << c.sprite;
+      }
+    }
+    // The bars and then the canvas colour, which comes just after the clip and fills it.
+    size_t clip = 0;
+    while (clip + 1 < list.commands.size() && list.commands[clip].op != DrawOp::Clip) ++clip;
+    ASSERT_LT(clip + 1, list.commands.size());
+    const DrawCommand& canvas = list.commands[clip + 1];
+    EXPECT_EQ(canvas.op, DrawOp::Fill);
+    EXPECT_EQ(canvas.dst, list.commands[clip].dst);
+    covered += int64_t(canvas.dst.w) * canvas.dst.h;
+    EXPECT_EQ(covered, int64_t(s.w) * s.h) << "bars and canvas cover the window once";
+    EXPECT_GT(images, 50);
+    EXPECT_GT(texts, 3);
+  }
+}
+
+// The player's own blows taken down to 0 HP: the frame shows the dead sprite where the
+// player stands, and a player alive shows its own.
+TEST(DrawList, ThePlayerAtZeroHpIsDrawnDead) {
+  GameHarness h(1);
+  h.Load("Main");
+  ASSERT_TRUE(h.WaitIdle(10));
+  auto spriteAtPlayer = [&]() -> std::string {
+    ScreenLayout layout;
+    Vec2 centre = Camera::WorldToScreenPoint(h.PlayerPos());
+    std::string found;
+    for (const DrawCommand& c : Build(h.engine(), layout.width, layout.height).commands)
+      if (c.op == DrawOp::Image && c.sprite.rfind("Sprites/Player", 0) == 0 && c.dst.x <= centre.x &&
+          centre.x < c.dst.x + c.dst.w && c.dst.y <= centre.y && centre.y < c.dst.y + c.dst.h)
+        found = std::string(c.sprite);
+    return found;
+  };
+  EXPECT_EQ(spriteAtPlayer(), "Sprites/Player");
+  Player* player = h.player()->GetComponent<Player>();
+  while (h.gm()->HP() > 10) player->Hurt();
+  h.Step();
+  EXPECT_EQ(spriteAtPlayer(), "Sprites/Player") << "still alive at " << h.gm()->HP();
+  player->Hurt();
+  h.Step();
+  ASSERT_EQ(h.gm()->HP(), 0);
+  EXPECT_EQ(spriteAtPlayer(), "Sprites/PlayerDead");
+  EXPECT_TRUE(h.gm()->GameOverPanel->activeInHierarchy());
+}
+
+}  // namespace
+}  // namespace fc
