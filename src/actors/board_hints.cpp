@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string_view>
 
 #include "actors/enemy_probes.h"
 #include "game/current_map.h"
@@ -36,9 +37,15 @@ Color ThreatTint(const std::string& name) {
   return {1.0f, 0.32f, 0.30f, 0.9f};
 }
 
+// Exact, and out at the length or the first letter, where nearly every object differs: the
+// marks look over the whole scene every frame of the player's turn.
+bool Is(const std::string& s, std::string_view what) {
+  return s.size() == what.size() && !s.empty() && s[0] == what[0] && s.compare(what) == 0;
+}
+
 bool IsArrow(const GameObject& o) {
-  return o.tag == "Landmark" &&
-         (o.name == "UpArrow" || o.name == "DownArrow" || o.name == "LeftArrow" || o.name == "RightArrow");
+  return Is(o.tag, "Landmark") &&
+         (Is(o.name, "UpArrow") || Is(o.name, "DownArrow") || Is(o.name, "LeftArrow") || Is(o.name, "RightArrow"));
 }
 
 Vec2 CellOf(const GameObject& o) { return MyUtil::GetIntPosition(o.transform.position()).xy(); }
@@ -198,8 +205,9 @@ void BoardHints::Refresh() {
   std::vector<EnemyView> enemies;
   std::vector<GameObject*> arrows;
   Engine::Current().scenes.ForEachObject([&](GameObject& o) {
-    if (o.destroyPending() || !o.activeInHierarchy()) return;
-    if (o.tag == "Enemy") {
+    const bool enemy = Is(o.tag, "Enemy");
+    if ((!enemy && !IsArrow(o)) || o.destroyPending() || !o.activeInHierarchy()) return;
+    if (enemy) {
       int action = d.enemyMaxAction;
       std::string name = o.name;
       if (record)
@@ -210,7 +218,7 @@ void BoardHints::Refresh() {
             name = r->name;
           }
       enemies.push_back({o.id(), CellOf(o), action, name});
-    } else if (IsArrow(o)) {
+    } else {
       arrows.push_back(&o);
     }
   });

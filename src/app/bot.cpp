@@ -4,6 +4,7 @@
 #include <set>
 #include <cmath>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "actors/enemy.h"
@@ -47,35 +48,65 @@ struct View {
   Vec2 arrow[4];
 };
 
-View Look() {
+// Exact name and tag tests that leave at the length or the first letter, which is where
+// nearly every object of a scene differs: the bot reads the board every frame.
+bool Is(const std::string& s, std::string_view what) {
+  return s.size() == what.size() && !s.empty() && s[0] == what[0] && s.compare(what) == 0;
+}
+
+enum class Kind { kNone, kPlayer, kEnemy, kFood, kCure, kExit, kUpArrow, kDownArrow, kLeftArrow, kRightArrow };
+
+Kind KindOf(const GameObject& o) {
+  if (Is(o.name, "Player")) return Kind::kPlayer;
+  if (Is(o.tag, "Enemy")) return Kind::kEnemy;
+  if (Is(o.tag, "Food")) return Kind::kFood;
+  if (Is(o.tag, "Cure")) return Kind::kCure;
+  if (Is(o.name, "Exit")) return Kind::kExit;
+  if (Is(o.name, "UpArrow")) return Kind::kUpArrow;
+  if (Is(o.name, "DownArrow")) return Kind::kDownArrow;
+  if (Is(o.name, "LeftArrow")) return Kind::kLeftArrow;
+  if (Is(o.name, "RightArrow")) return Kind::kRightArrow;
+  return Kind::kNone;
+}
+
+// The board as the bot sees it. Without `full` only the game manager and the player (the
+// frames the bot waits through); with it also the enemies, pick-ups, exit and arrows.
+View Look(bool full = true) {
   View v;
   v.gm = GameManager::Instance();
   Engine::Current().scenes.ForEachObject([&](GameObject& o) {
-    if (o.destroyPending() || !o.activeInHierarchy()) return;
+    const Kind kind = full ? KindOf(o) : (Is(o.name, "Player") ? Kind::kPlayer : Kind::kNone);
+    if (kind == Kind::kNone || o.destroyPending() || !o.activeInHierarchy()) return;
     Vec2 p = o.transform.position().xy();
-    if (o.name == "Player") {
-      v.player = o.GetComponent<Player>();
-      v.me = p;
-    } else if (o.tag == "Enemy") {
-      v.enemies.push_back(p);
-      const Enemy* e = o.GetComponent<Enemy>();
-      const int hp = e ? e->HP : 100;
-      const int dmg = std::max(1, static_cast<int>(MyData::Instance().playerAttack));
-      v.enemyHits.push_back(std::max(1, (hp + dmg - 1) / dmg));
-    } else if (o.tag == "Food") {
-      v.food.push_back(p);
-    } else if (o.tag == "Cure") {
-      v.cure.push_back(p);
-    } else if (o.name == "Exit") {
-      v.hasExit = true;
-      v.exit = p;
-    } else {
-      static const char* names[4] = {"UpArrow", "DownArrow", "LeftArrow", "RightArrow"};
-      for (int i = 0; i < 4; ++i)
-        if (o.name == names[i]) {
-          v.hasArrow[i] = true;
-          v.arrow[i] = p;
-        }
+    switch (kind) {
+      case Kind::kPlayer:
+        v.player = o.GetComponent<Player>();
+        v.me = p;
+        break;
+      case Kind::kEnemy: {
+        v.enemies.push_back(p);
+        const Enemy* e = o.GetComponent<Enemy>();
+        const int hp = e ? e->HP : 100;
+        const int dmg = std::max(1, static_cast<int>(MyData::Instance().playerAttack));
+        v.enemyHits.push_back(std::max(1, (hp + dmg - 1) / dmg));
+        break;
+      }
+      case Kind::kFood:
+        v.food.push_back(p);
+        break;
+      case Kind::kCure:
+        v.cure.push_back(p);
+        break;
+      case Kind::kExit:
+        v.hasExit = true;
+        v.exit = p;
+        break;
+      default: {
+        const int i = static_cast<int>(kind) - static_cast<int>(Kind::kUpArrow);
+        v.hasArrow[i] = true;
+        v.arrow[i] = p;
+        break;
+      }
     }
   });
   return v;
@@ -96,7 +127,7 @@ class Bot {
     bool savedHere = false;
     int lastMapCount = -1;
     while (true) {
-      View v = Look();
+      View v = Look(false);
       if (!v.gm || !v.gm->started()) {
         Step();
         if (frames_ - turnStart > kFramesPerTurnCap) return Finish("turn_limit");
@@ -133,7 +164,7 @@ class Bot {
           continue;
         }
       }
-      Act(v);
+      Act(Look());
     }
   }
 
@@ -285,13 +316,13 @@ class Bot {
     Tap(cell);
     // Wait for the walk or the strike to finish.
     for (int i = 0; i < kFramesPerTurnCap; ++i) {
-      View now = Look();
+      View now = Look(false);
       if (!now.gm || !now.player || Idle(now) || Visible(now.gm->NextMapPanel) || GameManager::WinningTheGame() ||
           now.gm->HP() == 0)
         break;
       Step();
     }
-    View after = Look();
+    View after = Look(false);
     if (after.gm && after.player && after.me == before && after.gm->Action() == actBefore &&
         !Visible(after.gm->NextMapPanel) && Idle(after))
       EndTurn();  // the tap changed nothing: do not try it forever

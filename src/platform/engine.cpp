@@ -251,11 +251,16 @@ void Engine::RunUpdates(uint64_t limit) {
             stopped = true;
             return false;
           }
-          Learn(*c);
+          // Only the base Update teaches anything new: its Start was learnt when it ran.
+          if (c->noUpdate()) Learn(*c);
         }
       }
       bool wants = false;
-      for (auto& c : o->components()) wants |= NeedsUpdate(*c);
+      for (auto& c : o->components())
+        if (NeedsUpdate(*c)) {
+          wants = true;
+          break;
+        }
       if (!wants) s->DropUpdater(o);
       return true;
     });

@@ -1,6 +1,8 @@
 #include "world/save_file.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -21,72 +23,163 @@ using json = nlohmann::json;
 
 // ---- writing ----
 
-ojson Position(Vec3 p) {
-  ojson o = ojson::object();
-  o["x"] = static_cast<double>(p.x);
-  o["y"] = static_cast<double>(p.y);
-  o["z"] = static_cast<double>(p.z);
-  return o;
-}
+// Writes straight into one string exactly what nlohmann's compact dump gives (so saves read
+// and compare as before), without first building a tree of every record: the tree was most
+// of the cost of a save.
+class SaveWriter {
+ public:
+  explicit SaveWriter(std::string& out) : out_(out) {}
 
-ojson Position(Vec3Int p) {
-  ojson o = ojson::object();
-  o["x"] = p.x;
-  o["y"] = p.y;
-  o["z"] = p.z;
-  return o;
-}
+  // False once a string was not UTF-8.
+  bool ok() const { return ok_; }
 
-// How the engine's serializer writes a link to an engine object.
-ojson EngineLink() { return ojson{{"instanceID", 0}}; }
+  void Raw(std::string_view s) { out_.append(s); }
+
+  void Int(int64_t v) {
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out_.append(buf, r.ptr);
+  }
+
+  // A float written as the double it is, as the serializer does (whole numbers as "3.0").
+  void Number(float f) {
+    const double v = static_cast<double>(f);
+    // The cells the game places things on: a table made once by the serializer's own routine.
+    if (v >= -kWhole && v <= kWhole && v == std::trunc(v) && !(v == 0 && std::signbit(v))) {
+      const std::string& t = WholeNumbers()[static_cast<size_t>(static_cast<int>(v) + kWhole)];
+      out_.append(t);
+      return;
+    }
+    out_.append(FloatText(v));
+  }
+
+  void String(const std::string& s) {
+    if (Plain(s)) {
+      out_.push_back('"');
+      out_.append(s);
+      out_.push_back('"');
+      return;
+    }
+    // Escapes and anything beyond ASCII: the serializer's own form. A bad byte becomes U+FFFD
+    // when replaced and vanishes when ignored, so the two differ exactly when it is not UTF-8
+    // (checked without exceptions, which a web build cannot catch).
+    const ojson j = s;
+    std::string text = j.dump(-1, ' ', false, ojson::error_handler_t::replace);
+    if (text.find("\xEF\xBF\xBD") != std::string::npos && text != j.dump(-1, ' ', false, ojson::error_handler_t::ignore))
+      ok_ = false;
+    out_.append(text);
+  }
+
+  void Position(Vec3 p) {
+    Raw("{\"x\":");
+    Number(p.x);
+    Raw(",\"y\":");
+    Number(p.y);
+    Raw(",\"z\":");
+    Number(p.z);
+    out_.push_back('}');
+  }
+
+  void Position(Vec3Int p) {
+    Raw("{\"x\":");
+    Int(p.x);
+    Raw(",\"y\":");
+    Int(p.y);
+    Raw(",\"z\":");
+    Int(p.z);
+    out_.push_back('}');
+  }
+
+ private:
+  static constexpr int kWhole = 64;
+
+  // Printable ASCII that needs no escape.
+  static bool Plain(const std::string& s) {
+    for (unsigned char c : s)
+      if (c < 0x20 || c > 0x7e || c == '"' || c == '\\') return false;
+    return true;
+  }
+
+  static std::string FloatText(double v) {
+    if (!std::isfinite(v)) return "null";
+    std::array<char, 64> buf{};
+    char* end = nlohmann::detail::to_chars(buf.data(), buf.data() + buf.size(), v);
+    return std::string(buf.data(), end);
+  }
+
+  static const std::vector<std::string>& WholeNumbers() {
+    static const std::vector<std::string> table = [] {
+      std::vector<std::string> t;
+      for (int i = -kWhole; i <= kWhole; ++i) t.push_back(FloatText(static_cast<double>(i)));
+      return t;
+    }();
+    return table;
+  }
+
+  std::string& out_;
+  bool ok_ = true;
+};
 
 template <class R>
-ojson PlainRecord(const R& r) {
-  ojson o = ojson::object();
-  o["path"] = r.path;
-  o["position"] = Position(r.position);
-  o["name"] = r.name;
-  o["ID"] = r.ID;
-  return o;
+void PlainRecord(SaveWriter& w, const R& r) {
+  w.Raw("{\"path\":");
+  w.String(r.path);
+  w.Raw(",\"position\":");
+  w.Position(r.position);
+  w.Raw(",\"name\":");
+  w.String(r.name);
+  w.Raw(",\"ID\":");
+  w.Int(r.ID);
+  w.Raw("}");
 }
 
-ojson RoleRecord(const Role& r) {
-  ojson o = ojson::object();
-  o["path"] = r.path;
-  o["position"] = Position(r.position);
-  o["RoleData"] = EngineLink();
-  o["go"] = EngineLink();
-  o["holder"] = EngineLink();
-  o["name"] = r.name;
-  o["tag"] = r.tag;
-  o["ID"] = r.ID;
-  o["hp"] = r.hp;
-  return o;
+void RoleRecord(SaveWriter& w, const Role& r) {
+  w.Raw("{\"path\":");
+  w.String(r.path);
+  w.Raw(",\"position\":");
+  w.Position(r.position);
+  // How the engine's serializer writes a link to an engine object.
+  w.Raw(",\"RoleData\":{\"instanceID\":0},\"go\":{\"instanceID\":0},\"holder\":{\"instanceID\":0},\"name\":");
+  w.String(r.name);
+  w.Raw(",\"tag\":");
+  w.String(r.tag);
+  w.Raw(",\"ID\":");
+  w.Int(r.ID);
+  w.Raw(",\"hp\":");
+  w.Int(r.hp);
+  w.Raw("}");
 }
 
 template <class R, class F>
-ojson List(const std::vector<std::shared_ptr<R>>& list, F write) {
-  ojson a = ojson::array();
-  for (const auto& r : list)
-    if (r) a.push_back(write(*r));
-  return a;
+void List(SaveWriter& w, std::string_view key, const std::vector<std::shared_ptr<R>>& list, F write) {
+  w.Raw(key);
+  w.Raw("[");
+  bool first = true;
+  for (const auto& r : list) {
+    if (!r) continue;
+    if constexpr (std::is_same_v<R, Role>) {
+      // A role struck dead waits a moment before it is removed; a save in that moment leaves it out.
+      if (r->hp <= 0) continue;
+    }
+    if (!first) w.Raw(",");
+    first = false;
+    write(w, *r);
+  }
+  w.Raw("]");
 }
 
-ojson MapRecord(const MainMapData& m) {
-  ojson o = ojson::object();
-  o["xInMap"] = m.xInMap;
-  o["yInMap"] = m.yInMap;
-  o["weathers"] = List(m.weathers, PlainRecord<Weather>);
-  o["floors"] = List(m.floors, PlainRecord<Floor>);
-  o["walls"] = List(m.walls, PlainRecord<Wall>);
-  // A role struck dead waits a moment before it is removed; a save in that moment leaves it out.
-  ojson roles = ojson::array();
-  for (const auto& r : m.roles)
-    if (r && r->hp > 0) roles.push_back(RoleRecord(*r));
-  o["roles"] = std::move(roles);
-  o["landmarks"] = List(m.landmarks, PlainRecord<Landmark>);
-  o["items"] = List(m.items, PlainRecord<Item>);
-  return o;
+void MapRecord(SaveWriter& w, const MainMapData& m) {
+  w.Raw("{\"xInMap\":");
+  w.Int(m.xInMap);
+  w.Raw(",\"yInMap\":");
+  w.Int(m.yInMap);
+  List(w, ",\"weathers\":", m.weathers, PlainRecord<Weather>);
+  List(w, ",\"floors\":", m.floors, PlainRecord<Floor>);
+  List(w, ",\"walls\":", m.walls, PlainRecord<Wall>);
+  List(w, ",\"roles\":", m.roles, RoleRecord);
+  List(w, ",\"landmarks\":", m.landmarks, PlainRecord<Landmark>);
+  List(w, ",\"items\":", m.items, PlainRecord<Item>);
+  w.Raw("}");
 }
 
 // ---- reading ----
@@ -353,22 +446,28 @@ bool SaveFile::NestingWithin(std::string_view text, int maxDepth) {
 }
 
 std::optional<std::string> SaveFile::ToJson(const SaveData& data) {
-  ojson o = ojson::object();
-  o["nowLevelDifficulty"] = data.nowLevelDifficulty;
-  o["playerPosition"] = Position(data.playerPosition);
-  o["nowPositionInMapIntX"] = data.nowPositionInMapIntX;
-  o["nowPositionInMapIntY"] = data.nowPositionInMapIntY;
-  o["playerHp"] = data.playerHp;
-  o["playerFood"] = data.playerFood;
-  o["playerAction"] = data.playerAction;
-  o["mainMapDatas"] = List(data.mainMapDatas, MapRecord);
-  // A name that is not UTF-8: better no save than a broken one. Checked without exceptions,
-  // which a web build cannot catch: a bad byte becomes U+FFFD when replaced and vanishes
-  // when ignored, so the two texts differ exactly when the data is not UTF-8.
-  std::string text = o.dump(-1, ' ', false, ojson::error_handler_t::replace);
-  if (text.find("\xEF\xBF\xBD") != std::string::npos &&
-      text != o.dump(-1, ' ', false, ojson::error_handler_t::ignore))
-    return std::nullopt;
+  std::string text;
+  // About 9 KB a visited map: one allocation in the common case.
+  text.reserve(256 + 10000 * data.mainMapDatas.size());
+  SaveWriter w(text);
+  w.Raw("{\"nowLevelDifficulty\":");
+  w.Int(data.nowLevelDifficulty);
+  w.Raw(",\"playerPosition\":");
+  w.Position(data.playerPosition);
+  w.Raw(",\"nowPositionInMapIntX\":");
+  w.Int(data.nowPositionInMapIntX);
+  w.Raw(",\"nowPositionInMapIntY\":");
+  w.Int(data.nowPositionInMapIntY);
+  w.Raw(",\"playerHp\":");
+  w.Int(data.playerHp);
+  w.Raw(",\"playerFood\":");
+  w.Int(data.playerFood);
+  w.Raw(",\"playerAction\":");
+  w.Int(data.playerAction);
+  List(w, ",\"mainMapDatas\":", data.mainMapDatas, MapRecord);
+  w.Raw("}");
+  // A name that is not UTF-8: better no save than a broken one.
+  if (!w.ok()) return std::nullopt;
   return text;
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -407,6 +408,34 @@ TEST(SaveText, ANameThatIsNotUtf8WritesNoSave) {
       EXPECT_NE(text->find(n.name), std::string::npos) << n.what << ": the name is kept as it is";
     }
   }
+}
+
+// The save is written by hand, not through a JSON tree; its text must stay the general
+// serializer's compact form for every value, or old and new saves would differ.
+TEST(SaveText, TheTextIsTheSerializersOwnCompactForm) {
+  const float odd[] = {0.1f, -2.5f, 1e20f, -1e-7f, 64.0f, 65.0f, -64.0f, -65.0f, 123456.0f, 16777216.0f,
+                       -0.0f, std::numeric_limits<float>::max(), std::numeric_limits<float>::denorm_min(),
+                       std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
+  const char* names[] = {"Floor", "", "with \"quotes\" and \\", "tab\tline\nend\x01\x1f\x7f",
+                         "\xe9\x9d\xa2\xe5\x8c\x85", "a/b", "x\xef\xbf\xbdy"};
+  SaveData s = TwoMapSave();
+  s.playerPosition = Vec3(0.1f, -0.0f, 1e20f);
+  s.playerHp = std::numeric_limits<int>::min();
+  s.playerFood = std::numeric_limits<int>::max();
+  auto m = std::make_shared<MainMapData>();
+  m->xInMap = -7;
+  int i = 0;
+  for (float f : odd)
+    for (const char* n : names) {
+      m->AddFloor(Rec<Floor>(n, Vec3(f, static_cast<float>(i % 9) - 4, -f), i));
+      m->AddRole(RoleRec(n, n, Vec3(-f, f, 0), -i, i + 1));
+      m->AddWall(Rec<Wall>(n, Vec3Int(i, -i, std::numeric_limits<int>::min()), i));
+      ++i;
+    }
+  s.mainMapDatas.push_back(m);
+  const std::string text = SaveFile::ToJson(s).value();
+  EXPECT_EQ(nlohmann::ordered_json::parse(text).dump(), text);
+  EXPECT_NE(text.find(R"({"x":0.10000000149011612,"y":-0.0,"z":1.0000000200408773e+20})"), std::string::npos) << text.substr(0, 200);
 }
 
 // ---- the file ----
