@@ -103,8 +103,16 @@ describe('the page on a phone', () => {
     await waitText(page, '新游戏');
     // Tapped right over the new-game button: the tap starts the page and does nothing else.
     const button = await page.evaluate(() => Module.fcTest.locate('NewGameButton'));
+    await page.evaluate(() => {
+      const unlock = Module.fcUnlockAudio;
+      window.fcUnlocks = 0;
+      Module.fcUnlockAudio = function () { window.fcUnlocks++; return unlock.apply(this, arguments); };
+    });
     await tapAt(page, button.x + button.w / 2, button.y + button.h / 2);
     assert.equal(await startOverlayShown(page), false);
+    // The tap unlocked the sound, inside its own handler, as a phone asks.
+    assert.equal(await page.evaluate(() => window.fcUnlocks), 1);
+    await page.waitForFunction(() => Module.fcTest.audio().state === 'running', null, { timeout: 5000 });
     await settle(page);
     assert.equal(await findText(page, '是否进行新手教程？'), null);
   });
