@@ -16,17 +16,14 @@
 #include "scenes/scenes.h"
 #include "world/my_data.h"
 #include "world/save_data.h"
+#include "world/wall_tile_map.h"
 
 namespace fc {
 namespace {
 
 // The objects of the game scene that the map builder needs, in the game scene's order.
 void BuildMapScene(Scene& scene) {
-  GameObject* wall = scene.CreateGameObject("MainMapWall");
-  wall->tag = "Wall";
-  wall->layer = LayerMask::NameToLayer("Collider");
-  wall->AddComponent<Tilemap>();
-  wall->AddComponent<TilemapCollider2D>();
+  CreateWallTileMap(scene);
   scene.CreateGameObject("BottomMenuPanel");
   scene.CreateGameObject("GameManager")->AddComponent<GameManager>();
   scene.CreateGameObject("MainMapManager")->AddComponent<MainMapManager>();

@@ -19,6 +19,7 @@
 #include "platform/scene/scene.h"
 #include "platform/tilemap/tilemap.h"
 #include "world/my_util.h"
+#include "world/wall_tile_map.h"
 
 namespace fc {
 namespace {
@@ -34,11 +35,7 @@ class BenchMap {
     engine_.scenes.Register("Bench", [](Scene&) {});
     engine_.scenes.LoadNow("Bench");
     wallTile_ = Resources::Load<TileBase>("Tiles/WallTiles").get();
-    GameObject* w = scene().CreateGameObject("MainMapWall");
-    w->tag = "Wall";
-    w->layer = LayerMask::NameToLayer("Collider");
-    walls_ = w->AddComponent<Tilemap>();
-    w->AddComponent<TilemapCollider2D>();
+    walls_ = CreateWallTileMap(scene());
     player = Actor("Player", "Player", {-3, -4}, "Default");
   }
   ~BenchMap() {

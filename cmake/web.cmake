@@ -47,7 +47,7 @@ function(fc_web_page)
   add_library(fc_web STATIC ${FC_WEB_SRC})
   target_link_libraries(fc_web PUBLIC fc_platform)
   add_executable(farcorner_web src/app/entry/web_main.cpp)
-  target_link_libraries(farcorner_web PRIVATE fc_game fc_web)
+  target_link_libraries(farcorner_web PRIVATE fc_app fc_web)
   # The assets go as one package, farcorner.data, into /assets of the page's file system.
   target_link_options(farcorner_web PRIVATE
     "--js-library=${dir}/library_farcorner.js" "--pre-js=${dir}/pre.js" -lidbfs.js

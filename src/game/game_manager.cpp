@@ -250,7 +250,7 @@ void GameManager::Winning() {
 
 void GameManager::TouchArrow(int flag) {
   arrowFlag = flag;
-  Show(NextMapPanel, true);
+  SetPausePanel(PausePanel::kNextMap, true);
   const std::string c = std::to_string(MyData::Instance().nextMapSpend);
   const bool enough = action >= MyData::Instance().nextMapSpend;
   if (nextMapText)
@@ -263,15 +263,9 @@ void GameManager::TouchArrow(int flag) {
         const Vec3 go = nextMapConfirmButton->transform.localPosition;
         cancel->localPosition = Vec3(enough ? -go.x : 0, go.y, go.z);
       }
-  gameStop = true;
-  MyUtil::SwitchBaseInputValidity(true);
 }
 
-void GameManager::NextMapPanelBackToGame() {
-  Show(NextMapPanel, false);
-  gameStop = false;
-  MyUtil::SwitchBaseInputValidity(false);
-}
+void GameManager::NextMapPanelBackToGame() { SetPausePanel(PausePanel::kNextMap, false); }
 
 void GameManager::MoveToNextMap() {
   if (GameObject* mm = Engine::Current().scenes.Find("MainMapManager")) mm->SendMessage("MoveToNextMap", arrowFlag);
@@ -281,17 +275,20 @@ void GameManager::WinningPanelBackToMainMenu() { SceneManager::LoadScene("MainMe
 
 // ---------------------------------------------------------------- panels and menus
 
-void GameManager::OpenFloatingMenuPanel() {
-  Show(FloatingMenuPanel, true);
-  gameStop = true;
-  MyUtil::SwitchBaseInputValidity(true);
+namespace {
+// The objects behind GameManager::PausePanel, in its order.
+constexpr GameObject* GameManager::* kPausePanels[] = {&GameManager::FloatingMenuPanel, &GameManager::MapPanel,
+                                                       &GameManager::NextMapPanel};
+}  // namespace
+
+void GameManager::SetPausePanel(PausePanel panel, bool open) {
+  Show(this->*kPausePanels[static_cast<int>(panel)], open);
+  gameStop = open;
+  MyUtil::SwitchBaseInputValidity(open);
 }
 
-void GameManager::FloatingMenuBackToGame() {
-  Show(FloatingMenuPanel, false);
-  gameStop = false;
-  MyUtil::SwitchBaseInputValidity(false);
-}
+void GameManager::OpenFloatingMenuPanel() { SetPausePanel(PausePanel::kFloatingMenu, true); }
+void GameManager::FloatingMenuBackToGame() { SetPausePanel(PausePanel::kFloatingMenu, false); }
 
 namespace {
 void OpenSub(GameObject* menu, GameObject* sub) {
@@ -339,9 +336,7 @@ void GameManager::FloatingMenuSaveGame() {
     if (AudioManager* a = AudioManager::Alive()) a->PlaySFX("refused");
     return;
   }
-  Show(FloatingMenuPanel, false);
-  gameStop = false;
-  MyUtil::SwitchBaseInputValidity(false);
+  SetPausePanel(PausePanel::kFloatingMenu, false);
   OpenTipText("保存成功");
 }
 
@@ -351,9 +346,7 @@ void GameManager::FloatingMenuLoadGame() {
     OpenTipText("没有存档");
     return;
   }
-  Show(FloatingMenuPanel, false);
-  gameStop = false;
-  MyUtil::SwitchBaseInputValidity(false);
+  SetPausePanel(PausePanel::kFloatingMenu, false);
   isLoadGame = true;
   SceneManager::LoadScene(SceneManager::ActiveSceneName());
 }
@@ -372,9 +365,7 @@ void GameManager::GameOverLoadGame() {
 }
 
 void GameManager::OpenMap() {
-  Show(MapPanel, true);
-  gameStop = true;
-  MyUtil::SwitchBaseInputValidity(true);
+  SetPausePanel(PausePanel::kMap, true);
   InitMapOnMenu();
 }
 
@@ -417,10 +408,8 @@ void GameManager::ClearMapFog() {
 std::string GameManager::MapFogName(int x, int y) { return "MapFog" + std::to_string(x) + "_" + std::to_string(y); }
 
 void GameManager::CloseMap() {
-  Show(MapPanel, false);
+  SetPausePanel(PausePanel::kMap, false);
   ClearMapFog();
-  gameStop = false;
-  MyUtil::SwitchBaseInputValidity(false);
 }
 
 void GameManager::OpenTipText(const std::string& text) {

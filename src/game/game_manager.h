@@ -111,6 +111,10 @@ class GameManager : public Component {
   void GameOverLoadGame();
 
  private:
+  // The panels that halt play while they are open; kPausePanels in the .cpp names their objects.
+  enum class PausePanel { kFloatingMenu, kMap, kNextMap };
+  // Shows or hides the panel; while it is open play halts and the board's input is off.
+  void SetPausePanel(PausePanel panel, bool open);
   void EveryEnemyTurn();
   void InitMapOnMenu();
   void ClearMapFog();

@@ -14,6 +14,7 @@
 #include "platform/tilemap/tilemap.h"
 #include "scenes/scenes.h"
 #include "scenes/widgets.h"
+#include "world/wall_tile_map.h"
 
 namespace fc {
 
@@ -207,13 +208,7 @@ void BuildMainScene(Scene& s) {
   gm->tipText = tip->gameObject();
   gm->tipText->SetActive(false);
 
-  GameObject* wall = s.CreateGameObject("MainMapWall");
-  wall->tag = "Wall";
-  wall->layer = LayerMask::NameToLayer("Collider");
-  // Doors and windows stand over the edge arrows (1), which would hide them; items and
-  // actors (2 and up, placed later) stand over the tiles.
-  wall->AddComponent<Tilemap>()->sortingOrder = 2;
-  wall->AddComponent<TilemapCollider2D>();
+  CreateWallTileMap(s);
 
   s.CreateGameObject("TapFeedback")->AddComponent<TapFeedback>();
   s.CreateGameObject("BoardHints")->AddComponent<BoardHints>()->worldCellText = worldCell;

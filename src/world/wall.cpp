@@ -1,12 +1,10 @@
 #include "world/wall.h"
 
 #include "platform/tilemap/tilemap.h"
-#include "world/create_asset_menu_wall.h"
-#include "world/record_support.h"
 
 namespace fc {
 
-Wall::Wall() : path(kFolder) {}
+Wall::Wall() : PlacedRecord(kFolder) {}
 Wall::Wall(const std::string& fileName, Vec3Int pos, Tilemap* tilemap) : Wall() { InitWall(fileName, pos, tilemap); }
 Wall::Wall(const std::string& fileName, Tilemap* tilemap) : Wall() { InitWall(fileName, tilemap); }
 Wall::Wall(int id, Vec3Int pos, Tilemap* tilemap) : Wall() { InitWall(id, pos, tilemap); }
@@ -20,8 +18,7 @@ Wall* Wall::Apply(std::shared_ptr<const CreateAssetMenuWall> def, Vec3Int pos, T
   if (tilemap && tb) tilemap->SetTile(position, tb);
   tm = ObjectRef(tilemap ? tilemap->gameObject() : nullptr);
   tmComponent_ = tilemap;
-  name = def->name;
-  ID = def->wallID;
+  CopyNameAndId(*def);
   return this;
 }
 
@@ -38,21 +35,11 @@ Tilemap* Wall::GetTilemap() const { return tm.Get() ? tmComponent_ : nullptr; }
 
 void Wall::Destroy() {
   if (Tilemap* map = GetTilemap()) map->SetTile(position, nullptr);
-  position = Vec3Int();
+  BlankSaved();
   WallData = nullptr;
   tb = nullptr;
   tm = ObjectRef();
   tmComponent_ = nullptr;
-  name.clear();
-  ID = 0;
-}
-
-std::shared_ptr<const CreateAssetMenuWall> Wall::FindWallByFileName(const std::string& fileName) const {
-  return record_detail::FindByFileName<CreateAssetMenuWall>(path, fileName);
-}
-
-std::shared_ptr<const CreateAssetMenuWall> Wall::FindWallById(int id) const {
-  return record_detail::FindById<CreateAssetMenuWall>(path, id, [](const CreateAssetMenuWall& d) { return d.wallID; });
 }
 
 }  // namespace fc

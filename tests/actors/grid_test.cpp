@@ -12,7 +12,7 @@
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
 #include "platform/tilemap/tilemap.h"
-#include "support/temp_dir.h"
+#include "support/game_harness.h"
 #include "world/my_data.h"
 #include "world/my_util.h"
 
@@ -100,34 +100,7 @@ TEST(GridGeometry, InGridFollowsTheSettingsOnEveryCall) {
 
 // A map's worth of scene: the wall tile map on "Collider" with tag "Wall", and actors with
 // box colliders.
-class StepTest : public ::testing::Test {
- protected:
-  StepTest() : engine_(EngineConfig{FC_ASSET_SOURCE_DIR, dir_.path(), 1}) {
-    engine_.scenes.Register("Empty", [](Scene&) {});
-    engine_.scenes.LoadNow("Empty");
-    wallTile_.defaultSprite = "Tiles/Wall/wall_0";
-    GameObject* w = scene().CreateGameObject("MainMapWall");
-    w->tag = "Wall";
-    w->layer = LayerMask::NameToLayer("Collider");
-    walls_ = w->AddComponent<Tilemap>();
-    w->AddComponent<TilemapCollider2D>();
-  }
-  Scene& scene() { return *engine_.scenes.active(); }
-  BoxCollider2D* Actor(const std::string& name, const std::string& tag, Vec2 at, const char* layer = "Collider") {
-    GameObject* o = scene().CreateGameObject(name);
-    o->tag = tag;
-    o->layer = LayerMask::NameToLayer(layer);
-    o->transform.localPosition = Vec3(at);
-    o->AddComponent<Rigidbody2D>();
-    return o->AddComponent<BoxCollider2D>();
-  }
-  void Wall(int x, int y) { walls_->SetTile({x, y, 0}, &wallTile_); }
-
-  test::TempDir dir_;
-  Engine engine_;
-  RuleTile wallTile_;
-  Tilemap* walls_ = nullptr;
-};
+class StepTest : public ::testing::Test, protected test::WallMapScene {};
 
 TEST_F(StepTest, StepsAreRefusedOffTheGridOntoWallsAndOntoEnemies) {
   BoxCollider2D* me = Actor("Player", "Player", {3, 0}, "Default");
@@ -258,7 +231,7 @@ TEST_F(StepTest, ShortWaysForStepsAnswerWhatTheFullCastDoes) {
   Actor("Arrow", "Arrow", {-1, -3}, "Arrows")->isTrigger = true;
   Actor("Wide", "Enemy", {3, 2})->size = {0.9f, 2.9f};  // reaches the cells above and below
 
-  const PhysicsWorld& world = *engine_.physics;
+  const PhysicsWorld& world = *h_.engine().physics;
   const int mask = LayerMask::GetMask({"Collider"});
   const int defaultLayer = LayerMask::NameToLayer("Default");
   auto same = [](const RaycastHit2D& a, const RaycastHit2D& b) {

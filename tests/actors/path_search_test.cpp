@@ -13,7 +13,7 @@
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
 #include "platform/tilemap/tilemap.h"
-#include "support/temp_dir.h"
+#include "support/game_harness.h"
 #include "world/my_util.h"
 
 namespace fc {
@@ -85,8 +85,7 @@ TEST(MyTreeTest, AddLinksParentAndChildAndGetNodeTruncates) {
 bool Open(Vec3 from, Vec3 to) { return MyUtil::CheckCanMove(nullptr, from, to); }
 
 TEST(PathSearchTest, OpenGroundGivesShortestLsWithTheFixedTieBreaks) {
-  test::TempDir dir;
-  Engine engine(EngineConfig{FC_ASSET_SOURCE_DIR, dir.path(), 1});
+  test::GameHarness h(1, FC_ASSET_SOURCE_DIR, test::GameHarness::Setup::kEngine);
   struct Case {
     Vec2 end;
     Path path;
@@ -109,8 +108,7 @@ TEST(PathSearchTest, OpenGroundGivesShortestLsWithTheFixedTieBreaks) {
 }
 
 TEST(PathSearchTest, StepTestsAreAskedInSearchOrderAndFindingTheEndCutsThatCellShort) {
-  test::TempDir dir;
-  Engine engine(EngineConfig{FC_ASSET_SOURCE_DIR, dir.path(), 1});
+  test::GameHarness h(1, FC_ASSET_SOURCE_DIR, test::GameHarness::Setup::kEngine);
   std::vector<std::pair<Vec2, Vec2>> asked;
   auto record = [&](Vec3 a, Vec3 b) {
     asked.emplace_back(a.xy(), b.xy());
@@ -168,39 +166,14 @@ TEST(PathSearchTest, WholeAndFractionalStartsSearchAlike) {
 }
 
 // A scene with the wall tile map (TilemapCollider2D on "Collider", tag "Wall").
-class PathSceneTest : public ::testing::Test {
+class PathSceneTest : public ::testing::Test, protected test::WallMapScene {
  protected:
-  PathSceneTest() : engine_(EngineConfig{FC_ASSET_SOURCE_DIR, dir_.path(), 1}) {
-    engine_.scenes.Register("Empty", [](Scene&) {});
-    engine_.scenes.LoadNow("Empty");
-    wallTile_.defaultSprite = "Tiles/Wall/wall_0";
-    GameObject* w = scene().CreateGameObject("MainMapWall");
-    w->tag = "Wall";
-    w->layer = LayerMask::NameToLayer("Collider");
-    walls_ = w->AddComponent<Tilemap>();
-    w->AddComponent<TilemapCollider2D>();
-  }
-  Scene& scene() { return *engine_.scenes.active(); }
-  BoxCollider2D* Actor(const std::string& name, const std::string& tag, Vec2 at) {
-    GameObject* o = scene().CreateGameObject(name);
-    o->tag = tag;
-    o->layer = LayerMask::NameToLayer("Collider");
-    o->transform.localPosition = Vec3(at);
-    o->AddComponent<Rigidbody2D>();
-    return o->AddComponent<BoxCollider2D>();
-  }
-  void Wall(int x, int y) { walls_->SetTile({x, y, 0}, &wallTile_); }
   Path PlayerPath(BoxCollider2D* own, Vec2 start, Vec2 end) {
     return PathSearch(start, end, [own](Vec3 a, Vec3 b) { return MyUtil::CheckCanMove(own, a, b); });
   }
   Path EnemyPath(BoxCollider2D* own, BoxCollider2D* player, Vec2 start, Vec2 end) {
     return PathSearch(start, end, [=](Vec3 a, Vec3 b) { return enemy_probes::CheckCanMove(own, player, a, b); });
   }
-
-  test::TempDir dir_;
-  Engine engine_;
-  RuleTile wallTile_;
-  Tilemap* walls_ = nullptr;
 };
 
 TEST_F(PathSceneTest, ACorridorOf21StepsIsWalkedButNot22) {

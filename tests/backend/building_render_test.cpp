@@ -12,7 +12,7 @@
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
 #include "platform/tilemap/tilemap.h"
-#include "support/temp_dir.h"
+#include "support/game_harness.h"
 
 namespace fc {
 namespace {
@@ -31,11 +31,9 @@ constexpr int kW = 540, kH = 1080;
 
 class BuildingRender : public ::testing::Test {
  protected:
-  BuildingRender() : engine_(EngineConfig{FC_ASSET_SOURCE_DIR, data_.path(), 1}) {
+  BuildingRender() {
     RegisterConnectingTiles();
-    engine_.scenes.Register("Empty", [](Scene&) {});
-    engine_.scenes.LoadNow("Empty");
-    map_ = engine_.scenes.active()->CreateGameObject("MainMapWall")->AddComponent<Tilemap>();
+    map_ = harness_.LoadEmpty().CreateGameObject("MainMapWall")->AddComponent<Tilemap>();
     wall_ = Resources::Load<TileBase>("Tiles/WallTiles").get();
     door_ = Resources::Load<TileBase>("Tiles/DoorTiles").get();
     window_ = Resources::Load<TileBase>("Tiles/WindowTiles").get();
@@ -51,8 +49,8 @@ class BuildingRender : public ::testing::Test {
     ASSERT_TRUE(r.ReadPixels(&frame_));
   }
 
-  test::TempDir data_;
-  Engine engine_;
+  test::GameHarness harness_{1, FC_ASSET_SOURCE_DIR, test::GameHarness::Setup::kEngine};
+  Engine& engine_ = harness_.engine();
   Tilemap* map_ = nullptr;
   const TileBase* wall_ = nullptr;
   const TileBase* door_ = nullptr;

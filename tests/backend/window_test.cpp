@@ -10,7 +10,7 @@
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/ui.h"
-#include "support/temp_dir.h"
+#include "support/game_harness.h"
 
 namespace fc {
 namespace {
@@ -36,12 +36,11 @@ class Window : public ::testing::Test {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
   }
-  Window() : engine_(EngineConfig{FC_ASSET_SOURCE_DIR, dir_.path(), 1}) {
-    engine_.scenes.Register("Test", [](Scene&) {});
-    engine_.scenes.LoadNow("Test");
+  Window() {
+    h_.LoadEmpty("Test");
   }
-  test::TempDir dir_;
-  Engine engine_;
+  test::GameHarness h_{1, FC_ASSET_SOURCE_DIR, test::GameHarness::Setup::kEngine};
+  Engine& engine_ = h_.engine();
 };
 
 TEST_F(Window, RunsFramesKeepsTheLayoutAndGivesBackTheBackend) {

@@ -7,25 +7,12 @@
 #include "platform/scene/scene.h"
 #include "platform/ui/ui.h"
 #include "scenes/scenes.h"
-#include "support/map_fixture.h"
+#include "support/game_harness.h"
 #include "world/my_util.h"
 
 namespace fc::test {
 
-FrontEndTest::FrontEndTest() : engine_(EngineConfig{FC_ASSET_SOURCE_DIR, dir_.path(), 1}) {
-  ResetGameStatics();
-  RegisterGame(engine_);
-  EnsureAudioManager();
-}
-
-FrontEndTest::~FrontEndTest() {
-  engine_.scenes.Shutdown();
-  ResetGameStatics();
-}
-
-void FrontEndTest::Step(int frames) {
-  for (int i = 0; i < frames; ++i) engine_.Step(HeadlessBackend::kStep);
-}
+void FrontEndTest::Step(int frames) { harness_.Step(frames); }
 
 void FrontEndTest::Open(const std::string& scene) {
   ASSERT_TRUE(engine_.scenes.LoadNow(scene));
@@ -40,8 +27,7 @@ GameObject* FrontEndTest::Object(const std::string& name) const {
 }
 
 Button* FrontEndTest::ButtonNamed(const std::string& name) const {
-  GameObject* o = Object(name);
-  return o ? o->GetComponent<Button>() : nullptr;
+  return ComponentOf<Button>(Object(name));
 }
 
 bool FrontEndTest::Press(const std::string& name) {
@@ -59,15 +45,8 @@ std::vector<std::string> FrontEndTest::UsableButtons() const {
   return out;
 }
 
-MainMenuManager* FrontEndTest::Menu() const {
-  GameObject* o = Object("MainMenuManager");
-  return o ? o->GetComponent<MainMenuManager>() : nullptr;
-}
-
-TutorialManage* FrontEndTest::TutorialManager() const {
-  GameObject* o = Object("TutorialManage");
-  return o ? o->GetComponent<TutorialManage>() : nullptr;
-}
+MainMenuManager* FrontEndTest::Menu() const { return ComponentOf<MainMenuManager>(Object("MainMenuManager")); }
+TutorialManage* FrontEndTest::TutorialManager() const { return ComponentOf<TutorialManage>(Object("TutorialManage")); }
 
 void FrontEndTest::WriteSave() { MyUtil::SaveSaveData(); }
 bool FrontEndTest::HasSave() const { return MyUtil::hasSaveFile(); }

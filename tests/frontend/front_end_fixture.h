@@ -6,7 +6,7 @@
 
 #include "platform/audio/audio.h"
 #include "platform/engine.h"
-#include "support/temp_dir.h"
+#include "support/game_harness.h"
 
 namespace fc {
 class Button;
@@ -17,12 +17,10 @@ class TutorialManage;
 
 namespace fc::test {
 
-// The whole game registered on a headless engine with its own data folder and a fixed seed,
-// the audio manager made as the app makes it; scenes are stepped at 1/60 s.
+// The test harness with the whole game and the audio manager; scenes are stepped at 1/60 s.
 class FrontEndTest : public ::testing::Test {
  protected:
-  FrontEndTest();
-  ~FrontEndTest() override;
+  FrontEndTest() = default;
 
   void Step(int frames = 1);
   // Loads a scene now and runs its first frame (the components' Start).
@@ -43,8 +41,8 @@ class FrontEndTest : public ::testing::Test {
   bool HasSave() const;
   RecorderAudioDevice& Recorder() const;
 
-  TempDir dir_;
-  Engine engine_;
+  GameHarness harness_;
+  Engine& engine_ = harness_.engine();
 };
 
 }  // namespace fc::test

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
 #include "mapgen/connecting_tiles.h"
@@ -11,7 +10,7 @@
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
 #include "platform/tilemap/tilemap.h"
-#include "support/temp_dir.h"
+#include "support/game_harness.h"
 
 namespace fc {
 namespace {
@@ -31,19 +30,17 @@ RuleTile::Rule CodeAt(int slot, int code, const std::string& sprite) {
 class ConnectingTilesTest : public ::testing::Test {
  protected:
   explicit ConnectingTilesTest(fs::path assets = FC_ASSET_SOURCE_DIR)
-      : engine_(EngineConfig{assets.empty() ? assetDir_.path() : assets, dataDir_.path(), 1}) {
+      : h_(1, std::move(assets), test::GameHarness::Setup::kEngine) {
     RegisterConnectingTiles();
-    engine_.scenes.Register("Empty", [](Scene&) {});
-    engine_.scenes.LoadNow("Empty");
-    map_ = engine_.scenes.active()->CreateGameObject("MainMapWall")->AddComponent<Tilemap>();
+    map_ = h_.LoadEmpty().CreateGameObject("MainMapWall")->AddComponent<Tilemap>();
   }
   std::string Sprite(int x, int y) const {
     const TileData* d = map_->GetCellData({x, y, 0});
     return d ? d->sprite : "<empty>";
   }
 
-  test::TempDir assetDir_, dataDir_;
-  Engine engine_;
+  test::GameHarness h_;
+  Engine& engine_ = h_.engine();
   Tilemap* map_ = nullptr;
 };
 
@@ -243,11 +240,7 @@ class ConnectingTilesDataTest : public ConnectingTilesTest {
   ConnectingTilesDataTest() : ConnectingTilesTest(fs::path()) {
     for (const char* p : {"Tiles/a.png", "Tiles/b.png"}) Write(p, "png");
   }
-  void Write(const std::string& rel, const std::string& text) {
-    fs::path f = assetDir_.path() / rel;
-    fs::create_directories(f.parent_path());
-    std::ofstream(f) << text;
-  }
+  void Write(const std::string& rel, const std::string& text) { h_.WriteAsset(rel, text); }
 };
 
 TEST_F(ConnectingTilesDataTest, DataFieldsAreReadAndChecked) {

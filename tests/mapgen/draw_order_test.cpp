@@ -12,7 +12,7 @@
 #include "mapgen/main_map_manager.h"
 #include "mapgen/map_test_util.h"
 #include "platform/core/random.h"
-#include "support/map_fixture.h"
+#include "support/game_harness.h"
 #include "world/my_data.h"
 #include "world/records.h"
 #include "world/save_data.h"

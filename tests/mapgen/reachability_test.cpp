@@ -13,7 +13,7 @@
 #include "mapgen/main_map_manager.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/game_object.h"
-#include "support/map_fixture.h"
+#include "support/game_harness.h"
 #include "world/landmark.h"
 #include "world/main_map_data.h"
 #include "world/item.h"

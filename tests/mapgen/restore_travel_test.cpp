@@ -10,7 +10,7 @@
 #include "platform/physics/physics.h"
 #include "platform/scene/game_object.h"
 #include "platform/tilemap/tilemap.h"
-#include "support/map_fixture.h"
+#include "support/game_harness.h"
 #include "world/floor.h"
 #include "world/item.h"
 #include "world/landmark.h"

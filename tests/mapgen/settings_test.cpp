@@ -11,7 +11,7 @@
 
 #include "mapgen/main_map_manager.h"
 #include "mapgen/map_test_util.h"
-#include "support/map_fixture.h"
+#include "support/game_harness.h"
 #include "support/temp_dir.h"
 #include "world/my_data.h"
 #include "world/records.h"
@@ -146,11 +146,7 @@ TEST(Settings, ADifficultyBeyondThePoolPlacesWhatFits) {
 // A settings file that the game cannot run with is refused when it is loaded, and the map is
 // built on the defaults.
 TEST(Settings, ASettingsFileWithATooSmallGridIsRefusedAndTheDefaultsBuild) {
-  TempDir assets;
-  for (const auto& e : std::filesystem::directory_iterator(FC_ASSET_SOURCE_DIR))
-    if (e.path().filename() != "MyData.json")
-      std::filesystem::create_symlink(e.path(), assets.path() / e.path().filename());
-  std::ofstream(assets.path() / "MyData.json") << R"({"kind": "MyData", "mainMapCols": 2, "mainMapRows": 2})";
+  ShippedAssetsWith assets("MyData.json", R"({"kind": "MyData", "mainMapCols": 2, "mainMapRows": 2})");
 
   MapFixture fx(25, assets.path());
   testing::internal::CaptureStderr();

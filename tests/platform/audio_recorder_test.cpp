@@ -5,16 +5,15 @@
 #include "platform/audio/audio.h"
 #include "platform/engine.h"
 #include "platform/scene/game_object.h"
-#include "support/temp_dir.h"
+#include "support/game_harness.h"
 
 namespace fc {
 namespace {
 
 TEST(AudioRecorder, KeepsTheLatestCallsInOrderAndNoMore) {
-  test::TempDir dir;
-  Engine engine(EngineConfig{FC_ASSET_SOURCE_DIR, dir.path(), 1});
-  engine.scenes.Register("Empty", [](Scene&) {});
-  engine.scenes.LoadNow("Empty");
+  test::GameHarness h(1, FC_ASSET_SOURCE_DIR, test::GameHarness::Setup::kEngine);
+  Engine& engine = h.engine();
+  h.LoadEmpty();
   auto& rec = dynamic_cast<RecorderAudioDevice&>(engine.backend().Audio());
   AudioSource* src = engine.scenes.active()->CreateGameObject("Source")->AddComponent<AudioSource>();
   auto clip = std::make_shared<AudioClip>();

@@ -14,7 +14,7 @@
 #include "platform/scene/game_object.h"
 #include "platform/scene/sprite_renderer.h"
 #include "platform/ui/ui.h"
-#include "support/temp_dir.h"
+#include "support/game_harness.h"
 
 namespace fc {
 namespace {
@@ -36,9 +36,8 @@ class Waits : public Component {
 
 class DueTime : public ::testing::Test {
  public:
-  DueTime() : engine_(EngineConfig{FC_ASSET_SOURCE_DIR, dir_.path(), 1}), backend_(engine_) {
-    engine_.scenes.Register("Empty", [](Scene&) {});
-    engine_.scenes.LoadNow("Empty");
+  DueTime() : backend_(engine_) {
+    h_.LoadEmpty();
     obj_ = engine_.scenes.active()->CreateGameObject("Waiter");
     waits_ = obj_->AddComponent<Waits>();
     backend_.Step(2);
@@ -53,8 +52,8 @@ class DueTime : public ::testing::Test {
     }
     return n;
   }
-  test::TempDir dir_;
-  Engine engine_;
+  test::GameHarness h_{1, FC_ASSET_SOURCE_DIR, test::GameHarness::Setup::kEngine};
+  Engine& engine_ = h_.engine();
   HeadlessBackend backend_;
   GameObject* obj_ = nullptr;
   Waits* waits_ = nullptr;

@@ -8,7 +8,7 @@
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/engine.h"
 #include "platform/scene/game_object.h"
-#include "support/temp_dir.h"
+#include "support/game_harness.h"
 
 namespace fc {
 namespace {
@@ -38,15 +38,15 @@ class Probe : public Component {
 
 class EngineCore : public ::testing::Test {
  protected:
-  EngineCore() : engine_(EngineConfig{FC_ASSET_SOURCE_DIR, dir_.path(), 1}), backend_(engine_) {
+  EngineCore() : backend_(engine_) {
     engine_.scenes.Register("Empty", [](Scene&) {});
     engine_.scenes.Register("Other", [](Scene& s) { s.CreateGameObject("OtherRoot"); });
     engine_.scenes.LoadNow("Empty");
   }
   Scene& scene() { return *engine_.scenes.active(); }
   Log log_;  // outlives the engine: components log from OnDestroy
-  test::TempDir dir_;
-  Engine engine_;
+  test::GameHarness h_{1, FC_ASSET_SOURCE_DIR, test::GameHarness::Setup::kEngine};
+  Engine& engine_ = h_.engine();
   HeadlessBackend backend_;
 };
 

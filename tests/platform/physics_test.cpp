@@ -9,7 +9,7 @@
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
 #include "platform/tilemap/tilemap.h"
-#include "support/temp_dir.h"
+#include "support/game_harness.h"
 
 namespace fc {
 namespace {
@@ -39,9 +39,8 @@ const int kColliderMask = LayerMask::GetMask({"Collider"});
 
 class PhysicsTest : public ::testing::Test {
  protected:
-  PhysicsTest() : engine_(EngineConfig{FC_ASSET_SOURCE_DIR, dir_.path(), 1}), backend_(engine_) {
-    engine_.scenes.Register("Empty", [](Scene&) {});
-    engine_.scenes.LoadNow("Empty");
+  PhysicsTest() : backend_(engine_) {
+    h_.LoadEmpty();
   }
   Scene& scene() { return *engine_.scenes.active(); }
 
@@ -71,8 +70,8 @@ class PhysicsTest : public ::testing::Test {
 
   PlainTile solid_{true}, open_{false};
   std::vector<std::string> log_;  // outlives the engine
-  test::TempDir dir_;
-  Engine engine_;
+  test::GameHarness h_{1, FC_ASSET_SOURCE_DIR, test::GameHarness::Setup::kEngine};
+  Engine& engine_ = h_.engine();
   HeadlessBackend backend_;
 };
 

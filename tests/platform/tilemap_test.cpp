@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -9,7 +8,7 @@
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
 #include "platform/tilemap/tilemap.h"
-#include "support/temp_dir.h"
+#include "support/game_harness.h"
 
 namespace fc {
 namespace {
@@ -39,24 +38,18 @@ class SpyTile : public RuleTile {
 
 class TilemapTest : public ::testing::Test {
  protected:
-  TilemapTest() : engine_(EngineConfig{assets_.path(), data_.path(), 1}) {
-    engine_.scenes.Register("Empty", [](Scene&) {});
-    engine_.scenes.LoadNow("Empty");
-    map_ = engine_.scenes.active()->CreateGameObject("Map")->AddComponent<Tilemap>();
+  TilemapTest() {
+    map_ = h_.LoadEmpty().CreateGameObject("Map")->AddComponent<Tilemap>();
     for (const char* p : {"Tiles/a", "Tiles/b", "Tiles/lone"}) Write(std::string(p) + ".png", "png");
   }
-  void Write(const std::string& rel, const std::string& text) {
-    fs::path f = assets_.path() / rel;
-    fs::create_directories(f.parent_path());
-    std::ofstream(f) << text;
-  }
+  void Write(const std::string& rel, const std::string& text) { h_.WriteAsset(rel, text); }
   std::string Sprite(Vec3Int c) const {
     const TileData* d = map_->GetCellData(c);
     return d ? d->sprite : "<empty>";
   }
 
-  test::TempDir assets_, data_;
-  Engine engine_;
+  test::GameHarness h_{1, "", test::GameHarness::Setup::kEngine};
+  Engine& engine_ = h_.engine();
   Tilemap* map_ = nullptr;
 };
 

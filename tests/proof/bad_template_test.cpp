@@ -2,7 +2,6 @@
 // scene without throwing: a designer's slip never stops the game. (Found by fuzz_assets.)
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <ostream>
 #include <string>
 
@@ -10,7 +9,7 @@
 #include "platform/scene/game_object.h"
 #include "platform/scene/object_template.h"
 #include "platform/scene/scene.h"
-#include "support/temp_dir.h"
+#include "support/game_harness.h"
 
 namespace fc {
 namespace {
@@ -23,16 +22,10 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.text; }
 
 class BadTemplate : public ::testing::TestWithParam<Case> {
  protected:
-  BadTemplate() : engine_(EngineConfig{assets_.path(), data_.path(), 1}) {
-    engine_.scenes.Register("Empty", [](Scene&) {});
-    engine_.scenes.LoadNow("Empty");
-  }
-  void Write(const std::string& text) {
-    std::filesystem::create_directories(assets_.path() / "Templates");
-    std::ofstream(assets_.path() / "Templates" / "Bad.json") << text;
-  }
-  test::TempDir assets_, data_;
-  Engine engine_;
+  BadTemplate() { h_.LoadEmpty(); }
+  void Write(const std::string& text) { h_.WriteAsset("Templates/Bad.json", text); }
+  test::GameHarness h_{1, "", test::GameHarness::Setup::kEngine};
+  Engine& engine_ = h_.engine();
 };
 
 TEST_P(BadTemplate, LoadsAsNothingOrCopiesWithoutThrowing) {

@@ -84,10 +84,7 @@ TEST(CraftedFiles, AnEnemyWithoutHpInASaveIsNotBroughtBack) {
 }
 
 TEST(CraftedFiles, SettingsWhoseSumsOverflowKeepTheirOtherValues) {
-  test::TempDir assets;
-  for (const auto& e : fs::directory_iterator(fs::canonical(FC_ASSET_SOURCE_DIR)))
-    if (e.path().filename() != "MyData.json") fs::create_symlink(e.path(), assets.path() / e.path().filename());
-  fs::copy_file(kCrafted / "MyData_action_recovery_int_max.json", assets.path() / "MyData.json");
+  test::ShippedAssetsWith assets("MyData.json", ReadFile(kCrafted / "MyData_action_recovery_int_max.json"));
   GameHarness h(2, assets.path().string());
   testing::internal::CaptureStderr();
   h.Load("Main");

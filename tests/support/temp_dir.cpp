@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <fstream>
 #include <random>
 
 namespace fc::test {
@@ -19,6 +20,13 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);
+}
+
+ShippedAssetsWith::ShippedAssetsWith(const std::string& file, const std::string& bytes) {
+  namespace fs = std::filesystem;
+  for (const auto& e : fs::directory_iterator(fs::canonical(FC_ASSET_SOURCE_DIR)))
+    if (e.path().filename() != file) fs::create_symlink(e.path(), dir_.path() / e.path().filename());
+  std::ofstream(dir_.path() / file, std::ios::binary) << bytes;
 }
 
 }  // namespace fc::test

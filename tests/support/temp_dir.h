@@ -17,4 +17,15 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// The shipped assets linked into a fresh folder, with the root file `file` written as `bytes`
+// in place of the shipped one.
+class ShippedAssetsWith {
+ public:
+  ShippedAssetsWith(const std::string& file, const std::string& bytes);
+  const std::filesystem::path& path() const { return dir_.path(); }
+
+ private:
+  TempDir dir_;
+};
+
 }  // namespace fc::test

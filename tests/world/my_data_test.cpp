@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -103,8 +102,7 @@ TEST(MyDataDefaults, AreTheTableValuesWithExactFloats) {
 }
 
 TEST(MyDataInstance, WithoutAnAssetGivesTheDefaultsAndTheSameRecordEveryTime) {
-  test::TempDir emptyRoot;
-  WorldEnv env(emptyRoot.path());
+  WorldEnv env("");  // an asset folder of its own, empty
   const MyData& a = MyData::Instance();
   EXPECT_EQ(Fields(a), Fields(MyData()));
   EXPECT_EQ(&a, &MyData::Instance());
@@ -142,10 +140,9 @@ TEST(MyDataInstance, ADesignerAssetOverridesAndMissingMembersKeepTheirDefaults) 
 }
 
 TEST(MyDataInstance, IsLoadedOnceUntilReset) {
-  test::TempDir root;
-  auto write = [&](const std::string& text) { std::ofstream(root.path() / "MyData.json") << text; };
+  WorldEnv env("");
+  auto write = [&](const std::string& text) { env.WriteAsset("MyData.json", text); };
   write(R"({"kind":"MyData","foodSpend":8})");
-  WorldEnv env(root.path());
   EXPECT_EQ(MyData::Instance().foodSpend, 8);
   write(R"({"kind":"MyData","foodSpend":9})");
   env.engine().resources.ClearCache();
@@ -160,9 +157,8 @@ TEST(MyDataInstance, IsLoadedOnceUntilReset) {
 }
 
 TEST(MyDataInstance, AnAssetOfAnotherKindIsNotTheSettingsAndIsNotReported) {
-  test::TempDir root;
-  std::ofstream(root.path() / "MyData.json") << R"({"kind":"Floor","foodSpend":8})";
-  WorldEnv env(root.path());
+  WorldEnv env("");
+  env.WriteAsset("MyData.json", R"({"kind":"Floor","foodSpend":8})");
   testing::internal::CaptureStderr();
   EXPECT_EQ(MyData::Instance().foodSpend, 5);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
@@ -186,9 +182,8 @@ struct Refusal {
 class MyDataRefusal : public testing::TestWithParam<Refusal> {};
 
 TEST_P(MyDataRefusal, TakesTheDefaultForThatFieldOnly) {
-  test::TempDir root;
-  std::ofstream(root.path() / "MyData.json") << R"({"kind":"MyData","nextMapSpend":40,)" << GetParam().members << "}";
-  WorldEnv env(root.path());
+  WorldEnv env("");
+  env.WriteAsset("MyData.json", R"({"kind":"MyData","nextMapSpend":40,)" + std::string(GetParam().members) + "}");
   testing::internal::CaptureStderr();
   (void)MyData::Instance();
   MyData::ResetInstance();  // a second load reports nothing new
@@ -244,11 +239,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Values the game can use are taken as they are.
 TEST(MyDataFields, UsableValuesAreTaken) {
-  test::TempDir root;
-  std::ofstream(root.path() / "MyData.json")
-      << R"({"kind":"MyData","maxBuildingSquareCount":0,"actionSpend":10.0,"mainMapCols":63,"mainMapRows":64,)"
-         R"("enemyMaxHP":1000000,"playerAttack":34.5,"mapSizeX":1024})";
-  WorldEnv env(root.path());
+  WorldEnv env("");
+  env.WriteAsset("MyData.json",
+                 R"({"kind":"MyData","maxBuildingSquareCount":0,"actionSpend":10.0,"mainMapCols":63,"mainMapRows":64,)"
+                 R"("enemyMaxHP":1000000,"playerAttack":34.5,"mapSizeX":1024})");
   testing::internal::CaptureStderr();
   const MyData& d = MyData::Instance();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
@@ -263,9 +257,8 @@ TEST(MyDataFields, UsableValuesAreTaken) {
 }
 
 TEST(MyDataRefusalReport, IsGivenOnceAndAMalformedFileGivesTheDefaultsToo) {
-  test::TempDir root;
-  std::ofstream(root.path() / "MyData.json") << R"({"kind":"MyData","mainMapCols":)";
-  WorldEnv env(root.path());
+  WorldEnv env("");
+  env.WriteAsset("MyData.json", R"({"kind":"MyData","mainMapCols":)");
   testing::internal::CaptureStderr();
   EXPECT_EQ(Fields(MyData::Instance()), Fields(MyData()));
   MyData::ResetInstance();

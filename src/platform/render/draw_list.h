@@ -6,11 +6,12 @@
 //
 // Contract for a backend drawing a DrawList:
 // - Coordinates are window pixels, origin top-left, y down, for the ScreenLayout the list was
-//   built for. Rectangles are whole pixels; a command never has an empty rectangle.
+//   built for. Rectangles are whole pixels (text boxes aside); Fill, Image and Clip
+//   rectangles are never empty.
 // - The list covers every window pixel (bars, then the canvas colour or a picture that hides
 //   the whole canvas), so the window needs no clear first.
 // - Colours are straight (not premultiplied) RGBA, each part 0..1; a backend turns a part into
-//   a byte with ColorByte. A command never has a colour of alpha 0.
+//   a byte with ColorByte. No command has a colour whose alpha is 0.
 // - The list starts and ends unclipped; Clip limits the commands after it to its rectangle
 //   until Unclip.
 // - Strings (picture paths, texts) point into the scenes: draw the list in the frame it was
@@ -59,7 +60,7 @@ constexpr Color kFocusRing{1.0f, 0.92f, 0.55f, 1.0f};
 
 enum class DrawOp : uint8_t {
   Fill,    // `dst` filled with `color` (blended when its alpha is below 1, else replaced)
-  Image,   // pieces of the picture `sprite`, tinted, into `dst`
+  Image,   // pieces of the picture `sprite`, tinted, laid over `dst` (source-over blending)
   Text,    // `text` set in `box`
   Clip,    // later commands draw only inside `dst`
   Unclip,  // later commands draw anywhere

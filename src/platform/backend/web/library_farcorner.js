@@ -17,6 +17,10 @@
 // pass ~4 M pixels). Set Module.fcPlaceCanvas = false to place the canvas yourself: the backend
 // then only reads its CSS size.
 //
+// Module.arguments may hold --seed N (a repeatable world) or the bot's arguments
+// (--headless --autoplay --games K --seed N): the bot then plays in the page without drawing
+// and prints one JSON line per game through Module.print, as the native build does.
+//
 // What the backend gives the page, on Module, once the runtime is up:
 //   Module.fcUnlockAudio()    resumes the WebAudio context; call it inside a tap's handler
 //                             (the tap-to-start overlay). The first touch, click or key on the
