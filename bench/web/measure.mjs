@@ -76,6 +76,30 @@ async function idle(browser, url) {
   await context.close();
 }
 
+// The bot inside the page (?autoplay), timed, its results held against the native build's.
+async function botInChromium(browser, url) {
+  const args = ['--headless', '--autoplay', '--games', '3', '--seed', '1'];
+  const want = execFileSync(native, args, { encoding: 'utf8' }).trim().split('\n');
+  const runs = [];
+  let same = true;
+  for (let i = 0; i < 3; i++) {
+    const context = await browser.newContext(phone);
+    const page = await context.newPage();
+    await page.goto(`${url}?autoplay&games=3&seed=1`);
+    await page.waitForFunction((n) => (window.fcPrinted || []).length >= n, want.length, { timeout: 120000 });
+    const got = await page.evaluate(() => ({ lines: fcPrinted.map((p) => p.text), ms: fcPrinted[fcPrinted.length - 1].ms - fcRuntimeMs }));
+    same = same && got.lines.join('\n') === want.join('\n');
+    if (!same && i === 0) console.log(`the bot in Chromium differs from native:\n${got.lines.join('\n')}\nnative:\n${want.join('\n')}`);
+    runs.push(got.ms);
+    await context.close();
+  }
+  const t = process.hrtime.bigint();
+  execFileSync(native, args, { stdio: 'ignore' });
+  const nat = Number(process.hrtime.bigint() - t) / 1e6;
+  console.log(`bot in Chromium, 3 games of seed 1 (results ${same ? 'identical to' : 'NOT identical to'} native): median ${median(runs).toFixed(0)} ms ` +
+    `from the runtime's start to the last result (${runs.map((x) => x.toFixed(0)).join(', ')}); native ${nat.toFixed(0)} ms wall`);
+}
+
 function bot() {
   const args = ['--headless', '--autoplay', '--games', '3', '--seed', '1'];
   const time = (cmd, a) => {
@@ -99,6 +123,7 @@ const browser = await launch();
 try {
   await firstFrame(browser, served.url);
   await idle(browser, served.url);
+  await botInChromium(browser, served.url);
 } finally {
   await browser.close();
   served.server.close();

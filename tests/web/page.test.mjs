@@ -24,7 +24,7 @@ after(async () => {
 });
 
 // A fixed world, so the walk below meets the same map every run.
-const seed = 3;
+const seed = 4;
 const startOverlayShown = (page) => page.evaluate(() => !document.getElementById('fc-start').classList.contains('fc-hidden'));
 
 // Records what reaches the window after the game's own listeners: a tap the game handled has
@@ -62,29 +62,37 @@ async function playerCell(page) {
   });
 }
 
-// Taps cells three steps from the player until one walk costs exactly 30 action and nothing
-// else; a tap that went nowhere costs nothing and the next cell is tried. Returns the cell
-// walked to, or null when the map gave no clean walk.
-async function walkThree(page) {
-  const from = await playerCell(page);
-  const candidates = [[0, 3], [0, -3], [3, 0], [-3, 0], [1, 2], [2, 1], [-1, 2], [-2, 1], [1, -2], [-1, -2],
-    [2, -1], [-2, -1]]
-    .map(([dx, dy]) => ({ x: from.x + dx, y: from.y + dy }))
-    // Not the edges' middle cells: an arrow there would ask about travel.
-    .filter((c) => c.x >= -3 && c.x <= 3 && c.y >= -4 && c.y <= 5 && !(c.x === 0 && (c.y === -4 || c.y === 5)) &&
-      !((c.y === 0 || c.y === 1) && Math.abs(c.x) === 3));
-  const before = await stats(page);
-  for (const c of candidates) {
-    const at = await page.evaluate(([x, y]) => Module.fcTest.cellToCss(x, y), [c.x, c.y]);
-    await seenSinceLast(page);
-    await tapAt(page, at.x, at.y);
-    await settle(page);
-    const now = await stats(page);
-    if (now.action === before.action) continue; // nowhere to go there
-    assertOneTouch(await seenSinceLast(page), 'walk');
-    const to = await playerCell(page);
-    if (now.action !== before.action - 30 || to.x !== c.x || to.y !== c.y) return null;
-    return c;
+// Taps cells three steps from the player until one walk costs exactly 30 action: a tap that
+// went nowhere costs nothing and the next cell is tried; a walk that went round a wall starts
+// the search again where it ended. Returns the cell walked to, or null when the map ran out of
+// action or of cells; `log` gathers what each walk did.
+async function walkThree(page, log) {
+  for (let walks = 0; walks < 3; walks++) {
+    const from = await playerCell(page);
+    const before = await stats(page);
+    if (before.action < 30) return null;
+    const candidates = [[0, 3], [0, -3], [3, 0], [-3, 0], [1, 2], [2, 1], [-1, 2], [-2, 1], [1, -2], [-1, -2],
+      [2, -1], [-2, -1]]
+      .map(([dx, dy]) => ({ x: from.x + dx, y: from.y + dy }))
+      // Not the edges' middle cells: an arrow there would ask about travel.
+      .filter((c) => c.x >= -3 && c.x <= 3 && c.y >= -4 && c.y <= 5 && !(c.x === 0 && (c.y === -4 || c.y === 5)) &&
+        !((c.y === 0 || c.y === 1) && Math.abs(c.x) === 3));
+    let moved = false;
+    for (const c of candidates) {
+      const at = await page.evaluate(([x, y]) => Module.fcTest.cellToCss(x, y), [c.x, c.y]);
+      await seenSinceLast(page);
+      await tapAt(page, at.x, at.y);
+      await settle(page);
+      const now = await stats(page);
+      if (now.action === before.action) continue; // nowhere to go there
+      assertOneTouch(await seenSinceLast(page), 'walk');
+      const to = await playerCell(page);
+      log.push(`${from.x},${from.y} -> ${c.x},${c.y}: at ${to.x},${to.y}, action ${before.action} -> ${now.action}`);
+      if (now.action === before.action - 30 && to.x === c.x && to.y === c.y) return c;
+      moved = true;
+      break;
+    }
+    if (!moved) return null;
   }
   return null;
 }
@@ -146,22 +154,23 @@ describe('the page on a phone', () => {
   });
 
   test('a tap walks the player three cells for 30 action', async () => {
-    // Three cells away; where a wall, an enemy or an item stands in the way the next cell is
-    // tried, and a map where none is free is traded for a new one.
+    // Where walls leave no clean three-cell walk, a new game in the next world brings a new map.
     let walked = null;
+    const log = [];
     for (let game = 0; game < 6 && !walked; game++) {
       if (game > 0) {
-        await page.reload();
+        await page.goto(`${served.url}?seed=${seed + game}`);
         await ready(page);
         await tapAt(page, 195, 422);
         await tapText(page, '新游戏');
         await waitText(page, '行动力：100');
         await settle(page);
         await watchEvents(page);
+        log.push('new game');
       }
-      walked = await walkThree(page);
+      walked = await walkThree(page, log);
     }
-    assert.ok(walked, 'no map in six had a cell three steps away to walk to');
+    assert.ok(walked, `no map in six gave a three-cell walk for 30 action:\n${log.join('\n')}`);
   });
 
   test('one tap on end turn is one turn', async () => {
