@@ -9,8 +9,8 @@
 
 #include <unistd.h>
 
-#include "actors/step_probe.h"
-#include "actors/enemy_probes.h"
+#include "grid/step_probe.h"
+#include "grid/enemy_probes.h"
 #include "actors/path_search.h"
 #include "mapgen/connecting_tiles.h"
 #include "platform/engine.h"
@@ -18,7 +18,7 @@
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
 #include "platform/tilemap/tilemap.h"
-#include "world/my_util.h"
+#include "grid/my_util_grid.h"
 #include "world/wall_tile_map.h"
 
 namespace fc {

@@ -1,11 +1,11 @@
-#include "actors/step_probe.h"
+#include "grid/step_probe.h"
 #include "actors/board_hints.h"
 
 #include <algorithm>
 #include <map>
 #include <string_view>
 
-#include "actors/enemy_probes.h"
+#include "grid/enemy_probes.h"
 #include "game/current_map.h"
 #include "game/game_manager.h"
 #include "platform/engine.h"
@@ -18,7 +18,7 @@
 #include "world/create_asset_menu_role.h"
 #include "world/main_map_data.h"
 #include "world/my_data.h"
-#include "world/my_util.h"
+#include "grid/my_util_grid.h"
 #include "world/role.h"
 #include "world/save_data.h"
 

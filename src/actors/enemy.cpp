@@ -1,11 +1,11 @@
-#include "actors/step_probe.h"
+#include "grid/step_probe.h"
 #include "actors/enemy.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdint>
 
-#include "actors/enemy_probes.h"
+#include "grid/enemy_probes.h"
 #include "actors/path_search.h"
 #include "actors/walk.h"
 #include "frontend/audio_manager.h"
@@ -18,7 +18,7 @@
 #include "world/create_asset_menu_role.h"
 #include "world/main_map_data.h"
 #include "world/my_data.h"
-#include "world/my_util.h"
+#include "grid/my_util_grid.h"
 #include "world/role.h"
 
 namespace fc {

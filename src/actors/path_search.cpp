@@ -6,7 +6,7 @@
 
 #include "actors/my_tree.h"
 #include "platform/core/bit_cast.h"
-#include "world/my_util.h"
+#include "grid/my_util_grid.h"
 
 namespace fc {
 

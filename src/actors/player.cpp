@@ -1,4 +1,4 @@
-#include "actors/step_probe.h"
+#include "grid/step_probe.h"
 #include "actors/player.h"
 
 #include "actors/board_hints.h"
@@ -15,7 +15,8 @@
 #include "platform/scene/sprite_renderer.h"
 #include "world/main_map_data.h"
 #include "world/my_data.h"
-#include "world/my_util.h"
+#include "game/my_util_ui.h"
+#include "grid/my_util_grid.h"
 #include "world/role.h"
 
 namespace fc {

@@ -6,6 +6,7 @@
 #include "platform/storage/storage.h"
 #include "platform/ui/ui.h"
 #include "world/my_data.h"
+#include "frontend/my_util_panel.h"
 #include "world/my_util.h"
 #include "world/save_data.h"
 

@@ -20,6 +20,8 @@
 #include "world/item.h"
 #include "world/main_map_data.h"
 #include "world/my_data.h"
+#include "frontend/my_util_panel.h"
+#include "game/my_util_ui.h"
 #include "world/my_util.h"
 #include "world/role.h"
 #include "world/save_data.h"

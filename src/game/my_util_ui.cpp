@@ -1,8 +1,9 @@
+#include "game/my_util_ui.h"
+
 #include "game/game_manager.h"
 #include "platform/engine.h"
 #include "platform/scene/game_object.h"
 #include "platform/ui/ui.h"
-#include "world/my_util.h"
 
 namespace fc {
 
@@ -12,11 +13,6 @@ bool MyUtil::SwitchBaseInputValidity(bool inputValidity) {
     for (Button* b : panel->GetComponentsInChildren<Button>()) b->interactable = r;
   GameManager::inputValidity = r;
   return r;
-}
-
-void MyUtil::SetAllButtonInteractableInPanel(GameObject* panel, bool isInteractable) {
-  if (!panel) return;
-  for (Button* b : panel->GetComponentsInChildren<Button>()) b->interactable = isInteractable;
 }
 
 }  // namespace fc

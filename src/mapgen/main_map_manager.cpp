@@ -19,7 +19,7 @@
 #include "world/create_asset_menu_role.h"
 #include "world/main_map_data.h"
 #include "world/my_data.h"
-#include "world/my_util.h"
+#include "grid/my_util_grid.h"
 #include "world/records.h"
 #include "world/save_data.h"
 

@@ -23,7 +23,7 @@
 #include "support/game_harness.h"
 #include "world/item.h"
 #include "world/main_map_data.h"
-#include "world/my_util.h"
+#include "grid/my_util_grid.h"
 #include "world/role.h"
 #include "world/save_data.h"
 #include "world/wall.h"

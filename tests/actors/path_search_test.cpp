@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "actors/enemy_probes.h"
+#include "grid/enemy_probes.h"
 #include "actors/my_tree.h"
 #include "actors/path_search.h"
 #include "platform/engine.h"
@@ -14,7 +14,7 @@
 #include "platform/scene/scene.h"
 #include "platform/tilemap/tilemap.h"
 #include "support/game_harness.h"
-#include "world/my_util.h"
+#include "grid/my_util_grid.h"
 
 namespace fc {
 namespace {

@@ -18,7 +18,7 @@
 #include "world/main_map_data.h"
 #include "world/item.h"
 #include "world/my_data.h"
-#include "world/my_util.h"
+#include "grid/my_util_grid.h"
 #include "world/role.h"
 #include "world/save_data.h"
 

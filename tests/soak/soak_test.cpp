@@ -28,6 +28,7 @@
 #include "support/game_harness.h"
 #include "world/main_map_data.h"
 #include "world/my_data.h"
+#include "grid/my_util_grid.h"
 #include "world/my_util.h"
 #include "world/role.h"
 #include "world/save_data.h"

@@ -1,15 +1,15 @@
 // MyUtil's grid geometry and movement probes, and the enemy's forms of the probes
-// (actors/enemy_probes.h), which share the rounding and the cast.
+// (grid/enemy_probes.h), which share the rounding and the cast.
 #include <climits>
 #include <cmath>
 
-#include "actors/enemy_probes.h"
-#include "actors/step_probe.h"
+#include "grid/enemy_probes.h"
+#include "grid/step_probe.h"
 #include "platform/engine.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/game_object.h"
 #include "world/my_data.h"
-#include "world/my_util.h"
+#include "grid/my_util_grid.h"
 
 namespace fc {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "actors/enemy_probes.h"
-#include "actors/step_probe.h"
+#include "grid/enemy_probes.h"
+#include "grid/step_probe.h"
 #include "mapgen/connecting_tiles.h"
 #include "platform/engine.h"
 #include "platform/physics/physics.h"
@@ -14,7 +14,7 @@
 #include "platform/tilemap/tilemap.h"
 #include "support/game_harness.h"
 #include "world/my_data.h"
-#include "world/my_util.h"
+#include "grid/my_util_grid.h"
 
 namespace fc {
 namespace {
