@@ -1,6 +1,6 @@
 // The path search on the default 7 x 10 map with real colliders: the wall tile map with
 // about 40 tiles (outline tiles, colliding along the building's sides), four enemies and the
-// player, every step test a line cast.
+// player; every step the search asks is read from a table its probe works out at the start.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -100,7 +100,7 @@ void BM_PlayerPathSearchOpenGrid(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayerPathSearchOpenGrid);
 
-// The enemy's step test switches two colliders and a layer around every cast.
+// The enemy's step test looks through its own object and the player's collider.
 void BM_EnemyPathSearchOpenGrid(benchmark::State& state) {
   BenchMap map;
   map.Ring();

@@ -15,8 +15,14 @@ namespace {
 constexpr int kLastPass = 20;
 constexpr int kFlags[4] = {2, 4, 6, 8};
 
-// The engine's test of point equality.
-bool SamePoint(Vec2 a, Vec2 b) { return (a - b).SqrMagnitude() < 9.99999944e-11f; }
+using path_search_detail::SamePoint;
+
+// Truncation toward zero as MyTree's lookup has it: saturating, no number the lowest.
+int64_t Truncate(float v) {
+  if (std::isnan(v) || v <= -2147483648.0f) return INT32_MIN;
+  if (v >= 2147483648.0f) return INT32_MAX;
+  return static_cast<int32_t>(v);
+}
 
 // Which cells are in the closed list and in this pass's next list. Answers exactly what a
 // walk of those lists with == would: cells are equal when x and y compare equal (so 0 and
@@ -132,7 +138,35 @@ class CellIndex {
 
 }  // namespace
 
-std::vector<Vec2> PathSearch(Vec2 start, Vec2 end, const StepTest& canStep) {
+namespace path_search_detail {
+
+FlatTree::FlatTree(Vec2 start, Vec2 end) : startIsEnd(SamePoint(start, end)) {
+  const int sx = static_cast<int>(start.x), sy = static_cast<int>(start.y);
+  x0_ = static_cast<float>(sx - kHalf);
+  y0_ = static_cast<float>(sy - kHalf);
+  startCell = kHalf * kSide + kHalf;
+  state[startCell] = kNode;
+  parent[startCell] = -1;
+  // Cells are a whole step apart, so only the nearest can be the same point as `end`.
+  const float ex = end.x - x0_ + 0.5f, ey = end.y - y0_ + 0.5f;
+  if (ex > 0 && ex < kSide && ey > 0 && ey < kSide) {
+    const int c = static_cast<int>(ey) * kSide + static_cast<int>(ex);
+    if (SamePoint(Value(c), end)) endCell = c;
+  }
+}
+
+std::vector<Vec2> FlatTree::PathTo(Vec2 end) const {
+  std::vector<Vec2> result;
+  const int64_t x = Truncate(end.x) - static_cast<int64_t>(x0_), y = Truncate(end.y) - static_cast<int64_t>(y0_);
+  if (x < 0 || y < 0 || x >= kSide || y >= kSide) return result;
+  int c = static_cast<int>(y * kSide + x);
+  if (!(state[c] & kNode)) return result;
+  for (; c >= 0; c = parent[c]) result.push_back(Value(c));
+  std::reverse(result.begin(), result.end());
+  return result;
+}
+
+std::vector<Vec2> SearchAnyStart(Vec2 start, Vec2 end, StepRef canStep) {
   MyTree tree(start);
   std::vector<Vec2> frontier{start}, next, result;
   frontier.reserve(32);
@@ -163,5 +197,7 @@ std::vector<Vec2> PathSearch(Vec2 start, Vec2 end, const StepTest& canStep) {
   std::reverse(result.begin(), result.end());
   return result;
 }
+
+}  // namespace path_search_detail
 
 }  // namespace fc

@@ -151,9 +151,9 @@ void Player::WalkCompleted() {
 
 bool Player::LinecastPlayerTouchArrow() {
   const Vec2 p = BodyPosition();
-  if (boxCollider_) boxCollider_->colliderEnabled = false;
-  RaycastHit2D hit = Physics2D::Linecast(p, p, LayerMask::GetMask({"Arrows"}));
-  if (boxCollider_) boxCollider_->colliderEnabled = true;
+  // The player's own collider is looked through, never switched off.
+  Collider2D* const own[1] = {boxCollider_};
+  RaycastHit2D hit = Physics2D::Linecast({p, p, LayerMask::GetMask({"Arrows"}), own});
   if (!hit) return false;
   const std::string& n = hit.gameObject()->name;
   int flag;

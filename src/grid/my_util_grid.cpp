@@ -2,6 +2,9 @@
 // (grid/enemy_probes.h), which share the rounding and the cast.
 #include <climits>
 #include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <vector>
 
 #include "grid/enemy_probes.h"
 #include "grid/step_probe.h"
@@ -42,7 +45,21 @@ inline float Round(float v) {
   return static_cast<float>(static_cast<int64_t>(c) - static_cast<int64_t>(static_cast<float>(c) - v >= 0.5f));
 }
 
-const int kColliderLayerMask = 1 << LayerMask::NameToLayer("Collider");
+// The mask of the layer "Collider", looked up again only when the game's layer names change
+// (they are read when an engine starts).
+int ColliderLayerMask() {
+  static uint64_t at = UINT64_MAX;
+  static int mask = 0;
+  if (at != LayerMask::NamesRevision()) {
+    at = LayerMask::NamesRevision();
+    const int layer = LayerMask::NameToLayer("Collider");
+    mask = layer >= 0 ? 1 << layer : 0;
+  }
+  return mask;
+}
+
+// A grid bigger than this is not worked out at once: its probes cast step by step.
+constexpr int64_t kMaxTableCells = 4096;
 
 // The grid's edges, half a cell beyond its outer cells' centres.
 struct GridBounds {
@@ -62,7 +79,7 @@ inline bool InGrid(Vec3 v) { return GridBounds(ReadGridSettings()).Contains(v); 
 inline RaycastHit2D Cast(BoxCollider2D* ownCollider, Vec3 start, Vec3 end) {
   const Vec2 endCell(Round(end.x), Round(end.y));
   Collider2D* const ignore[1] = {ownCollider};
-  return Engine::Current().physics->Linecast(start.xy(), endCell, kColliderLayerMask, ignore);
+  return Engine::Current().physics->Linecast({start.xy(), endCell, ColliderLayerMask(), ignore});
 }
 
 // The enemy's object counts as off "Collider" during its casts, so every collider on it is
@@ -71,7 +88,7 @@ inline RaycastHit2D EnemyCast(BoxCollider2D* ownCollider, BoxCollider2D* playerC
   const Vec2 endCell(Round(end.x), Round(end.y));
   Collider2D* const ignore[2] = {ownCollider, playerCollider};
   const GameObject* ownObject = ownCollider ? ownCollider->gameObject() : nullptr;
-  return Engine::Current().physics->Linecast(start.xy(), endCell, kColliderLayerMask, ignore, ownObject);
+  return Engine::Current().physics->Linecast({start.xy(), endCell, ColliderLayerMask(), ignore, ownObject});
 }
 
 // The tag of what a cast hit is one of the two that block a step.
@@ -131,27 +148,88 @@ bool CheckCanMove(BoxCollider2D* ownCollider, BoxCollider2D* playerCollider, Vec
 
 }  // namespace enemy_probes
 
-PlayerStepProbe::PlayerStepProbe(BoxCollider2D* ownCollider)
-    : own_(ownCollider), caster_(*Engine::Current().physics, kColliderLayerMask) {
-  const GridBounds g(ReadGridSettings());
-  left_ = g.left, right_ = g.right, bottom_ = g.bottom, top_ = g.top;
+void GridStepTable::Build(const StepCaster& caster, int x0, int y0, int w, int h, std::span<Collider2D* const> ignore) {
+  allowed_.clear();
+  w_ = h_ = 0;
+  if (w <= 0 || h <= 0 || int64_t{w} * h > kMaxTableCells) return;
+  const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+  const std::unique_ptr<Collider2D*[]> buffer(new Collider2D*[n]);  // StepHits fills every entry
+  const std::span<Collider2D*> hits(buffer.get(), n);
+  if (!caster.StepHits(x0, y0, w, h, ignore, hits)) return;
+  allowed_.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+  // Few colliders are hit (the wall map and the actors): each one's tag is read once.
+  struct Seen {
+    const Collider2D* collider;
+    bool blocks;
+  };
+  Seen seen[8];
+  size_t seenCount = 0;
+  auto blocks = [&](Collider2D* c) {
+    for (size_t k = 0; k < seenCount; ++k)
+      if (seen[k].collider == c) return seen[k].blocks;
+    RaycastHit2D hit;
+    hit.collider = c;
+    const bool b = BlocksStep(hit);
+    if (seenCount < 8) seen[seenCount++] = {c, b};
+    return b;
+  };
+  for (size_t i = 0; i < hits.size(); i += 4) {
+    uint8_t bits = 0;
+    for (size_t dir = 0; dir < 4; ++dir)
+      if (Collider2D* c = hits[i + dir]; !c || !blocks(c)) bits |= static_cast<uint8_t>(1u << dir);
+    allowed_[i / 4] = bits;
+  }
+  x0_ = static_cast<float>(x0), y0_ = static_cast<float>(y0);
+  w_ = static_cast<float>(w), h_ = static_cast<float>(h);
 }
 
-bool PlayerStepProbe::CheckCanMove(Vec3 start, Vec3 end) const {
-  if (!(end.x >= left_ && end.x <= right_ && end.y >= bottom_ && end.y <= top_)) return false;
+namespace {
+// The grid's cells, whose steps a probe works out at once.
+struct GridCells {
+  int x0, y0, w, h;
+  explicit GridCells(const GridSettings& g) {
+    const int64_t x1 = g.cols / 2, y1 = int64_t{g.yOffset} + g.rows / 2 - 1;
+    const int64_t lx = -(g.cols / 2), ly = int64_t{g.yOffset} + (-g.rows) / 2;
+    const bool fits = x1 >= lx && y1 >= ly && (x1 - lx + 1) * (y1 - ly + 1) <= kMaxTableCells &&
+                      std::abs(lx) < (1 << 20) && std::abs(ly) < (1 << 20);
+    x0 = fits ? static_cast<int>(lx) : 0, y0 = fits ? static_cast<int>(ly) : 0;
+    w = fits ? static_cast<int>(x1 - lx + 1) : 0, h = fits ? static_cast<int>(y1 - ly + 1) : 0;
+  }
+};
+}  // namespace
+
+PlayerStepProbe::PlayerStepProbe(BoxCollider2D* ownCollider)
+    : own_(ownCollider), caster_(*Engine::Current().physics, ColliderLayerMask()) {
+  const GridSettings s = ReadGridSettings();
+  const GridBounds g(s);
+  left_ = g.left, right_ = g.right, bottom_ = g.bottom, top_ = g.top;
+  const GridCells cells(s);
+  Collider2D* const ignore[1] = {own_};
+  table_.Build(caster_, cells.x0, cells.y0, cells.w, cells.h, ignore);
+}
+
+bool PlayerStepProbe::CastAllows(Vec3 start, Vec3 end) const {
   Collider2D* const ignore[1] = {own_};
   return !BlocksStep(caster_.Cast(start.xy(), Vec2(Round(end.x), Round(end.y)), ignore));
 }
 
 EnemyStepProbe::EnemyStepProbe(BoxCollider2D* ownCollider)
     : own_(ownCollider),
-      caster_(*Engine::Current().physics, kColliderLayerMask, ownCollider ? ownCollider->gameObject() : nullptr) {
+      caster_(*Engine::Current().physics, ColliderLayerMask(), ownCollider ? ownCollider->gameObject() : nullptr) {
   const GridBounds g(ReadGridSettings());
   left_ = g.left, right_ = g.right, bottom_ = g.bottom, top_ = g.top;
 }
 
-bool EnemyStepProbe::CheckCanMove(BoxCollider2D* playerCollider, Vec3 start, Vec3 end) const {
-  if (!(end.x >= left_ && end.x <= right_ && end.y >= bottom_ && end.y <= top_)) return false;
+void EnemyStepProbe::Build(BoxCollider2D* playerCollider) const {
+  built_ = true;
+  tablePlayer_ = playerCollider;
+  // Read again here rather than kept: the settings cannot change between making and first use.
+  const GridCells cells(ReadGridSettings());
+  Collider2D* const ignore[2] = {own_, playerCollider};
+  table_.Build(caster_, cells.x0, cells.y0, cells.w, cells.h, ignore);
+}
+
+bool EnemyStepProbe::CastAllows(BoxCollider2D* playerCollider, Vec3 start, Vec3 end) const {
   Collider2D* const ignore[2] = {own_, playerCollider};
   return !BlocksStep(caster_.Cast(start.xy(), Vec2(Round(end.x), Round(end.y)), ignore));
 }

@@ -32,6 +32,7 @@ Engine::Engine(EngineConfig cfg)
       previous_(g_current) {
   g_current = this;
   resources.SetRoot(cfg.assetRoot.empty() ? Resources::FindAssetRoot({}) : cfg.assetRoot);
+  LayerMask::LoadLayerNames(resources);
   storage.SetDataDir(cfg.dataDir.empty() ? Storage::DefaultDataDir() : cfg.dataDir);
   prefs.Bind(&storage);
   if (cfg.seed) random.Seed(*cfg.seed);

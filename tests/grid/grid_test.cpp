@@ -248,7 +248,7 @@ TEST_F(StepTest, ShortWaysForStepsAnswerWhatTheFullCastDoes) {
   casts.push_back({{2, 0}, {2, 0}});
   casts.push_back({{-2, -3}, {2, -3}});
 
-  auto check = [&](const char* round) {
+  auto check = [&](const char* round, bool shortWays) {
     int hits = 0, blocked = 0;
     for (const auto& [a, b] : casts) {
       const std::string at = std::string(round) + " " + std::to_string(a.x) + "," + std::to_string(a.y) + " -> " +
@@ -256,17 +256,17 @@ TEST_F(StepTest, ShortWaysForStepsAnswerWhatTheFullCastDoes) {
       // The player's probe, and the same cast with its collider switched off.
       Collider2D* const own[1] = {player};
       player->colliderEnabled = false;
-      const RaycastHit2D switched = world.SweepCast(a, b, mask);
+      const RaycastHit2D switched = world.SweepCast({a, b, mask});
       player->colliderEnabled = true;
       const StepCaster playerCaster(world, mask);
       const RaycastHit2D fast = playerCaster.Cast(a, b, own);
       EXPECT_TRUE(same(fast, switched)) << at;
-      EXPECT_TRUE(same(world.Linecast(a, b, mask, own), switched)) << at;
+      EXPECT_TRUE(same(world.Linecast({a, b, mask, own}), switched)) << at;
       EXPECT_EQ(PlayerStepProbe(player).CheckCanMove(Vec3(a), Vec3(b)), MyUtil::CheckCanMove(player, Vec3(a), Vec3(b))) << at;
       // The enemy's: its object off "Collider", its and the player's colliders off.
       enemy->gameObject()->layer = defaultLayer;
       enemy->colliderEnabled = player->colliderEnabled = false;
-      const RaycastHit2D enemySwitched = world.SweepCast(a, b, mask);
+      const RaycastHit2D enemySwitched = world.SweepCast({a, b, mask});
       enemy->gameObject()->layer = LayerMask::NameToLayer("Collider");
       enemy->colliderEnabled = player->colliderEnabled = true;
       Collider2D* const through[2] = {enemy, player};
@@ -277,15 +277,35 @@ TEST_F(StepTest, ShortWaysForStepsAnswerWhatTheFullCastDoes) {
       hits += static_cast<bool>(switched);
       blocked += !enemyMay;
     }
+    // The steps of a whole block at once, as the probes read them once per search.
+    Collider2D* const own[1] = {player};
+    Collider2D* const through[2] = {enemy, player};
+    const StepCaster playerCaster(world, mask), enemyCaster(world, mask, enemy->gameObject());
+    for (const auto& [caster, ignore] : {std::pair{&playerCaster, std::span<Collider2D* const>(own)},
+                                         std::pair{&enemyCaster, std::span<Collider2D* const>(through)}}) {
+      constexpr int x0 = -5, y0 = -6, w = 11, h = 14;
+      std::vector<Collider2D*> block(w * h * 4, nullptr);
+      const bool atOnce = caster->StepHits(x0, y0, w, h, ignore, block);
+      EXPECT_EQ(atOnce, shortWays) << round;
+      if (!atOnce) continue;  // the long way: steps are cast one by one
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+          for (int dir = 0; dir < 4; ++dir) {
+            const Vec2 a(static_cast<float>(x0 + x), static_cast<float>(y0 + y));
+            const Vec2 d[4] = {{0, 1}, {-1, 0}, {1, 0}, {0, -1}};
+            EXPECT_EQ(block[static_cast<size_t>((y * w + x) * 4 + dir)], caster->Cast(a, a + d[dir], ignore).collider)
+                << round << " block step from " << a.x << "," << a.y << " dir " << dir;
+          }
+    }
     // The map must really put the short ways to work: many casts hit, many steps are refused.
     EXPECT_GT(hits, 60) << round;
     EXPECT_GT(blocked, 60) << round;
   };
-  check("tile maps at the origin");
+  check("tile maps at the origin", true);
   // A tile map off the origin, and a box too big for the buckets: the casters go the long way.
   more->transform.localPosition = Vec3(1, 0, 0);
   Actor("Huge", "Wall", {0, 20})->size = {40, 1};
-  check("off the origin");
+  check("off the origin", false);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,8 @@ class TriggerLog : public Component {
   std::vector<std::string>* log_;
 };
 
+// The engine names no layer but 0: these tests name theirs, as a game does.
+[[maybe_unused]] const bool kNamed = (LayerMask::SetLayerNames({"Default", "Collider", "Arrows"}), true);
 const int kColliderMask = LayerMask::GetMask({"Collider"});
 
 class PhysicsTest : public ::testing::Test {
@@ -149,9 +153,54 @@ TEST_F(PhysicsTest, AColliderContainingTheStartIsNotReportedButAPointQueryReport
 TEST_F(PhysicsTest, LinecastSkipsTheCollidersItIsToldToIgnore) {
   BoxCollider2D* a = Box("A", {1, 0});
   BoxCollider2D* b = Box("B", {2, 0});
-  EXPECT_EQ(Physics2D::Linecast({0, 0}, {3, 0}, kColliderMask, {a}).collider, b);
-  EXPECT_FALSE(Physics2D::Linecast({0, 0}, {3, 0}, kColliderMask, {a, b}));
+  Collider2D* const justA[1] = {a};
+  Collider2D* const both[2] = {a, b};
+  EXPECT_EQ(Physics2D::Linecast({{0, 0}, {3, 0}, kColliderMask, justA}).collider, b);
+  EXPECT_FALSE(Physics2D::Linecast({{0, 0}, {3, 0}, kColliderMask, both}));
   EXPECT_TRUE(a->colliderEnabled && b->colliderEnabled) << "ignoring changes no collider";
+  // An excluded object takes all its colliders with it, whatever their kind.
+  GameObject* o = a->gameObject();
+  o->AddComponent<BoxCollider2D>()->size = Vec2{3, 0.5f};
+  LinecastParams p{{0, 0}, {3, 0}, kColliderMask};
+  EXPECT_EQ(Physics2D::Linecast(p).collider->gameObject(), o);
+  p.excludeObject = o;
+  EXPECT_EQ(Physics2D::Linecast(p).collider, b);
+}
+
+// By default a cast looks past what it starts in, so an actor can step off its own cell;
+// asked to, it meets that shape at once. Steps between cell centres (the short ways) and
+// longer casts alike.
+TEST_F(PhysicsTest, LinecastMeetsWhatItStartsInOnlyWhenAskedTo) {
+  BoxCollider2D* box = Box("Box", {0, 0});
+  Box("Next", {0, 2});
+  Walls({{3, 0, 0}, {4, 0, 0}});
+  struct Case {
+    Vec2 from, to;
+    const char* past;    // the default
+    const char* inside;  // hitFromInside
+  };
+  const Case cases[] = {
+      {{0, 0}, {0, 1}, "", "Box"},         // a step out of a box
+      {{0, 0}, {0, 3}, "Next", "Box"},
+      {{3, 0}, {4, 0}, "", "Walls"},       // a step within the wall map
+      {{3, 0}, {3, 1}, "", "Walls"},
+      {{3, 0}, {-1, 0}, "Box", "Walls"},   // out of the map and on to the box
+      {{2, 0}, {3, 0}, "Walls", "Walls"},  // from outside: the same either way
+  };
+  for (const Case& c : cases) {
+    LinecastParams p{c.from, c.to, kColliderMask};
+    for (const bool inside : {false, true}) {
+      p.hitFromInside = inside;
+      const RaycastHit2D h = Physics2D::Linecast(p);
+      const RaycastHit2D sweep = engine_.physics->SweepCast(p);
+      EXPECT_EQ(h ? h.gameObject()->name : "", inside ? c.inside : c.past) << c.from.x << "," << c.from.y << " inside " << inside;
+      EXPECT_EQ(h.collider, sweep.collider);
+      if (inside && h && std::string(c.inside) != c.past) {
+        EXPECT_EQ(h.fraction, 0.0f);
+      }
+    }
+  }
+  EXPECT_TRUE(box->colliderEnabled);
 }
 
 TEST_F(PhysicsTest, TilemapColliderGivesEveryCollidingTileAOneCellBox) {
@@ -358,10 +407,8 @@ TEST_F(OutlineTest, TheOutlineFollowsTheTiles) {
   EXPECT_EQ(HitName({1, 0}, {2, 0}), "Building") << "a doorway without its door is wall";
 }
 
-// The short way for steps between cell centres must answer exactly what the full walk does;
-// a collider to ignore sends a cast the full way.
+// The short way for steps between cell centres must answer exactly what the full walk does.
 TEST_F(OutlineTest, StepsBetweenCellCentresAnswerLikeTheFullCast) {
-  BoxCollider2D* nobody = Box("Nobody", {50, 50});
   Box("Enemy", {-1, 1}, 1, {0.9f, 0.9f});
   Box("Big", {3, 3}, 1, {3, 3});
   Box("Trigger", {0, -1}, 2);
@@ -373,7 +420,7 @@ TEST_F(OutlineTest, StepsBetweenCellCentresAnswerLikeTheFullCast) {
         for (Vec2 d : {Vec2{0, 1}, Vec2{-1, 0}, Vec2{1, 0}, Vec2{0, -1}}) {
           const Vec2 a(static_cast<float>(x), static_cast<float>(y));
           const RaycastHit2D fast = Physics2D::Linecast(a, a + d, mask);
-          const RaycastHit2D full = Physics2D::Linecast(a, a + d, mask, {nobody});
+          const RaycastHit2D full = Engine::Current().physics->SweepCast({a, a + d, mask});
           EXPECT_EQ(fast.collider, full.collider) << x << "," << y << " by " << d.x << "," << d.y;
           EXPECT_EQ(fast.fraction, full.fraction) << x << "," << y << " by " << d.x << "," << d.y;
         }
@@ -410,6 +457,34 @@ TEST_F(PhysicsTest, BoxesAreFoundWhereverTheyMovedTo) {
   scene().Destroy(a->gameObject());
   backend_.Step();
   EXPECT_EQ(HitName({0, 3}, {0, 5}), "") << "gone with its object";
+}
+
+// Layer names are the game's: read from its assets when an engine starts, or set in code.
+TEST(LayerNamesTest, AreTheGamesAndABadTableChangesNothing) {
+  test::TempDir assets, data;
+  auto start = [&] { Engine engine(EngineConfig{assets.path(), data.path(), 1}); };
+  auto write = [&](const std::string& text) {
+    std::ofstream(assets.path() / "Layers.json") << text;
+    start();
+  };
+  write(R"(["", "Walls", "", "Marks"])");
+  EXPECT_EQ(LayerMask::NameToLayer("Default"), 0) << "layer 0 keeps its name when the list gives none";
+  EXPECT_EQ(LayerMask::NameToLayer("Walls"), 1);
+  EXPECT_EQ(LayerMask::NameToLayer("Marks"), 3);
+  EXPECT_EQ(LayerMask::LayerToName(2), "");
+  EXPECT_EQ(LayerMask::NameToLayer(""), -1) << "an unnamed layer is not found by the empty name";
+  EXPECT_EQ(LayerMask::GetMask({"Walls", "Marks", "Collider"}), (1 << 1) | (1 << 3));
+  const uint64_t revision = LayerMask::NamesRevision();
+  for (const char* bad : {R"({"Walls": 1})", R"(["Walls", 2])", "[oops"}) {
+    write(bad);
+    EXPECT_EQ(LayerMask::NameToLayer("Marks"), 3) << bad;
+  }
+  EXPECT_EQ(LayerMask::NamesRevision(), revision);
+  std::filesystem::remove(assets.path() / "Layers.json");
+  start();  // no file at all: the names stay as they are
+  EXPECT_EQ(LayerMask::NameToLayer("Walls"), 1);
+  LayerMask::SetLayerNames({"Default", "Collider", "Arrows"});  // as the other tests here have them
+  EXPECT_EQ(LayerMask::NameToLayer("Arrows"), 2);
 }
 
 }  // namespace

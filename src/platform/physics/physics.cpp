@@ -2,29 +2,65 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdlib>
 #include <limits>
+#include <optional>
 
 #include "platform/engine.h"
+#include "platform/resources/resources.h"
 #include "platform/scene/game_object.h"
 #include "platform/tilemap/tilemap.h"
 
 namespace fc {
 
 namespace LayerMask {
+namespace {
+constexpr int kLayers = 32;
+struct Names {
+  std::vector<std::string> names{"Default"};
+  uint64_t revision = 0;
+};
+Names& Table() {
+  static Names table;
+  return table;
+}
+}  // namespace
+
 int NameToLayer(const std::string& name) {
-  if (name == "Default") return 0;
-  if (name == "Collider") return 1;
-  if (name == "Arrows") return 2;
+  if (name.empty()) return -1;
+  const std::vector<std::string>& n = Table().names;
+  for (size_t i = 0; i < n.size(); ++i)
+    if (n[i] == name) return static_cast<int>(i);
   return -1;
 }
 std::string LayerToName(int layer) {
-  switch (layer) {
-    case 0: return "Default";
-    case 1: return "Collider";
-    case 2: return "Arrows";
-  }
-  return "";
+  const std::vector<std::string>& n = Table().names;
+  return layer >= 0 && static_cast<size_t>(layer) < n.size() ? n[static_cast<size_t>(layer)] : "";
 }
+void SetLayerNames(const std::vector<std::string>& names) {
+  Names& t = Table();
+  t.names.assign(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(names.size(), kLayers)));
+  if (t.names.empty()) t.names.emplace_back();
+  if (t.names[0].empty()) t.names[0] = "Default";
+  ++t.revision;
+}
+void LoadLayerNames(Resources& resources) {
+  const std::optional<nlohmann::json> j = resources.ReadJson("Layers");
+  if (!j) return;
+  std::vector<std::string> names;
+  bool ok = j->is_array() && j->size() <= kLayers;
+  for (size_t i = 0; ok && i < j->size(); ++i) {
+    ok = (*j)[i].is_string();
+    if (ok) names.push_back((*j)[i].get<std::string>());
+  }
+  if (!ok) {
+    resources.ReportOnce("Layers", "farcorner: asset Layers.json is not a list of at most 32 layer names");
+    return;
+  }
+  SetLayerNames(names);
+}
+uint64_t NamesRevision() { return Table().revision; }
 int GetMask(std::initializer_list<const char*> names) {
   int m = 0;
   for (const char* n : names)
@@ -506,12 +542,12 @@ RaycastHit2D StepCaster::Cast(Vec2 a, Vec2 b, std::span<Collider2D* const> ignor
   // or infinite fails the first tests.
   const Vec2 d = b - a;
   if (!usable_ || !(std::fabs(a.x) < 4194304.0f && std::fabs(a.y) < 4194304.0f && std::fabs(d.x) <= 1 && std::fabs(d.y) <= 1))
-    return world_->Linecast(a, b, mask_, ignore, ignoreObject_);
+    return world_->Linecast({a, b, mask_, ignore, ignoreObject_});
   const int ax = static_cast<int>(a.x), ay = static_cast<int>(a.y);
   const int dx = static_cast<int>(d.x), dy = static_cast<int>(d.y);
   if (static_cast<float>(ax) != a.x || static_cast<float>(ay) != a.y || static_cast<float>(dx) != d.x ||
       static_cast<float>(dy) != d.y || std::abs(dx) + std::abs(dy) != 1)
-    return world_->Linecast(a, b, mask_, ignore, ignoreObject_);
+    return world_->Linecast({a, b, mask_, ignore, ignoreObject_});
   RaycastHit2D best;
   float bestT = std::numeric_limits<float>::infinity();
   // Most cells hold no box: two looks at the buckets spare the walk through them.
@@ -548,24 +584,100 @@ RaycastHit2D StepCaster::Cast(Vec2 a, Vec2 b, std::span<Collider2D* const> ignor
   return best;
 }
 
-RaycastHit2D PhysicsWorld::Linecast(Vec2 a, Vec2 b, int layerMask, std::span<Collider2D* const> ignore,
-                                    const GameObject* ignoreObject) const {
+bool StepCaster::StepHits(int x0, int y0, int w, int h, std::span<Collider2D* const> ignore,
+                          std::span<Collider2D*> hits) const {
+  constexpr int kExact = 1 << 22;  // as Cast's gate: every cell centre and step exact
+  if (!usable_ || w < 0 || h < 0 || hits.size() != static_cast<size_t>(w) * static_cast<size_t>(h) * 4 ||
+      std::abs(int64_t{x0}) >= kExact || std::abs(int64_t{y0}) >= kExact || std::abs(int64_t{x0} + w) >= kExact ||
+      std::abs(int64_t{y0} + h) >= kExact)
+    return false;
+  const PhysicsWorld& world = *world_;
+  // The tile maps not ignored, in registration order, with their step tables' edges.
+  struct StepTiles {
+    Collider2D* collider;
+    const uint8_t* steps;
+    int64_t x0, y0, w, h;  // the step table covers x0 .. x0 + w - 1, y0 .. y0 + h - 1
+  };
+  std::vector<StepTiles> tiles;
+  for (const Tiles& tm : tiles_)
+    if (!Ignored(tm.collider, nullptr, ignore, nullptr)) {
+      const TilemapCollider2D::SolidTable& t = *tm.table;
+      tiles.push_back({tm.collider, t.steps, int64_t{t.x0} - 1, int64_t{t.y0} - 1, int64_t{t.x1} - t.x0 + 3,
+                       int64_t{t.y1} - t.y0 + 3});
+    }
+  // Which cells of the block and the ring around it hold a box that this cast may see: only
+  // steps touching one walk the buckets.
+  const int bw = w + 2;
+  std::vector<uint8_t> boxAt(static_cast<size_t>(bw) * static_cast<size_t>(h + 2), 0);
+  const uint32_t mask = static_cast<uint32_t>(mask_);
+  for (size_t i = 0; i < world.boxes_.size() && world.gridW_ > 0; ++i) {
+    const BoxCollider2D* c = world.boxes_[i];
+    const GameObject* o = world.boxOwners_[i];
+    const int layer = o->layer;
+    if (!c->colliderEnabled || !c->enabled || layer < 0 || layer >= 32 || !((mask >> layer) & 1u)) continue;
+    if (o->destroyPending() || !o->activeSelf() || (o->transform.parent() && !o->activeInHierarchy())) continue;
+    if (Ignored(c, o, ignore, ignoreObject_)) continue;
+    int bx0, by0, bx1, by1;
+    if (!BucketSpan(BoxOf(*c), bx0, by0, bx1, by1)) return false;  // not bucketed: the buckets are stale
+    for (int y = std::max(by0, y0 - 1); y <= std::min(by1, y0 + h); ++y)
+      for (int x = std::max(bx0, x0 - 1); x <= std::min(bx1, x0 + w); ++x)
+        boxAt[static_cast<size_t>((y - y0 + 1) * bw + x - x0 + 1)] = 1;
+  }
+  constexpr int kDx[4] = {0, -1, 1, 0}, kDy[4] = {1, 0, 0, -1};
+  Collider2D** out = hits.data();
+  for (int y = 0; y < h; ++y) {
+    const int ay = y0 + y;
+    for (int x = 0; x < w; ++x, out += 4) {
+      const int ax = x0 + x;
+      // The tile maps' steps from this cell, the first map's where several have one.
+      out[0] = out[1] = out[2] = out[3] = nullptr;
+      unsigned have = 0;
+      for (const StepTiles& t : tiles) {
+        const int64_t sx = ax - t.x0, sy = ay - t.y0;
+        if (sx < 0 || sy < 0 || sx >= t.w || sy >= t.h) continue;
+        const unsigned bits = t.steps[static_cast<size_t>(sy * t.w + sx)] & ~have & 15u;
+        for (int dir = 0; dir < 4; ++dir)
+          if ((bits >> dir) & 1u) out[dir] = t.collider;
+        if ((have |= bits) == 15u) break;
+      }
+      const int here = (y + 1) * bw + x + 1;
+      if (!(boxAt[static_cast<size_t>(here)] | boxAt[static_cast<size_t>(here - 1)] | boxAt[static_cast<size_t>(here + 1)] |
+            boxAt[static_cast<size_t>(here - bw)] | boxAt[static_cast<size_t>(here + bw)]))
+        continue;
+      const Vec2 a(static_cast<float>(ax), static_cast<float>(ay));
+      for (int dir = 0; dir < 4; ++dir) {
+        if (!boxAt[static_cast<size_t>(here)] && !boxAt[static_cast<size_t>(here + kDy[dir] * bw + kDx[dir])]) continue;
+        // As Cast: a box met by half way comes before the tiles, one met later after them.
+        RaycastHit2D best;
+        float bestT = std::numeric_limits<float>::infinity();
+        world.StepBoxes(a, Vec2(static_cast<float>(kDx[dir]), static_cast<float>(kDy[dir])), static_cast<uint32_t>(mask_),
+                        ignore, ignoreObject_, bestT, best);
+        if (best.collider && (!(0.5f < bestT) || !out[dir])) out[dir] = best.collider;
+      }
+    }
+  }
+  return true;
+}
+
+RaycastHit2D PhysicsWorld::Linecast(const LinecastParams& p) const {
   // This runs a few hundred times per path search: cheapest tests first, no calls that
   // the compiler cannot see through on the common path.
-  if (Finite(a) && Finite(b) && IsCellStep(a, b)) {
+  const Vec2 a = p.from, b = p.to;
+  if (!p.hitFromInside && Finite(a) && Finite(b) && IsCellStep(a, b)) {
     RaycastHit2D best;
-    if (StepCast(a, b - a, static_cast<uint32_t>(layerMask), ignore, ignoreObject, best)) return best;
+    if (StepCast(a, b - a, static_cast<uint32_t>(p.layerMask), p.exclude, p.excludeObject, best)) return best;
   }
-  return Walk(a, b, layerMask, ignore, ignoreObject, true);
+  return Walk(p, true);
 }
 
-RaycastHit2D PhysicsWorld::SweepCast(Vec2 a, Vec2 b, int layerMask, std::span<Collider2D* const> ignore,
-                                     const GameObject* ignoreObject) const {
-  return Walk(a, b, layerMask, ignore, ignoreObject, false);
-}
+RaycastHit2D PhysicsWorld::SweepCast(const LinecastParams& p) const { return Walk(p, false); }
 
-RaycastHit2D PhysicsWorld::Walk(Vec2 a, Vec2 b, int layerMask, std::span<Collider2D* const> ignore,
-                                const GameObject* ignoreObject, bool shortWays) const {
+RaycastHit2D PhysicsWorld::Walk(const LinecastParams& p, bool shortWays) const {
+  const Vec2 a = p.from, b = p.to;
+  const int layerMask = p.layerMask;
+  const std::span<Collider2D* const> ignore = p.exclude;
+  const GameObject* ignoreObject = p.excludeObject;
+  const bool fromInside = p.hitFromInside;
   RaycastHit2D best;
   if (!Finite(a) || !Finite(b)) return best;
   const Vec2 d = b - a;
@@ -582,9 +694,9 @@ RaycastHit2D PhysicsWorld::Walk(Vec2 a, Vec2 b, int layerMask, std::span<Collide
     return !Ignored(c, o, ignore, ignoreObject);
   };
   // The fraction at which the segment meets a closed shape, or -1. A shape that holds the
-  // start counts only for a point query.
+  // start counts only for a point query, or when asked for.
   auto meet = [&](const Box2& shape) -> float {
-    if (shape.Contains(a)) return pointQuery ? 0.0f : -1.0f;
+    if (shape.Contains(a)) return pointQuery || fromInside ? 0.0f : -1.0f;
     return EnterFraction(a, d, shape);
   };
 
@@ -635,7 +747,7 @@ RaycastHit2D PhysicsWorld::Walk(Vec2 a, Vec2 b, int layerMask, std::span<Collide
     const GameObject* o = c->gameObject();
     if (!wanted(c, o) || !live(c, o)) continue;
     const Vec2 origin = o->transform.position().xy();
-    if (int sx, sy, dx, dy; unitStep && CellStep(a, d, origin, sx, sy, dx, dy)) {
+    if (int sx, sy, dx, dy; unitStep && !fromInside && CellStep(a, d, origin, sx, sy, dx, dy)) {
       // The same step: only the two cells hold shapes the segment meets, exactly at its
       // start or half way, so two looks give what the walk below would.
       const TilemapCollider2D::SolidTable& t = c->Table();
@@ -661,13 +773,13 @@ RaycastHit2D PhysicsWorld::Walk(Vec2 a, Vec2 b, int layerMask, std::span<Collide
     bool startsInside = false;
     float nearest = std::numeric_limits<float>::infinity();
     ForEachTileShape(*c, origin, area, [&](const Box2& shape, bool isBox) {
-      if (isBox && !pointQuery && shape.Contains(a)) {
+      if (isBox && !pointQuery && !fromInside && shape.Contains(a)) {
         startsInside = true;
         return false;
       }
       const float t = meet(shape);
       if (t >= 0 && t < nearest) nearest = t;
-      return !(pointQuery && nearest == 0);  // nothing comes before a hit at the very start
+      return !((pointQuery || fromInside) && nearest == 0);  // nothing comes before a hit at the very start
     });
     if (!startsInside && nearest < bestT) {
       bestT = nearest;
@@ -737,10 +849,8 @@ void PhysicsWorld::ProcessTriggerContacts() {
 }
 
 namespace Physics2D {
-RaycastHit2D Linecast(Vec2 a, Vec2 b, int layerMask) { return Engine::Current().physics->Linecast(a, b, layerMask); }
-RaycastHit2D Linecast(Vec2 a, Vec2 b, int layerMask, std::initializer_list<Collider2D*> ignore) {
-  return Engine::Current().physics->Linecast(a, b, layerMask, std::span<Collider2D* const>(ignore.begin(), ignore.size()));
-}
+RaycastHit2D Linecast(const LinecastParams& p) { return Engine::Current().physics->Linecast(p); }
+RaycastHit2D Linecast(Vec2 a, Vec2 b, int layerMask) { return Engine::Current().physics->Linecast({a, b, layerMask}); }
 void ProcessTriggerContacts() { Engine::Current().physics->ProcessTriggerContacts(); }
 }  // namespace Physics2D
 

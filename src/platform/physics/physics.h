@@ -16,11 +16,23 @@ class GameObject;
 class Tilemap;
 class PhysicsWorld;
 
-// Named layers. Index 0 "Default", 1 "Collider", 2 "Arrows"; a mask has one bit per layer.
+class Resources;
+
+// Named layers, 32 at most; a mask has one bit per layer. The engine names only layer 0,
+// "Default"; the game names the others, in its asset file Layers.json (a list of names, the
+// layer's number its place in the list), which an engine reads when it starts.
 namespace LayerMask {
 int NameToLayer(const std::string& name);  // -1 when unknown
-std::string LayerToName(int layer);
+std::string LayerToName(int layer);        // empty when unnamed
 int GetMask(std::initializer_list<const char*> names);
+// Replaces the names: names[i] names layer i; an empty name leaves a layer unnamed, but
+// layer 0 stays "Default" unless named otherwise. Names after the 32nd are dropped.
+void SetLayerNames(const std::vector<std::string>& names);
+// Reads Layers.json from the assets, if there is one; a file that is not a list of names
+// is reported once and changes nothing.
+void LoadLayerNames(Resources& resources);
+// Counts the changes of the names, so a mask worked out once can tell when to look again.
+uint64_t NamesRevision();
 }  // namespace LayerMask
 
 // An axis-aligned box in world units.
@@ -115,6 +127,19 @@ struct RaycastHit2D {
   const std::string& tag() const;  // empty when nothing was hit
 };
 
+// What a line cast asks, in one place: the segment, the layers it sees and what it looks
+// through. Exclusions are how a query leaves something out: no query changes a collider or
+// a layer.
+struct LinecastParams {
+  Vec2 from, to;
+  int layerMask = 0;
+  std::span<Collider2D* const> exclude = {};  // these colliders are not seen
+  const GameObject* excludeObject = nullptr;  // nor any collider of this object
+  // Whether a shape that already holds `from` is met, at fraction 0. Off: it is not, so an
+  // actor can always step off the cell it stands on (see PhysicsWorld::Linecast).
+  bool hitFromInside = false;
+};
+
 // The colliders of one engine. Queries are const and never change a collider.
 class PhysicsWorld {
  public:
@@ -127,24 +152,22 @@ class PhysicsWorld {
   void Unregister(Collider2D* c);
   size_t ColliderCount() const { return boxes_.size() + tilemaps_.size(); }
 
-  // The first live collider on a layer of `layerMask` that the segment a -> b enters or
+  // The first live collider on a layer of `layerMask` that the segment from -> to enters or
   // touches, by smallest fraction (ties: box colliders before tile maps, then the earlier
   // registered, then the lower tile cell by x, then y). Shapes are closed: a segment through
   // the corner where two colliding sides meet is stopped there, so a diagonal step gets past
   // an outline corner only when both orthogonal ways around it are free.
-  // A box that already contains `a` is not reported, so an actor can always step off the
-  // cell it stands on; a tile map is one collider, so a cast from inside any of its box
-  // tiles ignores the whole map (a side that `a` lies on is not reported either). a == b is
-  // a point query: it reports a box or side containing a. Triggers are reported too.
-  // Colliders in `ignore`, and every collider of `ignoreObject`, are skipped: a probe says
-  // what to look through instead of switching colliders or layers around the cast. Box
-  // colliders are found through cell buckets, so a cast looks only at the boxes near it.
-  RaycastHit2D Linecast(Vec2 a, Vec2 b, int layerMask, std::span<Collider2D* const> ignore = {},
-                        const GameObject* ignoreObject = nullptr) const;
+  // Unless `hitFromInside`: a box that already contains `from` is not reported, so an actor
+  // can always step off the cell it stands on; a tile map is one collider, so a cast from
+  // inside any of its box tiles ignores the whole map (a side that `from` lies on is not
+  // reported either). from == to is a point query: it reports a box or side containing it.
+  // Triggers are reported too. The excluded colliders are skipped: a probe says what to look
+  // through instead of switching colliders or layers around the cast. Box colliders are
+  // found through cell buckets, so a cast looks only at the boxes near it.
+  RaycastHit2D Linecast(const LinecastParams& p) const;
   // Linecast without any of its short ways: every box and tile shape near the segment is
   // met the long way. The same answer, only slower; the short ways are checked against it.
-  RaycastHit2D SweepCast(Vec2 a, Vec2 b, int layerMask, std::span<Collider2D* const> ignore = {},
-                         const GameObject* ignoreObject = nullptr) const;
+  RaycastHit2D SweepCast(const LinecastParams& p) const;
 
   // Calls OnTriggerEnter2D(other) on every component of both objects when a live box
   // collider whose object has a Rigidbody2D begins to overlap a live trigger collider of
@@ -160,8 +183,7 @@ class PhysicsWorld {
   // Linecast's short way for one orthogonal step between whole-numbered cell centres.
   bool StepCast(Vec2 a, Vec2 d, uint32_t mask, std::span<Collider2D* const> ignore, const GameObject* ignoreObject,
                 RaycastHit2D& best) const;
-  RaycastHit2D Walk(Vec2 a, Vec2 b, int layerMask, std::span<Collider2D* const> ignore, const GameObject* ignoreObject,
-                    bool shortWays) const;
+  RaycastHit2D Walk(const LinecastParams& p, bool shortWays) const;
   // The boxes such a step meets: the nearest goes to `best` and `bestT`.
   void StepBoxes(Vec2 a, Vec2 d, uint32_t mask, std::span<Collider2D* const> ignore, const GameObject* ignoreObject,
                  float& bestT, RaycastHit2D& best) const;
@@ -190,6 +212,11 @@ class StepCaster {
  public:
   StepCaster(const PhysicsWorld& world, int layerMask, const GameObject* ignoreObject = nullptr);
   RaycastHit2D Cast(Vec2 a, Vec2 b, std::span<Collider2D* const> ignore = {}) const;
+  // Every step of a block of cells at once: the cells x0 .. x0 + w - 1, y0 .. y0 + h - 1, each
+  // to its four neighbours. hits[((y - y0) * w + (x - x0)) * 4 + dir] (dir 0 up, 1 left,
+  // 2 right, 3 down) becomes Cast(cell, neighbour, ignore).collider. False, with `hits`
+  // untouched, where this world does not fit the short way (then ask Cast step by step).
+  bool StepHits(int x0, int y0, int w, int h, std::span<Collider2D* const> ignore, std::span<Collider2D*> hits) const;
 
  private:
   struct Tiles {
@@ -204,9 +231,9 @@ class StepCaster {
 };
 
 namespace Physics2D {
-// PhysicsWorld::Linecast on the running engine.
+// PhysicsWorld::Linecast on the running engine; the short form excludes nothing.
+RaycastHit2D Linecast(const LinecastParams& p);
 RaycastHit2D Linecast(Vec2 a, Vec2 b, int layerMask);
-RaycastHit2D Linecast(Vec2 a, Vec2 b, int layerMask, std::initializer_list<Collider2D*> ignore);
 // PhysicsWorld::ProcessTriggerContacts on the running engine; Engine::Step calls it once a
 // frame after the tasks.
 void ProcessTriggerContacts();
