@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # CI, after the tests: check that a seed gives the same games with g++/libstdc++ and with
-# clang++/libc++ (scripts/ci-portable.sh, a few minutes); then build the libFuzzer targets
+# clang++/libc++ (scripts/ci-portable.sh, a few minutes); the web build: the bot's games and the
+# test suites under node, the page in Chromium as a phone (scripts/web-ci.sh, about 10 minutes
+# on two cores from an empty build folder); then build the libFuzzer targets
 # (clang, "fuzz" preset) and run each over its seed corpus for a short, bounded time. A crash,
 # a broken promise, a leak or a hang fails CI; the input that did it is kept under
 # build/fuzz/artifacts/.
@@ -11,6 +13,9 @@ seconds="${FUZZ_SECONDS:-30}"
 
 # The same seed must give the same world with g++/libstdc++ and clang++/libc++.
 scripts/ci-portable.sh
+
+# The game as WebAssembly plays as the native build does, and the page works in a browser.
+scripts/web-ci.sh
 
 cmake --preset fuzz >/dev/null
 ninja -C build/fuzz fuzz_save_file fuzz_assets

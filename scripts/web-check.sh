@@ -36,7 +36,9 @@ done
 
 # Left out under node, each for a reason of the platform, not of the game:
 # - they read what the game wrote to stderr through gtest's capture, which under node does
-#   not get the text back;
+#   not get the text back (the crafted and hostile settings files among them);
+# - node's file system layer makes a plain empty file of mkfifo, so there is no FIFO to refuse
+#   (nor is there one in a browser's file system);
 # - a crash test forks, and there is no fork;
 # - sweeping a dead writer's temporary file asks the system whether that process lives.
 skip='^(BadValues/MyDataRefusal\.|ConnectingTilesDataTest\.DataFieldsAreReadAndChecked$'
@@ -46,10 +48,10 @@ skip+='|RecordNaming\.FloorItemLandmarkAndWeatherNameTheirObjectAfterTheDefiniti
 skip+='|Settings\.ASettingsFileWithATooSmallGridIsRefusedAndTheDefaultsBuild$'
 skip+='|TilemapTest\.(ABrokenReferenceFailsTheTileThatHoldsIt|InvalidTileDataIsReportedOnceAndGivesNothing)$'
 skip+='|WallRecords\.AWallWithoutATileFillsTheRecordAndSetsNothing$'
-skip+='|CrashSafety\.|Storage\.AWriteSweepsTemporariesLeftByDeadProcesses$'
-# Newer save tests that fail under node for reasons not yet traced (FIFOs, captured stderr?).
-skip+='|Storage\.ReadsOnlyRegularFilesOfTheFolderAndNeverBlocks$|CraftedFiles\.SettingsWhoseSumsOverflowKeepTheirOtherValues$'
-skip+='|HostileFiles\.TheGameStartsPlaysAndSavesWhateverStandsInAFile$)'
+skip+='|CraftedFiles\.SettingsWhoseSumsOverflowKeepTheirOtherValues$'
+skip+='|HostileFiles\.TheGameStartsPlaysAndSavesWhateverStandsInAFile$'
+skip+='|Storage\.ReadsOnlyRegularFilesOfTheFolderAndNeverBlocks$'
+skip+='|CrashSafety\.|Storage\.AWriteSweepsTemporariesLeftByDeadProcesses$)'
 jobs="$(nproc)"
 ctest --preset web -j "$jobs" -E "$skip" || status=1
 exit "$status"

@@ -1,0 +1,300 @@
+// The web page in Debian's Chromium as a phone (390 x 844 CSS pixels, scale 3, touch): it
+// loads, starts on one tap, plays by touch, keeps its save over a reload, one tab at a time,
+// draws nothing while nothing moves, and loads again offline.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { createServer, listen } from '../../web/serve.mjs';
+import {
+  findText, frames, launch, open, pageDir, phone, ready, root, settle, shoot, startServer, stats, tapAt, tapObject, tapText,
+  texts, waitText,
+} from './support.mjs';
+
+let served, browser;
+before(async () => {
+  served = await startServer();
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+  served?.server.close();
+});
+
+// A fixed world, so the walk below meets the same map every run.
+const seed = 4;
+const startOverlayShown = (page) => page.evaluate(() => !document.getElementById('fc-start').classList.contains('fc-hidden'));
+
+// Records what reaches the window after the game's own listeners: a tap the game handled has
+// its default cancelled, and no emulated mouse events or click follow it.
+async function watchEvents(page) {
+  await page.evaluate(() => {
+    window.fcSeen = [];
+    for (const t of ['touchstart', 'touchend', 'mousedown', 'mouseup', 'click'])
+      window.addEventListener(t, (e) => window.fcSeen.push({ type: t, handled: e.defaultPrevented }));
+  });
+}
+async function seenSinceLast(page) {
+  return page.evaluate(() => window.fcSeen.splice(0));
+}
+function assertOneTouch(seen, what) {
+  const kinds = seen.map((e) => e.type);
+  assert.deepEqual(kinds.filter((k) => k.startsWith('mouse') || k === 'click'), [],
+    `${what}: a touch also arrived as mouse events: ${JSON.stringify(seen)}`);
+  assert.ok(seen.some((e) => e.type === 'touchend'), `${what}: no touchend seen`);
+  assert.ok(seen.filter((e) => e.type.startsWith('touch')).every((e) => e.handled),
+    `${what}: a touch the game took was not marked handled: ${JSON.stringify(seen)}`);
+}
+
+// The centre of the player's cell, and that cell's coordinates.
+async function playerCell(page) {
+  return page.evaluate(() => {
+    const box = Module.fcTest.locate('Player');
+    const cx = box.x + box.w / 2, cy = box.y + box.h / 2;
+    let best = null;
+    for (let x = -3; x <= 3; x++) for (let y = -4; y <= 5; y++) {
+      const c = Module.fcTest.cellToCss(x, y), d = Math.hypot(c.x - cx, c.y - cy);
+      if (!best || d < best.d) best = { x, y, d };
+    }
+    return best;
+  });
+}
+
+// Taps cells three steps from the player until one walk costs exactly 30 action: a tap that
+// went nowhere costs nothing and the next cell is tried; a walk that went round a wall starts
+// the search again where it ended. Returns the cell walked to, or null when the map ran out of
+// action or of cells; `log` gathers what each walk did.
+async function walkThree(page, log) {
+  for (let walks = 0; walks < 3; walks++) {
+    const from = await playerCell(page);
+    const before = await stats(page);
+    if (before.action < 30) return null;
+    const candidates = [[0, 3], [0, -3], [3, 0], [-3, 0], [1, 2], [2, 1], [-1, 2], [-2, 1], [1, -2], [-1, -2],
+      [2, -1], [-2, -1]]
+      .map(([dx, dy]) => ({ x: from.x + dx, y: from.y + dy }))
+      // Not the edges' middle cells: an arrow there would ask about travel.
+      .filter((c) => c.x >= -3 && c.x <= 3 && c.y >= -4 && c.y <= 5 && !(c.x === 0 && (c.y === -4 || c.y === 5)) &&
+        !((c.y === 0 || c.y === 1) && Math.abs(c.x) === 3));
+    let moved = false;
+    for (const c of candidates) {
+      const at = await page.evaluate(([x, y]) => Module.fcTest.cellToCss(x, y), [c.x, c.y]);
+      await seenSinceLast(page);
+      await tapAt(page, at.x, at.y);
+      await settle(page);
+      const now = await stats(page);
+      if (now.action === before.action) continue; // nowhere to go there
+      assertOneTouch(await seenSinceLast(page), 'walk');
+      const to = await playerCell(page);
+      log.push(`${from.x},${from.y} -> ${c.x},${c.y}: at ${to.x},${to.y}, action ${before.action} -> ${now.action}`);
+      if (now.action === before.action - 30 && to.x === c.x && to.y === c.y) return c;
+      moved = true;
+      break;
+    }
+    if (!moved) return null;
+  }
+  return null;
+}
+
+describe('the page on a phone', () => {
+  let context, page;
+  before(async () => {
+    context = await browser.newContext(phone);
+    page = await open(context, `${served.url}?seed=${seed}`);
+  });
+  after(async () => context?.close());
+
+  test('loads to the menu under the play icon; the tap that starts is swallowed', async () => {
+    assert.equal(await page.evaluate(() => document.getElementById('fc-loading').classList.contains('fc-hidden')), true);
+    assert.equal(await startOverlayShown(page), true);
+    await waitText(page, '新游戏');
+    // Tapped right over the new-game button: the tap starts the page and does nothing else.
+    const button = await page.evaluate(() => Module.fcTest.locate('NewGameButton'));
+    await page.evaluate(() => {
+      const unlock = Module.fcUnlockAudio;
+      window.fcUnlocks = 0;
+      Module.fcUnlockAudio = function () { window.fcUnlocks++; return unlock.apply(this, arguments); };
+    });
+    await tapAt(page, button.x + button.w / 2, button.y + button.h / 2);
+    assert.equal(await startOverlayShown(page), false);
+    // The tap unlocked the sound, inside its own handler, as a phone asks.
+    assert.equal(await page.evaluate(() => window.fcUnlocks), 1);
+    await page.waitForFunction(() => Module.fcTest.audio().state === 'running', null, { timeout: 5000 });
+    await settle(page);
+    assert.equal(await findText(page, '是否进行新手教程？'), null);
+  });
+
+  test('without a save, continuing does nothing', async () => {
+    await watchEvents(page);
+    await tapText(page, '继续游戏');
+    await settle(page);
+    assertOneTouch(await seenSinceLast(page), 'continue');
+    assert.ok(await findText(page, '新游戏'));
+    assert.ok(Number.isNaN((await stats(page)).action), 'the game started without a save');
+    await shoot(page, 'menu');
+  });
+
+  test('a tap starts a new game', async () => {
+    await tapText(page, '新游戏');
+    await waitText(page, '是否进行新手教程？');
+    assertOneTouch(await seenSinceLast(page), 'new game');
+    await tapText(page, '否');
+    await waitText(page, '行动力：100');
+    await settle(page);
+    assert.deepEqual(await stats(page), { hp: 100, food: 100, action: 100 });
+    await shoot(page, 'game');
+  });
+
+  test('the still game screen draws no frame', async () => {
+    await settle(page);
+    const first = await frames(page);
+    await page.waitForTimeout(3000);
+    assert.equal(await frames(page) - first, 0);
+  });
+
+  test('a tap walks the player three cells for 30 action', async () => {
+    // Where walls leave no clean three-cell walk, a new game in the next world brings a new map.
+    let walked = null;
+    const log = [];
+    for (let game = 0; game < 6 && !walked; game++) {
+      if (game > 0) {
+        await page.goto(`${served.url}?seed=${seed + game}`);
+        await ready(page);
+        await tapAt(page, 195, 422);
+        await tapText(page, '新游戏');
+        await waitText(page, '行动力：100');
+        await settle(page);
+        await watchEvents(page);
+        log.push('new game');
+      }
+      walked = await walkThree(page, log);
+    }
+    assert.ok(walked, `no map in six gave a three-cell walk for 30 action:\n${log.join('\n')}`);
+  });
+
+  test('one tap on end turn is one turn', async () => {
+    const before = await stats(page);
+    await seenSinceLast(page);
+    await tapText(page, '回合结束');
+    await settle(page);
+    assertOneTouch(await seenSinceLast(page), 'end turn');
+    const now = await stats(page);
+    assert.equal(now.food, before.food - 5);
+    assert.equal(now.action, Math.min(100, before.action + 50));
+  });
+
+  test('the world map opens and closes', async () => {
+    await tapText(page, '地图');
+    await waitText(page, '关闭');
+    await settle(page);
+    await shoot(page, 'map');
+    await tapText(page, '关闭');
+    await settle(page);
+    assert.equal(await findText(page, '关闭'), null);
+  });
+
+  test('a saved game is offered after a reload and continues with its stats', async () => {
+    await tapText(page, '菜单');
+    await tapText(page, '保存游戏');
+    await waitText(page, '保存成功');
+    await settle(page);
+    const saved = await stats(page);
+    assert.equal(saved.food, 95);
+
+    await page.reload();
+    await ready(page);
+    assert.equal(await startOverlayShown(page), true);
+    await tapAt(page, 195, 422);
+    await waitText(page, '继续游戏');
+    await tapText(page, '继续游戏');
+    await waitText(page, `行动力：${saved.action}`);
+    await settle(page);
+    assert.deepEqual(await stats(page), saved);
+  });
+});
+
+test('the bar fills while the wasm and the assets come, and gives way to the game', async () => {
+  const context = await browser.newContext(phone);
+  try {
+    const page = await context.newPage();
+    let release;
+    const held = new Promise((r) => { release = r; });
+    await page.route(/farcorner\.data/, async (route) => { await held; await route.continue(); });
+    await page.goto(served.url);
+    const width = () => page.evaluate(() => parseFloat(document.getElementById('fc-bar-fill').style.width) || 0);
+    await page.waitForFunction(() => parseFloat(document.getElementById('fc-bar-fill').style.width) > 0);
+    const partway = await width();
+    assert.ok(partway > 0 && partway < 100, `the bar stands at ${partway}% with the assets held back`);
+    release();
+    await ready(page);
+    assert.equal(await page.evaluate(() => document.getElementById('fc-loading').classList.contains('fc-hidden')), true);
+  } finally {
+    await context.close();
+  }
+});
+
+test('a second tab waits, locked, and starts when the first one closes', async () => {
+  const context = await browser.newContext(phone);
+  try {
+    const first = await open(context, served.url);
+    const second = await context.newPage();
+    await second.goto(served.url);
+    await second.waitForSelector('#fc-wait:not(.fc-hidden)');
+    await second.waitForTimeout(500);
+    assert.equal(await second.evaluate(() => Boolean(window.Module && Module.fcTest)), false,
+      'the second tab loaded the game while the first one held the save');
+    await first.close();
+    await ready(second);
+    assert.equal(await second.evaluate(() => document.getElementById('fc-wait').classList.contains('fc-hidden')), true);
+  } finally {
+    await context.close();
+  }
+});
+
+test('once loaded, the page starts again offline', async () => {
+  const context = await browser.newContext(phone);
+  try {
+    const page = await open(context, served.url);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+    await context.setOffline(true);
+    await page.reload();
+    await ready(page);
+    await tapAt(page, 195, 422);
+    await waitText(page, '新游戏');
+    assert.ok((await texts(page)).length > 0);
+  } finally {
+    await context.close();
+  }
+});
+
+test('a new build replaces the cached one', async () => {
+  // A copy of the page, put together again after its script changed: a new hash, a new cache.
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'fc-page-'));
+  const context = await browser.newContext(phone);
+  const server = createServer(dir);
+  try {
+    for (const f of ['farcorner.js', 'farcorner.wasm', 'farcorner.data']) fs.copyFileSync(path.join(pageDir, f), path.join(dir, f));
+    const stage = () => execFileSync('node', [path.join(root, 'web/stage.mjs'), dir], { encoding: 'utf8' }).trim().split(' ')[2];
+    const first = stage();
+    const url = `http://localhost:${await listen(server, '127.0.0.1', 0)}/`;
+    const page = await open(context, url);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    const caches = () => page.evaluate(() => caches.keys());
+    assert.deepEqual(await caches(), [`farcorner-${first}`]);
+
+    fs.appendFileSync(path.join(dir, 'farcorner.js'), '\n// rebuilt\n');
+    const second = stage();
+    assert.notEqual(second, first);
+    await page.reload();
+    await ready(page);
+    assert.equal(await page.evaluate(() => document.querySelector('script[src*="farcorner.js"]').src.split('v=')[1]), second);
+    await page.waitForFunction((name) => caches.keys().then((k) => k.length === 1 && k[0] === name), `farcorner-${second}`);
+  } finally {
+    await context.close();
+    server.close();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+

@@ -1,0 +1,113 @@
+// Shared by the browser tests and the web figures: the page served from the build folder and
+// Debian's Chromium in phone emulation, driven through playwright-core (no browser download).
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+import { createServer, listen } from '../../web/serve.mjs';
+
+export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+export const pageDir = path.resolve(process.env.FC_WEB_PAGE || path.join(root, 'build/web/page'));
+export const shotDir = path.join(root, 'build/web/screenshots');
+
+export const phone = {
+  viewport: { width: 390, height: 844 },
+  deviceScaleFactor: 3,
+  isMobile: true,
+  hasTouch: true,
+};
+
+export async function startServer() {
+  if (!fs.existsSync(path.join(pageDir, 'index.html')))
+    throw new Error(`${pageDir}/index.html is missing: build farcorner_web and run node web/stage.mjs`);
+  const server = createServer(pageDir);
+  // localhost is a secure context: Web Locks and the service worker work there.
+  const port = await listen(server, '127.0.0.1', 0);
+  return { server, url: `http://localhost:${port}/` };
+}
+
+export async function launch() {
+  const executablePath = process.env.CHROMIUM || '/usr/bin/chromium';
+  // Chromium refuses its sandbox to root (CI runs as root).
+  const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
+  return chromium.launch({ executablePath, args, headless: true });
+}
+
+// The page up to its first frame; the console goes to the test's output on failure.
+export async function open(context, url) {
+  const page = await context.newPage();
+  page.logs = [];
+  page.on('console', (m) => page.logs.push(`${m.type()}: ${m.text()}`));
+  page.on('pageerror', (e) => page.logs.push(`pageerror: ${e.message}`));
+  await page.goto(url);
+  await ready(page);
+  return page;
+}
+
+export async function ready(page, timeout = 60000) {
+  await page.waitForFunction(() => window.Module && Module.fcReady === true && Module.fcTest, null, { timeout });
+}
+
+export const texts = (page) => page.evaluate(() => Module.fcTest.texts());
+export const frames = (page) => page.evaluate(() => Module.fcTest.frames());
+
+export async function findText(page, text) {
+  return (await texts(page)).find((t) => t.text === text) || null;
+}
+
+export async function waitText(page, text, timeout = 15000) {
+  await page.waitForFunction((s) => Module.fcTest.texts().some((t) => t.text === s), text, { timeout })
+    .catch((e) => { throw new Error(`"${text}" never drawn: ${e.message}\n${page.logs.join('\n')}`); });
+  return findText(page, text);
+}
+
+const centre = (box) => ({ x: box.x + box.w / 2, y: box.y + box.h / 2 });
+
+export async function tapAt(page, x, y) {
+  await page.touchscreen.tap(x, y);
+}
+
+// A tap as a player makes it: on what is drawn once the screen has come to rest.
+export async function tapText(page, text) {
+  await waitText(page, text);
+  await settle(page, 300);
+  const box = await findText(page, text);
+  const c = centre(box);
+  await tapAt(page, c.x, c.y);
+}
+
+export async function tapObject(page, name) {
+  const box = await page.evaluate((n) => Module.fcTest.locate(n), name);
+  if (!box) throw new Error(`no object "${name}" on the screen`);
+  const c = centre(box);
+  await tapAt(page, c.x, c.y);
+}
+
+// Waits until nothing has been drawn for `quiet` ms: walks, enemy turns and fades are over.
+export async function settle(page, quiet = 700, timeout = 20000) {
+  const start = Date.now();
+  let last = await frames(page), since = Date.now();
+  while (Date.now() - since < quiet) {
+    if (Date.now() - start > timeout) throw new Error('the page never stopped drawing');
+    await page.waitForTimeout(100);
+    const now = await frames(page);
+    if (now !== last) { last = now; since = Date.now(); }
+  }
+}
+
+// The player's three stats as the labels show them.
+export async function stats(page) {
+  const all = await texts(page);
+  const read = (prefix) => {
+    const t = all.find((x) => x.text.startsWith(prefix));
+    return t ? Number(t.text.slice(prefix.length)) : NaN;
+  };
+  return { hp: read('血量：'), food: read('饱食度：'), action: read('行动力：') };
+}
+
+export async function shoot(page, name) {
+  fs.mkdirSync(shotDir, { recursive: true });
+  const file = path.join(shotDir, `${name}.png`);
+  await page.screenshot({ path: file });
+  return file;
+}
