@@ -106,7 +106,7 @@ TEST(CrashSafety, KilledSavesLeaveAWholeSaveOrBackupAndTheNewestLoads) {
   std::uniform_int_distribution<int64_t> delay(0, std::max<int64_t>(2 * cycle.count(), 1000));
   int sawA = 0, sawB = 0, interrupted = 0, betweenRenames = 0;
   // On a busy machine a fork can take longer than a whole cycle, so the delay runs from the
-  // child's word that it is saving; and kills go on past kKills (to a cap) until both outcomes
+  // child's word that it is saving (after its warm-up cycle); and kills go on past kKills (to a cap) until both outcomes
   // and enough interrupted writes were seen.
   auto provedEnough = [&] { return sawA > 0 && sawB > 0 && interrupted >= kInterruptedWrites; };
   int kills = 0;
@@ -118,8 +118,12 @@ TEST(CrashSafety, KilledSavesLeaveAWholeSaveOrBackupAndTheNewestLoads) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      // Save by turns until killed; never returns into the test.
+      // Save by turns until killed; never returns into the test. One whole cycle first, which
+      // leaves the files as they were: a fresh child's first writes copy its pages, and with
+      // a fast save that copying, not the save, would fill the delay.
       ::close(ready[0]);
+      saveAs(second);
+      saveAs(first);
       const char go = 1;
       (void)!::write(ready[1], &go, 1);
       for (;;) {
