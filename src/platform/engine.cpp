@@ -424,10 +424,11 @@ void RegisterBuiltins(ComponentRegistry& reg) {
       swap.value = ReadInt(*it, "is", 0);
       swap.sprite = ReadString(*it, "sprite");
     }
-    return [swap, frames = ReadInt(j, "hurtFlashFrames", 18)](GameObject&) {
+    return [swap, flash = ReadString(j, "flashTrigger"), frames = ReadInt(j, "flashFrames", 18)](GameObject&) {
       auto c = std::make_unique<Animator>();
       c->spriteWhile = swap;
-      c->hurtFlashFrames = frames;
+      c->flashTrigger = flash;
+      c->flashFrames = frames;
       return std::unique_ptr<Component>(std::move(c));
     };
   });

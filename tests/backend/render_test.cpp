@@ -150,6 +150,7 @@ TEST_F(Render, AnimatorShowsDeadSpriteAndFlashesWhenHurt) {
   an->SetInteger("Hp", 3);
   GameObject* hurt = Sprite("Hurt", {0, -2}, "Solid/White", 3);
   auto* flash = hurt->AddComponent<Animator>();
+  flash->flashTrigger = "Hurt";
 
   RenderedFrame f = Frame();
   EXPECT_TRUE(Near(f, 270, 412, kGreen)) << "alive: the normal sprite";

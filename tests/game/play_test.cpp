@@ -285,10 +285,12 @@ TEST_F(Play, AdjacentEnemyStrikesThreeTimesHalfASecondApart) {
   ASSERT_TRUE(h.Click("EndTurnButton"));
   std::vector<int64_t> blows;
   int last = h.gm()->HP();
+  int flashing = 0;  // blows seen while the player's sprite flashes, as its template asks
   ASSERT_TRUE(h.StepUntil(
       [&] {
         if (h.gm()->HP() != last) {
           blows.push_back(Time::frameCount());
+          flashing += h.player()->GetComponent<Animator>()->flashLeft > 0;
           last = h.gm()->HP();
         }
         return GameManager::inputValidity;
@@ -300,6 +302,7 @@ TEST_F(Play, AdjacentEnemyStrikesThreeTimesHalfASecondApart) {
   EXPECT_EQ(Time::frameCount() - blows[2], 30) << "the turn ends half a second after the last blow";
   EXPECT_EQ(h.gm()->HP(), 70);
   EXPECT_EQ(h.player()->GetComponent<Animator>()->TriggerCount("Hurt"), 3);
+  EXPECT_EQ(flashing, 3);
 }
 
 TEST_F(Play, DiagonalEnemyStepsOnceThenStrikesTwice) {

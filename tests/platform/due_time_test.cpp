@@ -123,7 +123,8 @@ TEST_F(DueTime, FrameWaitsFlashesMessagesAndInputWantTheNextFrame) {
        }, 6},
       {"an animator's hurt flash", [](DueTime& t) {
          auto* a = t.obj_->AddComponent<Animator>();
-         a->hurtFlashFrames = 5;
+         a->flashTrigger = "Hurt";
+         a->flashFrames = 5;
          a->SetTrigger("Hurt");
        }, 5},
       {"a scene load", [](DueTime&) { SceneManager::LoadScene("Empty"); }, 2},

@@ -57,12 +57,13 @@ const Case kCases[] = {
     // Component members of the wrong type.
     {"SpriteNotText", R"({"kind": "GameObject", "components": [{"type": "SpriteRenderer", "sprite": 5}]})"},
     {"OrderNotNumber", R"({"kind": "GameObject", "components": [{"type": "SpriteRenderer", "order": "top"}]})"},
+    {"FlashTriggerNotText", R"({"kind": "GameObject", "components": [{"type": "Animator", "flashTrigger": 7}]})"},
     {"ColorOfTexts", R"({"kind": "GameObject", "components": [{"type": "SpriteRenderer", "color": ["x", 1, 1]}]})"},
     {"SpriteWhileNotObject", R"({"kind": "GameObject", "components": [{"type": "Animator", "spriteWhile": []}]})"},
     {"SpriteWhileOfWrongTypes",
      R"({"kind": "GameObject", "components": [{"type": "Animator", "spriteWhile": {"integer": 1, "is": "0", "sprite": []}}]})"},
     {"FlashFramesNotNumber",
-     R"({"kind": "GameObject", "components": [{"type": "Animator", "hurtFlashFrames": "long"}]})"},
+     R"({"kind": "GameObject", "components": [{"type": "Animator", "flashFrames": "long"}]})"},
     {"TriggerNotBool", R"({"kind": "GameObject", "components": [{"type": "BoxCollider2D", "isTrigger": "yes"}]})"},
 };
 

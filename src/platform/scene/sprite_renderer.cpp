@@ -36,8 +36,8 @@ bool Animator::HasInteger(const std::string& name) const {
 }
 
 void Animator::SetTrigger(const std::string& name) {
-  if (name == "Hurt") {
-    flashLeft = hurtFlashFrames;
+  if (!flashTrigger.empty() && name == flashTrigger) {
+    flashLeft = flashFrames;
     if (Engine::HasCurrent()) Engine::Current().RequestFrame();
   }
   for (auto& [n, v] : triggers_)

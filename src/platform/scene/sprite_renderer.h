@@ -18,7 +18,8 @@ class SpriteRenderer : public Component {
 };
 
 // Integer parameters and triggers that drive the look of an object: an integer may swap in
-// another sprite (spriteWhile); the "Hurt" trigger flashes the sprite for a few frames.
+// another sprite (spriteWhile); one trigger, named by the game's data, flashes the sprite for
+// a few frames.
 class Animator : public Component {
  public:
   // While the integer `parameter` is `value`, the object's SpriteRenderer shows `sprite` in
@@ -37,8 +38,9 @@ class Animator : public Component {
   void Update() override;
 
   SpriteWhile spriteWhile;
-  int hurtFlashFrames = 18;
-  int flashLeft = 0;        // frames of the hurt flash still to show
+  std::string flashTrigger;  // the trigger that flashes the sprite; none when empty
+  int flashFrames = 18;
+  int flashLeft = 0;         // frames of the flash still to show
 
  private:
   void ApplySpriteWhile();
