@@ -252,6 +252,38 @@ test('a second tab waits, locked, and starts when the first one closes', async (
   }
 });
 
+// Over plain http to another host there are no Web Locks: the page keeps tabs apart by a lease.
+test('without Web Locks (plain http to a LAN address) a second tab still waits for the first', async (t) => {
+  const lan = Object.values(os.networkInterfaces()).flat().find((a) => a && a.family === 'IPv4' && !a.internal);
+  if (!lan) { t.skip('no non-loopback address to serve on'); return; }
+  const server = createServer(pageDir);
+  const context = await browser.newContext(phone);
+  try {
+    const url = `http://${lan.address}:${await listen(server, lan.address, 0)}/`;
+    const first = await open(context, url);
+    assert.deepEqual(await first.evaluate(() => [window.isSecureContext, typeof navigator.locks]), [false, 'undefined']);
+    const second = await context.newPage();
+    await second.goto(url);
+    await second.waitForSelector('#fc-wait:not(.fc-hidden)');
+    assert.equal(await second.evaluate(() => document.getElementById('fc-loading').classList.contains('fc-hidden')), true);
+    // Longer than a lease lasts unrenewed: the first tab's heartbeat keeps it.
+    await second.waitForTimeout(4000);
+    assert.equal(await second.evaluate(() => Boolean(window.Module && Module.fcTest)), false,
+      'the second tab loaded the game while the first one held the save');
+    await first.close();
+    const closed = Date.now();
+    await second.waitForSelector('#fc-wait.fc-hidden');
+    console.log('FCDELAY', Date.now() - closed);
+    await ready(second);
+    // Told when the first one left, not on the lease running out.
+    assert.ok(Date.now() - closed < 3000, `the second tab took ${Date.now() - closed} ms to start`);
+    assert.equal(await second.evaluate(() => document.getElementById('fc-wait').classList.contains('fc-hidden')), true);
+  } finally {
+    await context.close();
+    server.close();
+  }
+});
+
 test('once loaded, the page starts again offline', async () => {
   const context = await browser.newContext(phone);
   try {
