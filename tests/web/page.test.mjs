@@ -253,8 +253,11 @@ test('a second tab waits, locked, and starts when the first one closes', async (
 });
 
 // Over plain http to another host there are no Web Locks: the page keeps tabs apart by a lease.
+const lanAddress = () =>
+  Object.values(os.networkInterfaces()).flat().find((a) => a && a.family === 'IPv4' && !a.internal);
+
 test('without Web Locks (plain http to a LAN address) a second tab still waits for the first', async (t) => {
-  const lan = Object.values(os.networkInterfaces()).flat().find((a) => a && a.family === 'IPv4' && !a.internal);
+  const lan = lanAddress();
   if (!lan) { t.skip('no non-loopback address to serve on'); return; }
   const server = createServer(pageDir);
   const context = await browser.newContext(phone);
@@ -272,12 +275,42 @@ test('without Web Locks (plain http to a LAN address) a second tab still waits f
       'the second tab loaded the game while the first one held the save');
     await first.close();
     const closed = Date.now();
-    await second.waitForSelector('#fc-wait.fc-hidden');
-    console.log('FCDELAY', Date.now() - closed);
-    await ready(second);
+    await second.waitForSelector('#fc-wait.fc-hidden', { state: 'attached' });
     // Told when the first one left, not on the lease running out.
-    assert.ok(Date.now() - closed < 3000, `the second tab took ${Date.now() - closed} ms to start`);
+    const took = Date.now() - closed;
+    assert.ok(took < 3000, `the second tab took ${took} ms to take the save over`);
+    await ready(second);
     assert.equal(await second.evaluate(() => document.getElementById('fc-wait').classList.contains('fc-hidden')), true);
+  } finally {
+    await context.close();
+    server.close();
+  }
+});
+
+// A phone freezes or slows a background tab: its lease runs out and another tab may take the
+// save and play on. Woken, the old tab must not carry on over the newer save. The debugger's
+// pause stands in for the freeze: no timer, no message runs in the tab meanwhile.
+test('without Web Locks a tab stopped past its lease wakes to wait, and the other keeps the save', async (t) => {
+  const lan = lanAddress();
+  if (!lan) { t.skip('no non-loopback address to serve on'); return; }
+  const server = createServer(pageDir);
+  const context = await browser.newContext(phone);
+  try {
+    const url = `http://${lan.address}:${await listen(server, lan.address, 0)}/`;
+    const first = await open(context, url);
+    const cdp = await context.newCDPSession(first);
+    await cdp.send('Debugger.enable');
+    await cdp.send('Debugger.pause');
+    const second = await context.newPage();
+    await second.goto(url);
+    await ready(second);  // once the frozen tab's lease ran out, unanswered
+    await cdp.send('Debugger.resume');
+    await first.waitForSelector('#fc-wait:not(.fc-hidden)');
+    assert.equal(await first.evaluate(() => Boolean(window.Module && Module.fcTest)), false,
+      'the woken tab went on with its game');
+    await first.waitForTimeout(1500);
+    assert.equal(await second.evaluate(() => Boolean(window.Module && Module.fcTest)), true);
+    assert.equal(await first.evaluate(() => document.getElementById('fc-wait').classList.contains('fc-hidden')), false);
   } finally {
     await context.close();
     server.close();
