@@ -253,16 +253,22 @@ test('a second tab waits, locked, and starts when the first one closes', async (
 });
 
 // Over plain http to another host there are no Web Locks: the page keeps tabs apart by a lease.
-const lanAddress = () =>
-  Object.values(os.networkInterfaces()).flat().find((a) => a && a.family === 'IPv4' && !a.internal);
-
-test('without Web Locks (plain http to a LAN address) a second tab still waits for the first', async (t) => {
-  const lan = lanAddress();
+// This serves the page on the machine's first non-loopback address, for a context opened there.
+async function onLan(t, body) {
+  const lan = Object.values(os.networkInterfaces()).flat().find((a) => a && a.family === 'IPv4' && !a.internal);
   if (!lan) { t.skip('no non-loopback address to serve on'); return; }
   const server = createServer(pageDir);
   const context = await browser.newContext(phone);
   try {
-    const url = `http://${lan.address}:${await listen(server, lan.address, 0)}/`;
+    await body(context, `http://${lan.address}:${await listen(server, lan.address, 0)}/`);
+  } finally {
+    await context.close();
+    server.close();
+  }
+}
+
+test('without Web Locks (plain http to a LAN address) a second tab still waits for the first', async (t) => {
+  await onLan(t, async (context, url) => {
     const first = await open(context, url);
     assert.deepEqual(await first.evaluate(() => [window.isSecureContext, typeof navigator.locks]), [false, 'undefined']);
     const second = await context.newPage();
@@ -281,29 +287,21 @@ test('without Web Locks (plain http to a LAN address) a second tab still waits f
     assert.ok(took < 3000, `the second tab took ${took} ms to take the save over`);
     await ready(second);
     assert.equal(await second.evaluate(() => document.getElementById('fc-wait').classList.contains('fc-hidden')), true);
-  } finally {
-    await context.close();
-    server.close();
-  }
+  });
 });
 
 // A phone freezes or slows a background tab: its lease runs out and another tab may take the
 // save and play on. Woken, the old tab must not carry on over the newer save. The debugger's
 // pause stands in for the freeze: no timer, no message runs in the tab meanwhile.
 test('without Web Locks a tab stopped past its lease wakes to wait, and the other keeps the save', async (t) => {
-  const lan = lanAddress();
-  if (!lan) { t.skip('no non-loopback address to serve on'); return; }
-  const server = createServer(pageDir);
-  const context = await browser.newContext(phone);
-  try {
-    const url = `http://${lan.address}:${await listen(server, lan.address, 0)}/`;
+  await onLan(t, async (context, url) => {
     const first = await open(context, url);
     const cdp = await context.newCDPSession(first);
     await cdp.send('Debugger.enable');
     await cdp.send('Debugger.pause');
     const second = await context.newPage();
     await second.goto(url);
-    await ready(second);  // once the frozen tab's lease ran out, unanswered
+    await ready(second);  // once the stopped tab's lease ran out, unanswered
     await cdp.send('Debugger.resume');
     await first.waitForSelector('#fc-wait:not(.fc-hidden)');
     assert.equal(await first.evaluate(() => Boolean(window.Module && Module.fcTest)), false,
@@ -311,10 +309,7 @@ test('without Web Locks a tab stopped past its lease wakes to wait, and the othe
     await first.waitForTimeout(1500);
     assert.equal(await second.evaluate(() => Boolean(window.Module && Module.fcTest)), true);
     assert.equal(await first.evaluate(() => document.getElementById('fc-wait').classList.contains('fc-hidden')), false);
-  } finally {
-    await context.close();
-    server.close();
-  }
+  });
 });
 
 test('once loaded, the page starts again offline', async () => {
