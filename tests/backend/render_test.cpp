@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -176,6 +177,36 @@ TEST_F(Render, AnimatorShowsDeadSpriteAndFlashesWhenHurt) {
   EXPECT_TRUE(Near(f, 270, 668, kWhite)) << "the flash ends with its frames";
   an->SetInteger("Hp", 3);
   EXPECT_TRUE(Near(Frame(), 270, 412, kGreen)) << "back above 0: its own sprite again";
+}
+
+// A tint that stays (the board's marks) is baked into a copy from its second frame on, which
+// must look like the modulated draw; one that changes every frame (a fade) must not leave a
+// copy per step behind.
+TEST_F(Render, ASteadyTintIsBakedAndLooksTheSameWhileAFadeKeepsNoCopies) {
+  Sprite("Under", {0, 0}, "Solid/Red", 1);
+  auto* over = Sprite("Over", {0, 0}, "Solid/White", 2)->GetComponent<SpriteRenderer>();
+  over->color = {0.5f, 1.0f, 0.25f, 0.6f};
+  const Px want{165, 165, 50, 255};  // white tinted, 60 % over red
+
+  RenderedFrame modulated = Frame();
+  const size_t pictures = renderer_->cachedPictures();
+  RenderedFrame baked = Frame();
+  EXPECT_EQ(renderer_->cachedPictures(), pictures + 1) << "the steady tint got its own copy";
+  EXPECT_TRUE(Near(modulated, 270, 540, want));
+  EXPECT_TRUE(Near(baked, 270, 540, want));
+  int worst = 0;
+  for (size_t i = 0; i < baked.rgba.size(); ++i)
+    worst = std::max(worst, std::abs(int(baked.rgba[i]) - int(modulated.rgba[i])));
+  EXPECT_LE(worst, 2) << "the baked copy blends like the modulation, up to rounding";
+  EXPECT_TRUE(Near(Frame(), 270, 540, want)) << "and keeps drawing the same";
+
+  for (int step = 0; step < 40; ++step) {
+    over->color.a = 0.2f + 0.02f * step;
+    Frame();
+  }
+  EXPECT_LE(renderer_->cachedPictures(), pictures + 2) << "a fade draws by modulation";
+  over->color = {1, 1, 1, 1};
+  EXPECT_TRUE(Near(Frame(), 270, 540, kWhite)) << "untinted again: the plain copy";
 }
 
 TEST_F(Render, WidgetsDrawOverTheWorldInCanvasUnits) {

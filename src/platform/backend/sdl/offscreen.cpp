@@ -52,6 +52,7 @@ bool OffscreenRenderer::ok() const { return impl_->drawer != nullptr; }
 const std::string& OffscreenRenderer::error() const { return impl_->error; }
 bool OffscreenRenderer::textAvailable() const { return impl_->drawer && impl_->drawer->textAvailable(); }
 size_t OffscreenRenderer::cachedTexts() const { return impl_->drawer ? impl_->drawer->cachedTexts() : 0; }
+size_t OffscreenRenderer::cachedPictures() const { return impl_->drawer ? impl_->drawer->cachedPictures() : 0; }
 
 bool OffscreenRenderer::Draw(Engine& engine) {
   if (!ok()) return false;

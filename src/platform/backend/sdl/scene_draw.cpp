@@ -138,6 +138,19 @@ void Tint(const SpriteTexture& t, Color c) {
 
 SDL_Rect Sdl(const PixelRect& r) { return {r.x, r.y, r.w, r.h}; }
 
+// What SDL's colour and alpha modulation does to each pixel as it copies, done once.
+void Modulate(SDL_Surface* s, const Uint8* tint) {
+  for (int y = 0; y < s->h; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x) {
+      const Uint32 p = row[x];
+      const Uint32 a = (p >> 24) * tint[3] / 255, r = (p >> 16 & 0xFF) * tint[0] / 255;
+      const Uint32 g = (p >> 8 & 0xFF) * tint[1] / 255, b = (p & 0xFF) * tint[2] / 255;
+      row[x] = a << 24 | r << 16 | g << 8 | b;
+    }
+  }
+}
+
 // Names the pieces of a cut at a drawn size, for the put-together cache.
 std::string ComposedKey(const DrawCommand& cmd) {
   std::string k(cmd.sprite);
@@ -150,7 +163,7 @@ std::string ComposedKey(const DrawCommand& cmd) {
 }  // namespace
 
 const SceneDrawer::Tex* SceneDrawer::Composed(const Tex& t, const std::string& key, int w, int h,
-                                              std::span<const DrawPiece> pieces) {
+                                              std::span<const DrawPiece> pieces, const Uint8* tint) {
   if (auto it = composed_.find(key); it != composed_.end()) return &it->second;
   size_t bytes = static_cast<size_t>(w) * h * 4;
   if (composedBytes_ + bytes > kComposedMaxBytes) DropComposed();
@@ -162,11 +175,12 @@ const SceneDrawer::Tex* SceneDrawer::Composed(const Tex& t, const std::string& k
     SDL_Rect src = Sdl(p.src), dst = Sdl(p.dst);
     Ok(SDL_BlitScaled(t.pixels, &src, out, &dst), "SDL_BlitScaled");
   }
+  if (tint) Modulate(out, tint);
   Tex c;
   c.texture = Ok(SDL_CreateTextureFromSurface(renderer_, out), "SDL_CreateTextureFromSurface");
   c.w = w;
   c.h = h;
-  c.opaque = t.opaque;
+  c.opaque = t.opaque && (!tint || tint[3] == 255);
   SDL_FreeSurface(out);
   if (!c.texture) return nullptr;
   composedBytes_ += bytes;
@@ -179,11 +193,25 @@ void SceneDrawer::DrawImage(const DrawList& list, const DrawCommand& cmd) {
   const std::span<const DrawPiece> pieces = list.PiecesOf(cmd);
   const SDL_Rect dst = Sdl(cmd.dst);
   bool exact = pieces.size() == 1 && pieces[0].src.w == dst.w && pieces[0].src.h == dst.h;
-  if (software_ && t->pixels && !exact && dst.w * dst.h <= kComposedMaxPixels) {
-    if (const Tex* c = Composed(*t, ComposedKey(cmd), dst.w, dst.h, pieces)) {
-      Tint(*c, cmd.color);
-      Ok(SDL_RenderCopy(renderer_, c->texture, nullptr, &dst), "SDL_RenderCopy");
-      return;
+  if (software_ && t->pixels && dst.w * dst.h <= kComposedMaxPixels) {
+    const Uint8 tint[4] = {Byte(cmd.color.r), Byte(cmd.color.g), Byte(cmd.color.b), Byte(cmd.color.a)};
+    const bool tinted = (tint[0] & tint[1] & tint[2] & tint[3]) != 255;
+    std::string key = ComposedKey(cmd);
+    bool bake = false;
+    if (tinted) {
+      char hex[10];
+      std::snprintf(hex, sizeof hex, "~%02x%02x%02x%02x", tint[0], tint[1], tint[2], tint[3]);
+      std::string tintKey = key + hex;
+      bake = tintedBefore_.count(tintKey) || composed_.count(tintKey);
+      tintedNow_.insert(tintKey);
+      if (bake) key = std::move(tintKey);
+    }
+    if (bake || !exact) {
+      if (const Tex* c = Composed(*t, key, dst.w, dst.h, pieces, bake ? tint : nullptr)) {
+        Tint(*c, bake ? Color{} : cmd.color);
+        Ok(SDL_RenderCopy(renderer_, c->texture, nullptr, &dst), "SDL_RenderCopy");
+        return;
+      }
     }
   }
   Tint(*t, cmd.color);
@@ -194,6 +222,8 @@ void SceneDrawer::DrawImage(const DrawList& list, const DrawCommand& cmd) {
 }
 
 void SceneDrawer::Execute(const DrawList& list) {
+  tintedBefore_.swap(tintedNow_);
+  tintedNow_.clear();
   Ok(SDL_RenderSetClipRect(renderer_, nullptr), "SDL_RenderSetClipRect");
   for (const DrawCommand& cmd : list.commands) {
     switch (cmd.op) {

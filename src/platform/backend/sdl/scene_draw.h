@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -42,6 +43,7 @@ class SceneDrawer {
   void Draw(Engine& engine, const ScreenLayout& layout);
   bool textAvailable() const;
   size_t cachedTexts() const;
+  size_t cachedPictures() const { return composed_.size(); }
 
   // The list's commands carried out in order; `list` was built with this drawer's pictures.
   void Execute(const DrawList& list);
@@ -53,8 +55,13 @@ class SceneDrawer {
   // Copies pieces of `t` to dst. A software renderer scales slowly and blends scaled pixels
   // more slowly still, so there the pieces are put together once at the drawn size (kept
   // under a key naming the cut) and copied unscaled from then on.
+  // A tint that stays from one frame to the next (board marks, dimmed buttons) is baked into
+  // such a copy too: SDL blends modulated pixels in a slow generic loop and plain ones in a
+  // fast one. A tint that changes every frame (a fade, a flash) stays a modulation, so it
+  // does not fill the cache with a copy per step.
   void DrawImage(const DrawList& list, const DrawCommand& cmd);
-  const Tex* Composed(const Tex& t, const std::string& key, int w, int h, std::span<const DrawPiece> pieces);
+  const Tex* Composed(const Tex& t, const std::string& key, int w, int h, std::span<const DrawPiece> pieces,
+                      const Uint8* tint = nullptr);
   void DropComposed();
   void Fill(const PixelRect& dst, Color c);
 
@@ -63,6 +70,8 @@ class SceneDrawer {
   std::unordered_map<std::string, Tex> textures_;
   std::unordered_map<std::string, Tex> composed_;
   size_t composedBytes_ = 0;
+  // The tinted copies' keys drawn this frame and the frame before (see DrawImage).
+  std::unordered_set<std::string> tintedNow_, tintedBefore_;
   bool software_ = false;
   ScreenLayout layout_;
   DrawList list_;

@@ -75,6 +75,7 @@ class OffscreenRenderer {
   bool SavePng(const std::string& pngPath);
   bool textAvailable() const;  // a CJK font was found, so Text widgets draw
   size_t cachedTexts() const;  // rendered strings kept for reuse
+  size_t cachedPictures() const;  // pictures kept put together at their drawn size
 
  private:
   struct Impl;
