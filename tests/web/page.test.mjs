@@ -312,6 +312,19 @@ test('without Web Locks a tab stopped past its lease wakes to wait, and the othe
   });
 });
 
+// A lease whose end lies far ahead was written under a clock that has since gone back: nobody
+// renews it, and it must not keep the game shut for good.
+test('without Web Locks a lease left far in the future by a lost tab does not lock the game out', async (t) => {
+  await onLan(t, async (context, url) => {
+    const page = await context.newPage();
+    await page.goto(url);
+    await page.evaluate(() => localStorage.setItem('farcorner-save-lease',
+      JSON.stringify({ id: 'gone', until: Date.now() + 3600e3 })));
+    await page.reload();
+    await ready(page);
+  });
+});
+
 test('once loaded, the page starts again offline', async () => {
   const context = await browser.newContext(phone);
   try {
