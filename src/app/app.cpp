@@ -12,6 +12,7 @@
 #include "app/scratch_dir.h"
 #include "app/screens.h"
 #include "platform/engine.h"
+#include "platform/storage/storage.h"
 #include "scenes/scenes.h"
 
 namespace fc::app {
@@ -35,10 +36,12 @@ int Autoplay(Engine& engine, const Options& o) {
   stop.sa_handler = StopAfterThisGame;
   stop.sa_flags = SA_RESETHAND;
   sigemptyset(&stop.sa_mask);
-  struct sigaction oldInt{}, oldTerm{};
+  struct sigaction oldInt{}, oldTerm{}, oldHup{};
   g_stop = 0;
   sigaction(SIGINT, &stop, &oldInt);
   sigaction(SIGTERM, &stop, &oldTerm);
+  // A closed terminal is a request to stop too.
+  sigaction(SIGHUP, &stop, &oldHup);
   const uint64_t base = o.seed.value_or(1);
   int code = 0;
   for (int g = 0; g < o.games && code == 0; ++g) {
@@ -54,6 +57,7 @@ int Autoplay(Engine& engine, const Options& o) {
   }
   sigaction(SIGINT, &oldInt, nullptr);
   sigaction(SIGTERM, &oldTerm, nullptr);
+  sigaction(SIGHUP, &oldHup, nullptr);
   return code;
 }
 
@@ -76,6 +80,18 @@ int Main(int argc, char** argv) {
     return 0;
   }
 
+  // A reader that went away (`| head -1`) is a failed write, handled where the write is, not
+  // a death that leaves the scratch folder behind.
+  struct sigaction ignore{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  struct sigaction oldPipe{};
+  sigaction(SIGPIPE, &ignore, &oldPipe);
+  struct RestorePipe {
+    struct sigaction old;
+    ~RestorePipe() { sigaction(SIGPIPE, &old, nullptr); }
+  } restorePipe{oldPipe};
+
   EngineConfig cfg;
   cfg.assetRoot = o.assets.empty() ? Resources::FindAssetRoot(ExeDir()) : std::filesystem::path(o.assets);
   cfg.dataDir = o.dataDir;
@@ -89,6 +105,11 @@ int Main(int argc, char** argv) {
       return 1;
     }
     cfg.dataDir = scratch->path();
+  }
+  if (cfg.dataDir.empty() && Storage::DefaultDataDir().empty()) {
+    std::cerr << "farcorner: no home folder to keep the save in (HOME is unset or not an absolute path, and the "
+                 "user has none in the password database); pass --data-dir DIR\n";
+    return 1;
   }
   cfg.seed = o.seed;
   std::error_code ec;

@@ -1,8 +1,12 @@
 // The bot and the screenshot mode play in a scratch folder of their own: the player's save,
 // wherever the environment puts it, is never read, written or deleted by them.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include <atomic>
 #include <chrono>
@@ -11,8 +15,10 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/app.h"
 #include "app/app_run.h"
 #include "app/scratch_dir.h"
+#include "platform/storage/storage.h"
 #include "support/temp_dir.h"
 
 namespace fc {
@@ -87,27 +93,94 @@ TEST(ToolRuns, ResultsThatCannotBeWrittenFailTheRun) {
 }
 
 TEST(ToolRuns, AnInterruptedBotRunEndsAfterItsGameAndRemovesItsScratchFolder) {
+  // Ctrl-C, a kill, a closed terminal.
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    TempDir home, tmp;
+    ScopedEnv env{{"HOME", home.path().string()}, {"XDG_DATA_HOME", std::nullopt}, {"TMPDIR", tmp.path().string()}};
+    // The signal once the bot plays: its first save in the scratch folder shows it does.
+    std::atomic<bool> done{false};
+    std::thread interrupt([&] {
+      while (!done) {
+        for (const auto& [name, bytes] : FolderContents(tmp.path()))
+          if (name.size() > 5 && name.compare(name.size() - 5, 5, "/save") == 0) {
+            ::kill(::getpid(), sig);
+            return;
+          }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+    });
+    test::RunResult r = RunApp({"--headless", "--autoplay", "--games", "10000", "--max-turns", "3"});
+    done = true;
+    interrupt.join();
+    EXPECT_EQ(r.code, 128 + sig);
+    EXPECT_LT(std::count(r.out.begin(), r.out.end(), '\n'), 10000);
+    EXPECT_TRUE(FolderContents(tmp.path()).empty());
+    EXPECT_TRUE(FolderContents(home.path()).empty());
+  }
+}
+
+// `farcorner --headless --autoplay --games 100 | head -1`: the reader goes after one line.
+TEST(ToolRuns, AReaderThatGoesAwayFailsTheRunAndTheScratchFolderGoesToo) {
   TempDir home, tmp;
   ScopedEnv env{{"HOME", home.path().string()}, {"XDG_DATA_HOME", std::nullopt}, {"TMPDIR", tmp.path().string()}};
-  // Ctrl-C once the bot plays: its first save in the scratch folder shows it does.
-  std::atomic<bool> done{false};
-  std::thread interrupt([&] {
-    while (!done) {
-      for (const auto& [name, bytes] : FolderContents(tmp.path()))
-        if (name.size() > 5 && name.compare(name.size() - 5, 5, "/save") == 0) {
-          ::kill(::getpid(), SIGINT);
-          return;
-        }
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-  });
-  test::RunResult r = RunApp({"--headless", "--autoplay", "--games", "10000", "--max-turns", "3"});
-  done = true;
-  interrupt.join();
-  EXPECT_EQ(r.code, 128 + SIGINT);
-  EXPECT_LT(std::count(r.out.begin(), r.out.end(), '\n'), 10000);
+  int out[2], err[2];
+  ASSERT_EQ(::pipe(out), 0);
+  ASSERT_EQ(::pipe(err), 0);
+  std::cout.flush();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::dup2(out[1], STDOUT_FILENO);
+    ::dup2(err[1], STDERR_FILENO);
+    for (int fd : {out[0], out[1], err[0], err[1]}) ::close(fd);
+    std::vector<std::string> words{"farcorner", "--headless", "--autoplay", "--games", "100", "--max-turns", "3"};
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    const int code = app::Main(static_cast<int>(words.size()), argv.data());
+    std::cout.flush();
+    std::cerr.flush();
+    ::_exit(code);
+  }
+  ::close(out[1]);
+  ::close(err[1]);
+  // One line, then the pipe is closed, as head does.
+  std::string first;
+  char c;
+  while (::read(out[0], &c, 1) == 1 && c != '\n') first.push_back(c);
+  ::close(out[0]);
+  std::string said;
+  char buf[256];
+  for (ssize_t n; (n = ::read(err[0], buf, sizeof buf)) > 0;) said.append(buf, static_cast<size_t>(n));
+  ::close(err[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_NE(first.find("\"seed\": 1"), std::string::npos) << first;
+  ASSERT_TRUE(WIFEXITED(status)) << "died of signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(said.find("cannot write the results"), std::string::npos) << said;
   EXPECT_TRUE(FolderContents(tmp.path()).empty());
-  EXPECT_TRUE(FolderContents(home.path()).empty());
+}
+
+// Without a usable HOME the save would follow the working folder: the password database's
+// home is taken instead.
+TEST(ToolRuns, AMissingOrRelativeHomeTakesTheUsersHomeNotTheWorkingFolder) {
+  passwd* pw = ::getpwuid(::getuid());
+  if (!pw || !pw->pw_dir || !fs::path(pw->pw_dir).is_absolute()) GTEST_SKIP() << "no home in the password database";
+  const fs::path expected = fs::path(pw->pw_dir) / ".local/share/farcorner";
+  struct Case {
+    const char* what;
+    std::optional<std::string> home;
+  };
+  for (const Case& k : {Case{"unset", std::nullopt}, Case{"empty", ""}, Case{"relative", "somewhere/else"},
+                        Case{"dot", "."}}) {
+    SCOPED_TRACE(k.what);
+    ScopedEnv env{{"HOME", k.home}, {"XDG_DATA_HOME", std::nullopt}};
+    EXPECT_EQ(Storage::DefaultDataDir(), expected);
+  }
+  ScopedEnv env{{"HOME", "/home/someone"}, {"XDG_DATA_HOME", "relative"}};
+  EXPECT_EQ(Storage::DefaultDataDir(), fs::path("/home/someone/.local/share/farcorner"));
 }
 
 TEST(ToolRuns, AScreenshotNeverEmptiesAFolderItDidNotMake) {

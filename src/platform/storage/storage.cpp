@@ -1,6 +1,7 @@
 #include "platform/storage/storage.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <random>
 #include <sstream>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -18,11 +20,25 @@ namespace fs = std::filesystem;
 
 Storage::Storage(fs::path dataDir) : dir_(std::move(dataDir)) {}
 
+fs::path Storage::HomeDir() {
+  if (const char* h = std::getenv("HOME"); h && *h && fs::path(h).is_absolute()) return fs::path(h);
+  // A relative or missing HOME would make the save follow the working folder: ask the
+  // password database instead.
+  std::vector<char> buf(16384);
+  passwd pw{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir &&
+      fs::path(found->pw_dir).is_absolute())
+    return fs::path(found->pw_dir);
+  return {};
+}
+
 fs::path Storage::DefaultDataDir() {
   if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x && fs::path(x).is_absolute())
     return fs::path(x) / "farcorner";
-  if (const char* h = std::getenv("HOME"); h && *h) return fs::path(h) / ".local" / "share" / "farcorner";
-  return fs::path(".farcorner");
+  const fs::path home = HomeDir();
+  if (home.empty()) return {};
+  return home / ".local" / "share" / "farcorner";
 }
 
 bool Storage::IsPlainFileName(const std::string& name) {

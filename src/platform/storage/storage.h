@@ -27,8 +27,11 @@ FileRead ReadRegularFile(const std::filesystem::path& path, size_t maxBytes, boo
 class Storage {
  public:
   explicit Storage(std::filesystem::path dataDir = {});
-  // $XDG_DATA_HOME/farcorner, else ~/.local/share/farcorner.
+  // $XDG_DATA_HOME/farcorner (when absolute), else <home>/.local/share/farcorner; empty when
+  // no home can be found, never a folder relative to where the game was started.
   static std::filesystem::path DefaultDataDir();
+  // $HOME when it is absolute, else the user's home from the password database, else empty.
+  static std::filesystem::path HomeDir();
   const std::filesystem::path& dataDir() const { return dir_; }
   void SetDataDir(std::filesystem::path dir) { dir_ = std::move(dir); }
 

@@ -1,5 +1,6 @@
 #include <SDL.h>
 #include <SDL_opengl.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <cmath>
@@ -55,8 +56,19 @@ struct Run {
   bool pointerHeld = false;
   Vec2 lastPointer;
 
+  bool hupSet = false;
+  struct sigaction oldHup {};
+
   explicit Run(Engine& e) : engine(e) {}
+  // SDL turns SIGTERM into a quit event; a closed terminal (SIGHUP) ends the run the same way.
+  void QuitOnHangUp() {
+    struct sigaction term {};
+    if (sigaction(SIGTERM, nullptr, &term) != 0 || term.sa_handler == SIG_DFL || term.sa_handler == SIG_IGN) return;
+    if (sigaction(SIGHUP, nullptr, &oldHup) != 0 || oldHup.sa_handler != SIG_DFL) return;
+    hupSet = sigaction(SIGHUP, &term, nullptr) == 0;
+  }
   ~Run() {
+    if (hupSet) sigaction(SIGHUP, &oldHup, nullptr);
     if (backend) engine.SetBackend(previousBackend);
     backend.reset();
     if (renderer) SDL_DestroyRenderer(renderer);
@@ -229,6 +241,7 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
   Run run(engine);
   if (!sdl::Ok(SDL_InitSubSystem(SDL_INIT_VIDEO), "SDL_InitSubSystem(video)")) return 1;
   run.videoUp = true;
+  run.QuitOnHangUp();
 
   int w = std::max(kMinWidth, options.width), h = std::max(2 * kMinWidth, options.height);
   FitToDisplay(&w, &h);
