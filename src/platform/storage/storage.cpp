@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/storage/lasting.h"
+
 namespace fc {
 
 namespace fs = std::filesystem;
@@ -38,6 +40,7 @@ bool g_failWrites = false;
 void (*g_onChanged)() = nullptr;
 
 void Changed() {
+  Lasting::NoteChange();
   if (g_onChanged) g_onChanged();
 }
 
