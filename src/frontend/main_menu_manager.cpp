@@ -3,6 +3,7 @@
 #include "frontend/audio_manager.h"
 #include "platform/engine.h"
 #include "platform/scene/game_object.h"
+#include "platform/storage/lasting.h"
 #include "platform/storage/storage.h"
 #include "platform/ui/ui.h"
 #include "world/my_data.h"
@@ -35,11 +36,18 @@ void MainMenuManager::Start() {
   SetActive(NewGameConfirmPanel, false);
   if (!Engine::Current().backend().CanQuit()) SetActive(ExitGameButton, false);
   reflashContinueGame();
+  if (!Lasting::Available()) ShowNotice("浏览器不允许保存，本次进度不会保留");
   if (AudioManager* audio = AudioManager::Alive()) audio->PlayMusic("BackgroundMusic");
 }
 
+void MainMenuManager::ShowNotice(const std::string& text) {
+  if (!MenuNoticeText) return;
+  MenuNoticeText->text = text;
+  MenuNoticeText->gameObject()->SetActive(!text.empty());
+}
+
 void MainMenuManager::reflashContinueGame() {
-  if (MyUtil::hasSaveFile()) return;
+  if (MyUtil::hasSaveFile() && Lasting::Available()) return;
   if (ContinueGameText) ContinueGameText->color = Color{0.5f, 0.5f, 0.5f, 1};
   if (ContinueGameButton) ContinueGameButton->interactable = false;
 }

@@ -7,6 +7,7 @@
 
 #include "frontend/audio_manager.h"
 #include "game/current_map.h"
+#include "game/lasting_wait.h"
 #include "game/refused_mark.h"
 #include "platform/audio/audio.h"
 #include "platform/engine.h"
@@ -15,6 +16,7 @@
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/sprite_renderer.h"
+#include "platform/storage/lasting.h"
 #include "platform/ui/ui.h"
 #include "world/create_asset_menu_item.h"
 #include "world/item.h"
@@ -329,17 +331,65 @@ void GameManager::SFXVolume() {
 }
 
 void GameManager::FloatingMenuSaveGame() {
-  if (!MyUtil::SaveSaveData()) {
-    // Nothing whole reached the disk (full, read-only, gone): no success tip, the menu stays
-    // open with the refusal on the save button, and the old save is as it was.
-    if (FloatingMenuPanel)
-      for (Button* b : FloatingMenuPanel->GetComponentsInChildren<Button>(true))
-        if (b->gameObject()->name == "SaveGameButton") RefusedMark::ShowOn(b->gameObject());
-    if (AudioManager* a = AudioManager::Alive()) a->PlaySFX("refused");
+  LastingWait* wait = gameObject()->GetComponent<LastingWait>();
+  if (wait && wait->Waiting()) return;
+  // Storage refused this whole visit: writing would only pretend.
+  if (!Lasting::Available()) {
+    RefuseSave("浏览器无法保存");
     return;
   }
+  if (!MyUtil::SaveSaveData()) {
+    RefuseSave("");
+    return;
+  }
+  const uint64_t change = Lasting::Newest();
+  if (Lasting::FateOf(change) == Lasting::Fate::kKept) {
+    SaveKept();
+    return;
+  }
+  // The page's storage answers later. Until it does the menu stays as it is, no button of it
+  // pressable, so a second tap neither saves twice nor leaves before the answer.
+  HoldFloatingMenu(true);
+  if (!wait) wait = gameObject()->AddComponent<LastingWait>();
+  wait->Begin(change, [this](Lasting::Fate fate) {
+    HoldFloatingMenu(false);
+    if (fate == Lasting::Fate::kKept)
+      SaveKept();
+    else
+      RefuseSave("浏览器无法保存");
+  });
+}
+
+void GameManager::SaveKept() {
   SetPausePanel(PausePanel::kFloatingMenu, false);
   OpenTipText("保存成功");
+}
+
+void GameManager::RefuseSave(const std::string& why) {
+  // Nothing lasting was written (disk full, read-only, gone; the browser's storage refused):
+  // no success tip, the menu stays open with the refusal on the save button, and the game in
+  // hand stays as it is.
+  if (FloatingMenuPanel)
+    for (Button* b : FloatingMenuPanel->GetComponentsInChildren<Button>(true))
+      if (b->gameObject()->name == "SaveGameButton") RefusedMark::ShowOn(b->gameObject());
+  if (AudioManager* a = AudioManager::Alive()) a->PlaySFX("refused");
+  if (!why.empty()) OpenTipText(why);
+}
+
+void GameManager::HoldFloatingMenu(bool hold) {
+  if (hold) {
+    heldButtons.clear();
+    if (!FloatingMenuPanel) return;
+    for (Button* b : FloatingMenuPanel->GetComponentsInChildren<Button>(true)) {
+      heldButtons.emplace_back(ObjectRef(b->gameObject()), b->interactable);
+      b->interactable = false;
+    }
+    return;
+  }
+  for (auto& [ref, was] : heldButtons)
+    if (GameObject* o = ref.Get())
+      if (auto* b = o->GetComponent<Button>()) b->interactable = was;
+  heldButtons.clear();
 }
 
 void GameManager::FloatingMenuLoadGame() {

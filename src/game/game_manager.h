@@ -2,6 +2,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/scene/component.h"
@@ -120,6 +121,12 @@ class GameManager : public Component {
   void ClearMapFog();
   Task TipTextFadeOut(std::function<void()> onComplete);
   void RefreshGameOverPanel();
+  // The save is kept: the menu closes with the success tip.
+  void SaveKept();
+  // The refusal of a save that did not last; `why` becomes a tip when not empty.
+  void RefuseSave(const std::string& why);
+  // Makes every button of the floating menu unpressable, or gives each back its state.
+  void HoldFloatingMenu(bool hold);
 
   GameObject* Player = nullptr;
   std::vector<std::shared_ptr<Role>> enemys;
@@ -133,6 +140,7 @@ class GameManager : public Component {
   int arrowFlag = 0;
   ObjectRef playerRef;
   uint64_t tipFadeId = 0;
+  std::vector<std::pair<ObjectRef, bool>> heldButtons;  // the menu's buttons while a save waits
   std::vector<ObjectRef> mapFog;  // the world map's veils while it is open  // the running fade; a new tip ends the old one
 
   static GameManager* _instance;

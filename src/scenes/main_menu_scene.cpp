@@ -68,6 +68,11 @@ void BuildMainMenuScene(Scene& s) {
   Button* exitButton = widgets::MakeButton(s, root, "ExitGameButton", "退出游戏", {0, -610}, kMenuButtonSize,
                                            [menu] { menu->ExitGame(); }, "UI/IconBack", kMenuFont);
 
+  // Says what the player must know before playing (a page that cannot keep the game).
+  Text* notice = widgets::MakeLabel(s, root, "MenuNoticeText", "", {0, -820}, {1000, 150}, 46, widgets::kInk);
+  notice->outline = true;
+  notice->gameObject()->SetActive(false);
+
   GameObject* tutorialPanel = MakeQuestion(
       s, root, "TutorialConfirmPanel", "是否进行新手教程？", "TutorialConfirmButton", "是",
       [menu] { menu->TutorialConfirm(); }, "TutorialCancelButton", "否", [menu] { menu->TutorialCancel(); });
@@ -80,6 +85,7 @@ void BuildMainMenuScene(Scene& s) {
   menu->NewGameConfirmPanel = newGamePanel;
   menu->MyCanvas = canvas;
   menu->ExitGameButton = exitButton->gameObject();
+  menu->MenuNoticeText = notice;
   if (Transform* caption = continueButton->gameObject()->transform.Find("ContinueGameButtonText"))
     menu->ContinueGameText = caption->gameObject()->GetComponent<Text>();
 }

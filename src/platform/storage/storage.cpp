@@ -14,6 +14,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/storage/lasting.h"
+
 namespace fc {
 
 namespace fs = std::filesystem;
@@ -54,6 +56,7 @@ bool g_failWrites = false;
 void (*g_onChanged)() = nullptr;
 
 void Changed() {
+  Lasting::NoteChange();
   if (g_onChanged) g_onChanged();
 }
 

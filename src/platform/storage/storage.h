@@ -71,8 +71,8 @@ class Storage {
   static void FailWritesForTest(bool fail);
 
   // Called after each write, rename or removal that changed a folder on disk, once the change
-  // is durable there; a browser backend copies the folder to the page's storage then. One
-  // hook per process; nullptr removes it.
+  // is durable there, after Lasting has numbered it (lasting.h). One hook per process;
+  // nullptr removes it.
   static void SetOnChanged(void (*hook)());
 
  private:

@@ -18,7 +18,8 @@ void fc_web_text(const char* text, int bytes, int px, int bold, int outline, int
 void fc_web_schedule(double seconds);
 void fc_web_wake(void);
 int fc_web_page_hidden(void);
-void fc_web_sync_saves(void);
+int fc_web_saves_open(void);
+void fc_web_keep_saves(double change);
 void fc_audio_play(int source, const char* file, double volume, int loop);
 void fc_audio_oneshot(int source, const char* file, double scale);
 void fc_audio_stop(int source);

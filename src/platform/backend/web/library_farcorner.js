@@ -9,7 +9,10 @@
 // and, on its own, takes the Web Lock and asks navigator.storage.persist() before it loads
 // farcorner.js. farcorner.js then fetches farcorner.wasm and farcorner.data (the assets),
 // mounts the save folder on IndexedDB and reads it back before the game starts, decodes every
-// picture, and draws the first frame.
+// picture, and draws the first frame. Each change to the save folder is written to IndexedDB
+// at once (and on pagehide at the latest); the game says a save is kept only once IndexedDB
+// has completed its write, and when IndexedDB cannot be opened at the start its menu says that
+// nothing will be kept.
 //
 // The canvas: the backend places it fixed over the whole viewport inside the safe areas
 // (env(safe-area-inset-*); the page needs <meta name="viewport" content="...,viewport-fit=cover">)
@@ -62,7 +65,6 @@ var LibraryFarCorner = {
     audio: null,
     audioHidden: false,
     audioPaused: false,
-    sync: {running: false, again: false},
 
     canvasElement: function() {
       return Module['canvas'] || document.getElementById('canvas');
@@ -336,21 +338,129 @@ var LibraryFarCorner = {
     },
 
     // ---- saves ----
-    // Writes the save folder back to IndexedDB; a write asked for during one runs after it.
-    syncSaves: function() {
-      if (FCW.sync.running) {
-        FCW.sync.again = true;
-        return;
-      }
-      FCW.sync.running = true;
-      FS.syncfs(false, function(err) {
-        FCW.sync.running = false;
-        if (err) console.warn('farcorner: the save could not be written to the browser storage: ' + err);
-        if (FCW.sync.again) {
-          FCW.sync.again = false;
-          FCW.syncSaves();
-        }
+    // The save folder lives in memory (an IDBFS mount, read back from IndexedDB before main);
+    // every change to it is written back here in one readwrite transaction, and reported kept
+    // only once that transaction has completed. The stored layout stays IDBFS's own (database
+    // '/save', store 'FILE_DATA', absolute paths as keys), so the start reads it as before.
+    saves: {
+      db: null,        // the save folder's database; null when the storage refused this visit
+      stored: null,    // path -> signature of what the database is known to hold
+      maybe: null,     // path -> number of the last transaction that wrote it: the database may hold it
+      asked: 0,        // the newest change not yet in a transaction
+      queued: false,
+      transactions: 0,
+    },
+
+    // Every file and folder under the save folder, path -> {sig, dir}.
+    saveFolder: function() {
+      var out = new Map();
+      var walk = function(d) {
+        FS.readdir(d).forEach(function(n) {
+          if (n === '.' || n === '..') return;
+          var p = d + '/' + n;
+          var st = FS.stat(p);
+          var dir = FS.isDir(st.mode);
+          // A new file behind the name (every write goes through one) is a new inode.
+          out.set(p, {sig: [st.ino, st.size, st.mtime.getTime(), st.mode].join(':'), dir: dir, stat: st});
+          if (dir) walk(p);
+        });
+      };
+      walk('/save');
+      return out;
+    },
+
+    savesOpened: function() {
+      var s = FCW.saves, opened = Module['fcSaves'];
+      s.db = opened && opened.db ? opened.db : null;
+      s.stored = new Map();
+      s.maybe = new Map();
+      if (!s.db) return;
+      // The start read the whole database into the folder: what is there now is what it holds.
+      FCW.saveFolder().forEach(function(e, p) {
+        s.stored.set(p, e.sig);
+        s.maybe.set(p, 0);
       });
+      s.db.onclose = function() { s.db = null; };
+    },
+
+    // Change `change` was made: its write starts before this task of the page ends, together
+    // with any other change of the same task.
+    keepSaves: function(change) {
+      var s = FCW.saves;
+      s.asked = change;
+      if (s.queued) return;
+      s.queued = true;
+      queueMicrotask(FCW.writeSaves);
+    },
+
+    reportSaves: function(kept, upTo, why) {
+      if (!kept) console.warn('farcorner: the save could not be written to the browser storage: ' + why);
+      Module[kept ? '_fc_web_saves_kept' : '_fc_web_saves_lost'](upTo);
+    },
+
+    // Starts the write of whatever changed since the database last confirmed a write; the
+    // whole folder as it stands, so a write that failed is carried by the next one.
+    writeSaves: function() {
+      var s = FCW.saves;
+      if (!s.queued) return;
+      s.queued = false;
+      var upTo = s.asked;
+      if (!s.db) return FCW.reportSaves(false, upTo, 'no storage');
+      var folder;
+      try {
+        folder = FCW.saveFolder();
+      } catch (e) {
+        return FCW.reportSaves(false, upTo, e);
+      }
+      var puts = [], drops = [];
+      folder.forEach(function(e, p) { if (s.stored.get(p) !== e.sig) puts.push(p); });
+      s.maybe.forEach(function(n, p) { if (!folder.has(p)) drops.push(p); });
+      // Nothing differs from what the database confirmed: it already holds this change.
+      if (!puts.length && !drops.length) return FCW.reportSaves(true, upTo);
+      var id = ++s.transactions, tx, failure = null, answered = false;
+      var fail = function(e) {
+        if (answered) return;
+        answered = true;
+        FCW.reportSaves(false, upTo, e || 'aborted');
+      };
+      try {
+        // 'strict': complete means on the disk, not in a cache the next crash loses.
+        tx = s.db.transaction(['FILE_DATA'], 'readwrite', {durability: 'strict'});
+      } catch (e) {
+        return fail(e);
+      }
+      var written = new Map();
+      tx.oncomplete = function() {
+        if (answered) return;
+        answered = true;
+        written.forEach(function(sig, p) { s.stored.set(p, sig); });
+        drops.forEach(function(p) {
+          s.stored.delete(p);
+          if ((s.maybe.get(p) || 0) < id) s.maybe.delete(p);
+        });
+        FCW.reportSaves(true, upTo);
+      };
+      tx.onabort = function() { fail(failure || tx.error); };
+      try {
+        var store = tx.objectStore('FILE_DATA');
+        // Folders before what they hold; removals deepest first.
+        puts.sort().forEach(function(p) {
+          var e = folder.get(p), st = e.stat;
+          var entry = e.dir ? {timestamp: st.mtime, mode: st.mode}
+                            : {timestamp: st.mtime, mode: st.mode, contents: FS.readFile(p)};
+          store.put(entry, p);
+          written.set(p, e.sig);
+          s.maybe.set(p, id);
+        });
+        drops.sort().reverse().forEach(function(p) { store.delete(p); });
+      } catch (e) {
+        failure = e;
+        try {
+          tx.abort();
+        } catch (ignored) {
+          fail(e);
+        }
+      }
     },
   },
 
@@ -385,6 +495,11 @@ var LibraryFarCorner = {
       document.addEventListener(type, FCW.unlock, {capture: true, passive: true});
     });
     c.addEventListener('contextmenu', function(e) { e.preventDefault(); });
+    // A page going away may never run another task: a change still waiting starts its write now.
+    window.addEventListener('pagehide', FCW.writeSaves);
+    document.addEventListener('visibilitychange', function() {
+      if (document.visibilityState === 'hidden') FCW.writeSaves();
+    });
     Module['fcUnlockAudio'] = FCW.unlock;
     Module['fcTest'] = {
       texts: function() { return FCW.texts.slice(); },
@@ -589,9 +704,17 @@ var LibraryFarCorner = {
     return document.visibilityState === 'hidden' ? 1 : 0;
   },
 
-  fc_web_sync_saves__deps: ['$FCW'],
-  fc_web_sync_saves: function() {
-    FCW.syncSaves();
+  // 1 when the save folder's database was opened and read at the start, 0 when the storage
+  // refused (nothing written this visit will last).
+  fc_web_saves_open__deps: ['$FCW'],
+  fc_web_saves_open: function() {
+    FCW.savesOpened();
+    return FCW.saves.db ? 1 : 0;
+  },
+
+  fc_web_keep_saves__deps: ['$FCW'],
+  fc_web_keep_saves: function(change) {
+    FCW.keepSaves(change);
   },
 
   // ---- sound, for the WebAudio device ----

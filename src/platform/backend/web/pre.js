@@ -1,12 +1,27 @@
 // Runs before the program: the save folder lives in IndexedDB and is read back into memory
-// before main starts, so the stored save is there when the menu asks for it.
+// before main starts, so the stored save is there when the menu asks for it. The database
+// stays open for the game's writes (library_farcorner.js); Module.fcSaves.db is null when it
+// could not be opened or read, and nothing of this visit can then be kept.
 Module['preRun'] = [].concat(Module['preRun'] || []);
 Module['preRun'].push(function() {
   FS.mkdir('/save');
   FS.mount(IDBFS, {}, '/save');
+  Module['fcSaves'] = {db: null};
   addRunDependency('fc-saves');
-  FS.syncfs(true, function(err) {
+  var done = function(err) {
     if (err) console.warn('farcorner: the stored save could not be read: ' + err);
     removeRunDependency('fc-saves');
-  });
+  };
+  try {
+    FS.syncfs(true, function(err) {
+      if (err) return done(err);
+      // The read opened the database and keeps it: this hands back that connection.
+      IDBFS.getDB('/save', function(err, db) {
+        if (!err && db) Module['fcSaves'].db = db;
+        done(err || (db ? null : 'no database'));
+      });
+    });
+  } catch (e) {
+    done(e);
+  }
 });

@@ -15,7 +15,7 @@
 #include "platform/engine.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/sprite_renderer.h"
-#include "platform/storage/storage.h"
+#include "platform/storage/lasting.h"
 #include "platform/ui/ui.h"
 
 namespace fc::web {
@@ -159,7 +159,7 @@ EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*) {
   return EM_FALSE;
 }
 
-void SavesChanged() { fc_web_sync_saves(); }
+void KeepChange(uint64_t change) { fc_web_keep_saves(static_cast<double>(change)); }
 
 void Listen() {
   emscripten_set_touchstart_callback(kCanvas, nullptr, EM_TRUE, OnTouch);
@@ -182,7 +182,8 @@ bool RunInBrowser(Engine& engine) {
   g_page.engine = &engine;
   g_page.backend.audio.PageHidden(fc_web_page_hidden() != 0);
   engine.SetBackend(&g_page.backend);
-  Storage::SetOnChanged(SavesChanged);
+  Lasting::SetAvailable(fc_web_saves_open() != 0);
+  Lasting::SetKeeper(KeepChange);
   UpdateLayout();
   Listen();
   fc_web_decode_pictures(kAssetRoot);
@@ -223,6 +224,19 @@ EMSCRIPTEN_KEEPALIVE void fc_web_frame() {
 EMSCRIPTEN_KEEPALIVE void fc_web_resized() {
   if (!g_page.engine) return;
   fc::web::UpdateLayout();
+  if (g_page.ready) fc_web_wake();
+}
+
+// IndexedDB completed the write of the save folder as it stood at change n: a frame tells
+// whoever waits for it.
+EMSCRIPTEN_KEEPALIVE void fc_web_saves_kept(double change) {
+  fc::Lasting::KeptUpTo(static_cast<uint64_t>(change));
+  if (g_page.ready) fc_web_wake();
+}
+
+// That write failed (quota, the database closed or refused).
+EMSCRIPTEN_KEEPALIVE void fc_web_saves_lost(double change) {
+  fc::Lasting::LostUpTo(static_cast<uint64_t>(change));
   if (g_page.ready) fc_web_wake();
 }
 
