@@ -68,6 +68,15 @@ void BuildMainMenuScene(Scene& s) {
   Button* exitButton = widgets::MakeButton(s, root, "ExitGameButton", "退出游戏", {0, -610}, kMenuButtonSize,
                                            [menu] { menu->ExitGame(); }, "UI/IconBack", kMenuFont);
 
+  // What the player should know before choosing (a damaged save, one that cannot be read), on
+  // a backing of its own so it reads over the menu's art; hidden while it has nothing to say.
+  Text* notice = widgets::MakeLabel(s, root, "MenuNoticeText", "", {0, -860}, {1000, 190}, 46, widgets::kAccent);
+  notice->outline = true;
+  auto* noticeBacking = notice->gameObject()->AddComponent<Image>();
+  noticeBacking->sprite = "UI/Panel";
+  noticeBacking->sliced = true;
+  notice->gameObject()->SetActive(false);
+
   GameObject* tutorialPanel = MakeQuestion(
       s, root, "TutorialConfirmPanel", "是否进行新手教程？", "TutorialConfirmButton", "是",
       [menu] { menu->TutorialConfirm(); }, "TutorialCancelButton", "否", [menu] { menu->TutorialCancel(); });
@@ -80,6 +89,7 @@ void BuildMainMenuScene(Scene& s) {
   menu->NewGameConfirmPanel = newGamePanel;
   menu->MyCanvas = canvas;
   menu->ExitGameButton = exitButton->gameObject();
+  menu->MenuNoticeText = notice;
   if (Transform* caption = continueButton->gameObject()->transform.Find("ContinueGameButtonText"))
     menu->ContinueGameText = caption->gameObject()->GetComponent<Text>();
 }

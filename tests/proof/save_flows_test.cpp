@@ -183,16 +183,16 @@ TEST_F(SaveFlows, ALoadTakesTheBackupAndOtherwiseKeepsTheGameInHand) {
   ASSERT_TRUE(h.Click("MenuButton"));
   ASSERT_TRUE(h.Click("LoadGameButton"));
   h.Step(2);
-  EXPECT_EQ(Tip(), "读取成功");
+  EXPECT_EQ(Tip(), "存档损坏，已读取备份") << "not the plain success tip";
   EXPECT_EQ(h.gm()->Food(), 100);
 
-  // Neither loads: the game in hand stays, as with no save.
+  // Neither loads: the game in hand stays, and the tip says the save is damaged.
   EndTurn();  // food 95
   const Vec3 at = h.PlayerPos();
   for (const char* name : {"save", "save.bak"}) std::ofstream(h.engine().storage.PathOf(name)) << "garbage";
   ASSERT_TRUE(h.Click("MenuButton"));
   ASSERT_TRUE(h.Click("LoadGameButton"));
-  EXPECT_EQ(Tip(), "没有存档");
+  EXPECT_EQ(Tip(), "存档损坏，无法读取");
   EXPECT_TRUE(MenuShown());
   h.Step(2);
   EXPECT_EQ(h.gm()->Food(), 95);
