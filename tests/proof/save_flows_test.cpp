@@ -18,7 +18,9 @@
 #include "platform/storage/storage.h"
 #include "platform/ui/ui.h"
 #include "support/game_harness.h"
+#include "frontend/main_menu_manager.h"
 #include "world/my_util.h"
+#include "world/save_file.h"
 #include "world/save_data.h"
 
 namespace fc {
@@ -217,6 +219,175 @@ TEST_F(SaveFlows, ContinueIsGreyWhenNothingLoadsAndTakesTheBackupOtherwise) {
   std::ofstream(h.engine().storage.PathOf("save.bak"), std::ios::trunc) << "[";
   h.Load("MainMenu");
   EXPECT_FALSE(h.Find("ContinueGameButton")->GetComponent<Button>()->interactable) << "as with no save";
+}
+
+// The menu's notice line, "" while it is hidden.
+std::string MenuNotice(const GameHarness& h) {
+  GameObject* line = h.Find("MenuNoticeText");
+  return line && line->activeInHierarchy() ? line->GetComponent<Text>()->text : "";
+}
+
+TEST_F(SaveFlows, DamageIsToldOnTheMenuAndAfterContinue) {
+  SaveFromMenu();
+  EndTurn();
+  SaveFromMenu();  // save: food 95, backup: food 100
+  h.Load("MainMenu");
+  EXPECT_EQ(MenuNotice(h), "") << "nothing to tell";
+
+  // The save is damaged, the backup whole: continue takes it and the game screen says so.
+  std::ofstream(SaveFile(), std::ios::trunc) << "{\"playerFood\":9";
+  h.Load("MainMenu");
+  ASSERT_TRUE(h.Click("ContinueGameButton"));
+  h.Step(2);
+  ASSERT_EQ(SceneManager::ActiveSceneName(), "Main");
+  EXPECT_EQ(h.gm()->Food(), 100);
+  EXPECT_TRUE(TipShown());
+  EXPECT_EQ(Tip(), "存档损坏，已读取备份");
+  h.Step(110);
+  // Told once: a later plain load is a plain success.
+  SaveFromMenu();
+  ASSERT_TRUE(h.Click("MenuButton"));
+  ASSERT_TRUE(h.Click("LoadGameButton"));
+  h.Step(2);
+  EXPECT_EQ(Tip(), "读取成功");
+
+  // Neither loads: the menu says so, and where the save went; continue is grey.
+  for (const char* name : {"save", "save.bak"}) std::ofstream(h.engine().storage.PathOf(name)) << "garbage";
+  h.Load("MainMenu");
+  EXPECT_FALSE(h.Find("ContinueGameButton")->GetComponent<Button>()->interactable);
+  const std::string notice = MenuNotice(h);
+  const std::string prefix = "存档损坏，已移至\n";
+  ASSERT_EQ(notice.rfind(prefix, 0), 0u) << notice;
+  const std::string aside = notice.substr(prefix.size());
+  EXPECT_EQ(aside.rfind("save.damaged-", 0), 0u) << aside;
+  EXPECT_EQ(ReadFile(h.engine().storage.PathOf(aside)), "garbage") << "the named file holds the save";
+  EXPECT_FALSE(fs::exists(SaveFile()));
+  // Cancelling a question on the menu keeps the line.
+  PlayerPrefs::SetString("isCompleteTutorial", "skipTutorial");
+  h.Find("MainMenuManager")->GetComponent<MainMenuManager>()->NewGameCancel();
+  EXPECT_EQ(MenuNotice(h), notice);
+  h.Find("MainMenuManager")->GetComponent<MainMenuManager>()->ShowNotice("");
+  EXPECT_EQ(MenuNotice(h), "") << "an empty notice hides the line";
+}
+
+// Writes `food` as the game in the save, as another copy of the game saves: the old save
+// becomes the backup and a new file takes the name.
+void SaveAsAnotherCopy(Storage& storage, int food) {
+  SaveData other;
+  other.playerFood = food;
+  ASSERT_TRUE(SaveFile::WhyUnplayable(other).empty());
+  ASSERT_TRUE(storage.WriteAtomicKeeping("save", "save.bak", true, *SaveFile::ToJson(other)));
+}
+
+TEST_F(SaveFlows, AFileAnotherCopyChangedIsNeverWrittenOverNorDeleted) {
+  SaveFromMenu();  // this copy's game, food 100
+  EndTurn();
+  Storage& storage = h.engine().storage;
+  SaveAsAnotherCopy(storage, 42);
+  const std::string theirs = ReadFile(SaveFile()), theirBackup = ReadFile(storage.PathOf("save.bak"));
+
+  // Twice, as in the report: neither the save nor the backup is ours to write over.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    ASSERT_TRUE(h.Click("MenuButton"));
+    ASSERT_TRUE(h.Click("SaveGameButton"));
+    EXPECT_EQ(Tip(), "存档已被另一处改动，未保存");
+    ASSERT_NE(RefusedMark(), nullptr);
+    EXPECT_TRUE(RefusedMark()->activeInHierarchy());
+    EXPECT_TRUE(MenuShown());
+    EXPECT_EQ(MyUtil::LastSaveOutcome(), MyUtil::SaveOutcome::kChangedElsewhere);
+    EXPECT_EQ(ReadFile(SaveFile()), theirs);
+    EXPECT_EQ(ReadFile(storage.PathOf("save.bak")), theirBackup);
+    ASSERT_TRUE(h.Click("BackToGameButton"));
+    h.Step(110);
+  }
+  // Nor does a win here remove their game.
+  h.gm()->Winning();
+  EXPECT_EQ(ReadFile(SaveFile()), theirs);
+  EXPECT_EQ(ReadFile(storage.PathOf("save.bak")), theirBackup);
+
+  // Loading their game makes it this copy's: saving goes through again.
+  h.Load("Main");
+  ASSERT_TRUE(h.WaitIdle(10));
+  ASSERT_TRUE(h.Click("MenuButton"));
+  ASSERT_TRUE(h.Click("LoadGameButton"));
+  h.Step(2);
+  EXPECT_EQ(h.gm()->Food(), 42);
+  SaveFromMenu();
+
+  // A save that appears where this copy deleted its own (a new game) is another's too.
+  MyUtil::DeleteSaveFile("save");
+  ASSERT_FALSE(fs::exists(SaveFile()));
+  SaveAsAnotherCopy(storage, 7);
+  EXPECT_FALSE(MyUtil::SaveSaveData());
+  EXPECT_EQ(MyUtil::LastSaveOutcome(), MyUtil::SaveOutcome::kChangedElsewhere);
+
+  // A changed file that is no game is moved aside as ever, not a reason to refuse.
+  ASSERT_TRUE(MyUtil::LoadSaveData());
+  std::ofstream(SaveFile(), std::ios::trunc) << "{";
+  EXPECT_TRUE(MyUtil::SaveSaveData());
+}
+
+// Saves through the floating menu: whether the success tip showed.
+bool MenuSave(GameHarness& h) {
+  if (!h.Click("MenuButton") || !h.Click("SaveGameButton")) return false;
+  const bool saved = h.gm()->tipText->GetComponent<Text>()->text == "保存成功";
+  h.Step(110);
+  return saved;
+}
+
+TEST(SaveFlowsOrdinary, TheOrdinaryWaysToASaveStillSave) {
+  struct Case {
+    const char* what;
+    std::function<void(GameHarness&)> before;  // ends on the game screen
+  };
+  const auto playFirst = [](GameHarness& h) {
+    h.Load("Main");
+    ASSERT_TRUE(h.WaitIdle(10));
+    ASSERT_TRUE(MenuSave(h));
+  };
+  const Case cases[] = {
+      {"a fresh folder", [](GameHarness& h) { h.Load("Main"); }},
+      {"after continue",
+       [&](GameHarness& h) {
+         playFirst(h);
+         h.Load("MainMenu");
+         ASSERT_TRUE(h.Click("ContinueGameButton"));
+       }},
+      {"after a new game over the save",
+       [&](GameHarness& h) {
+         playFirst(h);
+         PlayerPrefs::SetString("isCompleteTutorial", "skipTutorial");
+         h.Load("MainMenu");
+         ASSERT_TRUE(h.Click("NewGameButton"));
+         ASSERT_TRUE(h.Click("NewGameConfirmButton"));
+       }},
+      {"after a win", [&](GameHarness& h) {
+         playFirst(h);
+         h.gm()->Winning();
+         h.Load("Main");
+       }},
+      {"over a save an earlier run left, after declining the tutorial",
+       [](GameHarness& h) {
+         SaveData earlier;
+         earlier.playerFood = 60;
+         h.WriteData("save", *SaveFile::ToJson(earlier));
+         h.Load("MainMenu");
+         ASSERT_TRUE(h.Click("NewGameButton"));
+         ASSERT_TRUE(h.Click("TutorialCancelButton"));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameHarness h(5);
+    c.before(h);
+    h.Step(2);
+    ASSERT_EQ(SceneManager::ActiveSceneName(), "Main");
+    ASSERT_TRUE(h.WaitIdle(10));
+    EXPECT_TRUE(MenuSave(h));
+    EXPECT_EQ(MyUtil::LastSaveOutcome(), MyUtil::SaveOutcome::kSaved);
+    SaveData::SetInstance(nullptr);
+    EXPECT_TRUE(MyUtil::LoadSaveData());
+  }
 }
 
 }  // namespace
