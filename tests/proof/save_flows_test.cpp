@@ -4,6 +4,7 @@
 
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -388,6 +389,90 @@ TEST(SaveFlowsOrdinary, TheOrdinaryWaysToASaveStillSave) {
     SaveData::SetInstance(nullptr);
     EXPECT_TRUE(MyUtil::LoadSaveData());
   }
+}
+
+// What a run that cannot read the save file saw, told by a child process that runs as a
+// normal user (as root, permission bits do not stop reads).
+std::string PlayAsAnotherUser(GameHarness& h) {
+  int out[2];
+  if (::pipe(out) != 0) return "no pipe";
+  const pid_t child = ::fork();
+  if (child < 0) return "no fork";
+  if (child == 0) {
+    ::close(out[0]);
+    std::string seen;
+    auto note = [&](const std::string& what, const std::string& value) { seen += what + "=" + value + "\n"; };
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(77);
+    if (std::ifstream(h.engine().storage.PathOf("save")).good()) ::_exit(77);  // reads are not refused here
+    h.Load("MainMenu");
+    note("notice", MenuNotice(h));
+    note("continue", h.Find("ContinueGameButton")->GetComponent<Button>()->interactable ? "on" : "off");
+    h.Click("NewGameButton");
+    h.Step(2);
+    note("scene", SceneManager::ActiveSceneName());
+    h.WaitIdle(10);
+    h.Click("MenuButton");
+    h.Click("SaveGameButton");
+    note("save tip", h.gm()->tipText->GetComponent<Text>()->text);
+    GameObject* button = h.Find("SaveGameButton");
+    Transform* mark = button ? button->transform.Find("RefusedMark") : nullptr;
+    note("refused mark", mark && mark->gameObject()->activeInHierarchy() ? "shown" : "none");
+    h.Click("LoadGameButton");
+    note("load tip", h.gm()->tipText->GetComponent<Text>()->text);
+    h.gm()->Winning();
+    MyUtil::DeleteSaveFile("save");
+    (void)!::write(out[1], seen.data(), seen.size());
+    ::_exit(0);
+  }
+  ::close(out[1]);
+  std::string seen;
+  char buf[512];
+  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) seen.append(buf, static_cast<size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) return "skip";
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "the child failed, status " + std::to_string(status);
+  return seen;
+}
+
+TEST(UnreadableSave, AnIntactSaveThatCannotBeReadIsLeftAsItIsAndNeverWrittenOver) {
+  GameHarness h(5);
+  // A run before this one left a whole save and backup; then (a sudo run, a chmod) the save
+  // became unreadable to the player. Nothing of this run has looked at them yet.
+  SaveData earlier;
+  earlier.playerFood = 61;
+  h.WriteData("save", *SaveFile::ToJson(earlier));
+  earlier.playerFood = 62;
+  h.WriteData("save.bak", *SaveFile::ToJson(earlier));
+  PlayerPrefs::SetString("isCompleteTutorial", "skipTutorial");
+  const fs::path dir = h.dataDir(), save = h.DataFile("save");
+  fs::permissions(dir, fs::perms::all);  // the folder stays writable: only the file is shut
+  fs::permissions(save, ::geteuid() == 0 ? fs::perms::owner_read | fs::perms::owner_write : fs::perms::none);
+  struct stat before {};
+  ASSERT_EQ(::lstat(save.c_str(), &before), 0);
+  const std::string bytes = ReadFile(save), backup = ReadFile(h.DataFile("save.bak"));
+
+  const std::string seen = PlayAsAnotherUser(h);
+  if (seen == "skip") GTEST_SKIP() << "reads of a shut file are not refused here";
+  EXPECT_EQ(seen,
+            "notice=无法读取存档（没有权限）\n"
+            "continue=off\n"
+            "scene=Main\n"
+            "save tip=无法读取存档，未保存\n"
+            "refused mark=shown\n"
+            "load tip=无法读取存档（没有权限）\n");
+
+  // The file is where it was, as it was: not renamed, not replaced, not deleted.
+  struct stat after {};
+  ASSERT_EQ(::lstat(save.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(ReadFile(save), bytes);
+  EXPECT_EQ(ReadFile(h.DataFile("save.bak")), backup) << "nor the backup behind it";
+  for (const auto& e : fs::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().find("damaged"), std::string::npos) << e.path();
 }
 
 }  // namespace
