@@ -70,7 +70,7 @@ void BuildMainMenuScene(Scene& s) {
 
   // What the player should know before choosing (a damaged save, one that cannot be read), on
   // a backing of its own so it reads over the menu's art; hidden while it has nothing to say.
-  Text* notice = widgets::MakeLabel(s, root, "MenuNoticeText", "", {0, -860}, {1000, 190}, 46, widgets::kAccent);
+  Text* notice = widgets::MakeLabel(s, root, "MenuNoticeText", "", {0, -860}, {1000, 190}, 42, widgets::kAccent);
   notice->outline = true;
   auto* noticeBacking = notice->gameObject()->AddComponent<Image>();
   noticeBacking->sprite = "UI/Panel";
