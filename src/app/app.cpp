@@ -122,6 +122,16 @@ int Main(int argc, char** argv) {
   RegisterGame(engine);
   EnsureAudioManager();
 
+  // One copy of the game per data folder, for the whole run. A folder where no lock can be
+  // made (read-only, no locks) is played as before: its saves fail and say so.
+  const bool inUse = engine.storage.LockDataDir() == FolderLock::kHeldElsewhere;
+  if (inUse && (o.autoplay || !o.screenshot.empty())) {
+    std::cerr << "farcorner: the data folder " << engine.storage.dataDir()
+              << " is in use by another copy of the game\n";
+    return 1;
+  }
+  if (inUse) return RunInUseWindow(engine, o);
+
   if (o.autoplay) {
     if (!o.headless) std::cerr << "farcorner: --autoplay runs headless\n";
     return Autoplay(engine, o);

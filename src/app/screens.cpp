@@ -8,6 +8,7 @@
 #include "platform/engine.h"
 #include "platform/scene/game_object.h"
 #include "platform/ui/ui.h"
+#include "scenes/scenes.h"
 #include "world/my_data.h"
 #include "world/my_util.h"
 #include "world/save_data.h"
@@ -104,12 +105,18 @@ int Screenshot(Engine& engine, const Options& o) {
   return 0;
 }
 
-int RunWindow(Engine& engine, const Options& o) {
-  engine.scenes.LoadNow("MainMenu");
+namespace {
+int RunWindowFrom(Engine& engine, const Options& o, const char* scene) {
+  engine.scenes.LoadNow(scene);
   WindowOptions w;
   if (o.renderer == "software") w.renderer = WindowOptions::Renderer::Software;
   else if (o.renderer == "accelerated") w.renderer = WindowOptions::Renderer::Accelerated;
   return RunWindowed(engine, w);
 }
+}  // namespace
+
+int RunWindow(Engine& engine, const Options& o) { return RunWindowFrom(engine, o, "MainMenu"); }
+
+int RunInUseWindow(Engine& engine, const Options& o) { return RunWindowFrom(engine, o, kInUseScene); }
 
 }  // namespace fc::app

@@ -12,5 +12,7 @@ struct Options;
 int Screenshot(Engine& engine, const Options& o);
 // The game in a window, from the main menu.
 int RunWindow(Engine& engine, const Options& o);
+// A window that only says another copy holds the data folder, and quits.
+int RunInUseWindow(Engine& engine, const Options& o);
 
 }  // namespace fc::app

@@ -46,8 +46,26 @@ void MainMenuManager::ShowNotice(const std::string& text) {
   MenuNoticeText->gameObject()->SetActive(!text.empty());
 }
 
+std::string MainMenuManager::SaveNotice() {
+  switch (MyUtil::LastLoadOutcome()) {
+    case MyUtil::LoadOutcome::kDamaged: {
+      const std::string aside = MyUtil::MovedAsideName();
+      return aside.empty() ? "存档损坏，无法读取" : "存档损坏，已移至\n" + aside;
+    }
+    case MyUtil::LoadOutcome::kUnreadable:
+      return MyUtil::UnreadableForPermission() ? "无法读取存档（没有权限）" : "无法读取存档（读写错误）";
+    default:
+      return "";
+  }
+}
+
 void MainMenuManager::reflashContinueGame() {
-  if (MyUtil::hasSaveFile() && Lasting::Available()) return;
+  const MyUtil::LoadOutcome found = MyUtil::CheckSaveFile();
+  // A notice already on the line (the damaged save moved aside at Start) stays.
+  if (const std::string notice = SaveNotice(); !notice.empty()) ShowNotice(notice);
+  // Nothing kept this visit: a save could be continued, but nothing of it would last.
+  if ((found == MyUtil::LoadOutcome::kLoaded || found == MyUtil::LoadOutcome::kFromBackup) && Lasting::Available())
+    return;
   if (ContinueGameText) ContinueGameText->color = Color{0.5f, 0.5f, 0.5f, 1};
   if (ContinueGameButton) ContinueGameButton->interactable = false;
 }

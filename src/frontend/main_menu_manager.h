@@ -20,15 +20,18 @@ class MainMenuManager : public Component {
   GameObject* MyCanvas = nullptr;  // every button of the menu lies under it
   Text* ContinueGameText = nullptr;
   GameObject* ExitGameButton = nullptr;  // hidden where the platform cannot quit
-  Text* MenuNoticeText = nullptr;        // one line of what the player must know; hidden when empty
+  Text* MenuNoticeText = nullptr;        // one line over the menu: what the player should know
+
+  // Puts `text` on the menu's notice line; an empty text hides the line.
+  void ShowNotice(const std::string& text);
+  // What the last look at the save file found that the player should be told (a damaged save
+  // and where it was put, a save that cannot be read); empty when nothing.
+  static std::string SaveNotice();
 
   // Hides both questions, greys continue without a save and starts the menu music, every
   // time the menu scene starts (so the music restarts on each return to the menu). Where
   // the program cannot quit (a browser page), the exit button is hidden.
   void Start() override;
-
-  // Shows `text` on the notice line; an empty text hides it.
-  void ShowNotice(const std::string& text);
 
   // ---- button handlers ----
   void NewGame();
@@ -40,8 +43,8 @@ class MainMenuManager : public Component {
   void NewGameCancel();
 
  private:
-  // Greys out continue when there is no save file or nothing can be kept; never turns it
-  // back on.
+  // Greys out continue when there is no save file or nothing can be kept (never turns it
+  // back on), and says why when a file stands there that cannot be continued.
   void reflashContinueGame();
   // Opens a question: only its two buttons stay usable.
   void AskQuestion(GameObject* panel, const std::string& confirmButton, const std::string& cancelButton);

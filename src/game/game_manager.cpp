@@ -6,6 +6,7 @@
 #include <set>
 
 #include "frontend/audio_manager.h"
+#include "frontend/main_menu_manager.h"
 #include "game/current_map.h"
 #include "game/lasting_wait.h"
 #include "game/refused_mark.h"
@@ -112,7 +113,9 @@ void GameManager::Start() {
   // 8.
   arrowFlag = 0;
   // 9.
-  if (isLoadGame) OpenTipText("读取成功");
+  // A load that had to take the backup says so, from the menu's continue too.
+  if (MyUtil::TakeBackupUsedNotice()) OpenTipText("存档损坏，已读取备份");
+  else if (isLoadGame) OpenTipText("读取成功");
 }
 
 // ---------------------------------------------------------------- stats
@@ -339,7 +342,13 @@ void GameManager::FloatingMenuSaveGame() {
     return;
   }
   if (!MyUtil::SaveSaveData()) {
-    RefuseSave("");
+    // Nothing whole reached the disk (full, read-only, gone), or the file there is not ours
+    // to write over.
+    switch (MyUtil::LastSaveOutcome()) {
+      case MyUtil::SaveOutcome::kChangedElsewhere: RefuseSave("存档已被另一处改动，未保存"); break;
+      case MyUtil::SaveOutcome::kUnreadable: RefuseSave("无法读取存档，未保存"); break;
+      default: RefuseSave(""); break;
+    }
     return;
   }
   const uint64_t change = Lasting::Newest();
@@ -393,9 +402,14 @@ void GameManager::HoldFloatingMenu(bool hold) {
 }
 
 void GameManager::FloatingMenuLoadGame() {
-  // Neither the save nor its backup loads: the game in hand stays, as with no save at all.
+  // Neither the save nor its backup loads: the game in hand stays, as with no save at all,
+  // and the tip says why when there was something there.
   if (!MyUtil::LoadSaveData()) {
-    OpenTipText("没有存档");
+    switch (MyUtil::LastLoadOutcome()) {
+      case MyUtil::LoadOutcome::kDamaged: OpenTipText("存档损坏，无法读取"); break;
+      case MyUtil::LoadOutcome::kUnreadable: OpenTipText(MainMenuManager::SaveNotice()); break;
+      default: OpenTipText("没有存档"); break;
+    }
     return;
   }
   SetPausePanel(PausePanel::kFloatingMenu, false);

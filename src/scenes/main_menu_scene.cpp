@@ -68,9 +68,14 @@ void BuildMainMenuScene(Scene& s) {
   Button* exitButton = widgets::MakeButton(s, root, "ExitGameButton", "退出游戏", {0, -610}, kMenuButtonSize,
                                            [menu] { menu->ExitGame(); }, "UI/IconBack", kMenuFont);
 
-  // Says what the player must know before playing (a page that cannot keep the game).
-  Text* notice = widgets::MakeLabel(s, root, "MenuNoticeText", "", {0, -820}, {1000, 150}, 46, widgets::kInk);
+  // What the player should know before choosing (a damaged save, one that cannot be read, a
+  // page that cannot keep the game), on a backing of its own so it reads over the menu's art;
+  // hidden while it has nothing to say.
+  Text* notice = widgets::MakeLabel(s, root, "MenuNoticeText", "", {0, -860}, {1000, 190}, 42, widgets::kAccent);
   notice->outline = true;
+  auto* noticeBacking = notice->gameObject()->AddComponent<Image>();
+  noticeBacking->sprite = "UI/Panel";
+  noticeBacking->sliced = true;
   notice->gameObject()->SetActive(false);
 
   GameObject* tutorialPanel = MakeQuestion(

@@ -21,6 +21,7 @@ void RegisterGame(Engine& engine) {
   engine.scenes.Register("Main", BuildMainScene);
   engine.scenes.Register("MainMenu", BuildMainMenuScene);
   engine.scenes.Register("Tutorial", BuildTutorialScene);
+  engine.scenes.Register(kInUseScene, BuildInUseScene);
 }
 
 void EnsureAudioManager() {

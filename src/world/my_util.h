@@ -28,6 +28,35 @@ bool LoadSaveData();
 // Whether the save or its backup loads.
 bool hasSaveFile();
 
+// ---- what the save file operations found, for the screens to tell the player ----
+enum class SaveOutcome {
+  kSaved,
+  kFailed,            // nothing whole reached the disk (full, read-only), or a save it would refuse
+  kChangedElsewhere,  // the file on disk is not the one this run last loaded or wrote, and loads
+  kUnreadable,        // a file it would replace cannot be read (permissions, I/O): never written over
+};
+enum class LoadOutcome {
+  kNoSave,
+  kLoaded,
+  kFromBackup,   // the save did not load; its backup did
+  kDamaged,      // neither loads; what stood there was moved aside (MovedAsideName)
+  kUnreadable,   // the save (or backup) cannot be read for a reason other than its content
+};
+// The outcome of the last SaveByJson or DeleteSaveFile (a refused delete leaves the file).
+SaveOutcome LastSaveOutcome();
+// The outcome of the last LoadSaveData or CheckSaveFile.
+LoadOutcome LastLoadOutcome();
+// With kDamaged: the name the save (or, when only the backup stood there, the backup) now has.
+std::string MovedAsideName();
+// With kUnreadable: whether the system refused the read for want of permission (else an I/O
+// error).
+bool UnreadableForPermission();
+// What continue would find, as LoadSaveData would leave the folder (moving aside what does
+// not load) but without touching the world save in memory.
+LoadOutcome CheckSaveFile();
+// True once after a LoadSaveData that had to take the backup: the game screen says so.
+bool TakeBackupUsedNotice();
+
 template <>
 std::shared_ptr<SaveData> LoadFromJson<SaveData>(const std::string& saveFileName);
 

@@ -4,10 +4,19 @@
 // Beside the save stands its backup "<save>.bak", always a file that loaded: a save renames
 // the whole old file to it just before the new one takes the name. Loading takes the save,
 // else the backup; a file at either name that does not load is moved aside as
-// "<save>.damaged-<UTC time>" rather than overwritten by the next save.
+// "<save>.damaged-<UTC time>" rather than overwritten by the next save. A file that cannot be
+// read at all (permissions, an I/O error) may still be a whole game: it stays where it is, and
+// nothing writes over it or deletes it.
+//
+// Another copy of the game may have changed the folder since this run last looked (the lock
+// keeps copies of this game apart, not every program): before a write or a delete, a file that
+// is no longer the one this run last loaded, wrote or deleted, and that loads, is left alone
+// and the save refused, so no copy writes an older game over a newer one.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <sys/stat.h>
 #include <map>
 #include <vector>
 
@@ -22,7 +31,11 @@ namespace fc {
 
 namespace {
 
-// Damaged files kept per save; older ones go when a new one is moved aside.
+using MyUtil::LoadOutcome;
+using MyUtil::SaveOutcome;
+
+// Damaged files kept per save, beside any that would still load; older ones go when a new
+// one is moved aside.
 constexpr size_t kDamagedKept = 3;
 
 // The settings' save file name; settings that were set by hand with a name that is not a
@@ -51,16 +64,87 @@ bool KnownToLoad(Storage& storage, const std::string& fileName) {
   return it != Known().end() && it->second.valid && it->second == storage.IdentityOf(fileName);
 }
 
-// The save in the file, or nullptr when nothing loadable stands there.
-std::shared_ptr<SaveData> ReadSave(Storage& storage, const std::string& fileName) {
-  std::string text;
-  if (storage.Read(fileName, SaveFile::kMaxBytes, text) != FileRead::kOk) return nullptr;
-  return SaveFile::FromJson(text);
+// The save and its backup as this run last left them (loaded, wrote or deleted), by the
+// save's path; a save this run never touched has no entry, and any file there may be saved over.
+struct Seen {
+  Storage::Identity save, backup;  // not valid: no file stood there
+};
+std::map<std::filesystem::path, Seen>& SeenFiles() {
+  static std::map<std::filesystem::path, Seen> seen;
+  return seen;
+}
+void RememberSeen(Storage& storage, const std::string& saveFileName) {
+  SeenFiles()[storage.PathOf(saveFileName)] = {storage.IdentityOf(saveFileName),
+                                               storage.IdentityOf(BackupName(saveFileName))};
 }
 
-// Renames a file that does not load out of the way, keeping the newest few of its kind.
-void MoveAside(Storage& storage, const std::string& saveFileName, const std::string& fileName) {
-  // Fixed-width UTC stamps to the microsecond sort as times.
+struct Last {
+  SaveOutcome save = SaveOutcome::kSaved;
+  LoadOutcome load = LoadOutcome::kNoSave;
+  std::string movedAside;
+  bool denied = false;
+  bool backupNotice = false;
+};
+Last& Outcomes() {
+  static Last last;
+  return last;
+}
+
+struct Read {
+  FileRead kind = FileRead::kMissing;
+  int error = 0;
+  std::shared_ptr<SaveData> save;  // nullptr when nothing loadable stands there
+};
+Read ReadSave(Storage& storage, const std::string& fileName) {
+  Read r;
+  std::string text;
+  r.kind = storage.Read(fileName, SaveFile::kMaxBytes, text, &r.error);
+  if (r.kind == FileRead::kOk) r.save = SaveFile::FromJson(text);
+  return r;
+}
+
+int64_t ModifiedNs(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return 0;
+  return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+// Keeps the newest few moved-aside files that do not load. By their time on disk, not by
+// their names: with the clock set back a new name sorts before older ones. The one just
+// moved aside and any that would still load (a save moved aside under other rules) stay.
+void PruneDamaged(Storage& storage, const std::string& saveFileName, const std::string& justMoved) {
+  const std::string prefix = DamagedPrefix(saveFileName);
+  struct Aside {
+    int64_t modified;
+    std::string name;
+  };
+  std::vector<Aside> prunable;
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator(storage.dataDir(), ec);
+       !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    std::string n = it->path().filename().string();
+    if (n.compare(0, prefix.size(), prefix) != 0 || n == justMoved) continue;
+    prunable.push_back({ModifiedNs(it->path()), std::move(n)});
+  }
+  if (prunable.size() + 1 <= kDamagedKept) return;
+  std::sort(prunable.begin(), prunable.end(), [](const Aside& a, const Aside& b) {
+    return a.modified != b.modified ? a.modified > b.modified : a.name > b.name;
+  });
+  size_t kept = 1;  // the one just moved aside
+  for (const Aside& a : prunable) {
+    if (kept < kDamagedKept) {
+      ++kept;
+      continue;
+    }
+    const Read r = ReadSave(storage, a.name);
+    if (r.save || r.kind == FileRead::kUnreadable) continue;  // might be a game: never deleted
+    storage.Remove(a.name);
+  }
+}
+
+// Renames a file that does not load out of the way; the name it got, or "" when it stayed.
+std::string MoveAside(Storage& storage, const std::string& saveFileName, const std::string& fileName) {
+  // Fixed-width UTC stamps to the microsecond, for a reader; pruning goes by the files' times.
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   std::tm utc{};
@@ -75,46 +159,107 @@ void MoveAside(Storage& storage, const std::string& saveFileName, const std::str
     std::snprintf(suffix, sizeof suffix, "-%03d", n);
     target = prefix + stamp + suffix;
   }
-  if (storage.Present(target) || !storage.Rename(fileName, target)) return;
-
-  std::vector<std::string> damaged;
-  std::error_code ec;
-  for (auto it = std::filesystem::directory_iterator(storage.dataDir(), ec);
-       !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-    std::string n = it->path().filename().string();
-    if (n.compare(0, prefix.size(), prefix) == 0) damaged.push_back(std::move(n));
-  }
-  if (damaged.size() <= kDamagedKept) return;
-  // The stamps sort as times; "-nnn" suffixes after their stamp.
-  std::sort(damaged.begin(), damaged.end());
-  for (size_t i = 0; i + kDamagedKept < damaged.size(); ++i) storage.Remove(damaged[i]);
+  if (storage.Present(target) || !storage.Rename(fileName, target)) return "";
+  PruneDamaged(storage, saveFileName, target);
+  return target;
 }
 
-// The save, else its backup; with moveAside, each one found that does not load is moved aside.
-std::shared_ptr<SaveData> LoadUsable(const std::string& saveFileName, bool moveAside) {
+// What a load finds at the save, else at its backup. Stops at a file that cannot be read: what
+// it holds is unknown, so nothing behind it is taken in its place.
+struct Found {
+  LoadOutcome outcome = LoadOutcome::kNoSave;
+  std::shared_ptr<SaveData> save;
+  std::vector<std::string> damaged;  // present, read whole, and not a save
+  int error = 0;
+};
+Found LoadUsable(const std::string& saveFileName) {
   Storage& storage = Engine::Current().storage;
+  Found f;
   for (const std::string& name : {saveFileName, BackupName(saveFileName)}) {
     if (!storage.Present(name)) continue;
-    if (auto save = ReadSave(storage, name)) {
+    Read r = ReadSave(storage, name);
+    if (r.save) {
       RememberWhole(storage, name);
-      return save;
+      f.save = std::move(r.save);
+      f.outcome = name == saveFileName ? LoadOutcome::kLoaded : LoadOutcome::kFromBackup;
+      return f;
     }
-    if (moveAside) MoveAside(storage, saveFileName, name);
+    if (r.kind == FileRead::kUnreadable) {
+      f.outcome = LoadOutcome::kUnreadable;
+      f.error = r.error;
+      return f;
+    }
+    f.damaged.push_back(name);
   }
-  return nullptr;
+  if (!f.damaged.empty()) f.outcome = LoadOutcome::kDamaged;
+  return f;
+}
+
+// Moves aside what the load found damaged, and notes what the screens may tell.
+void Settle(const std::string& saveFileName, Found& f) {
+  Storage& storage = Engine::Current().storage;
+  Last& last = Outcomes();
+  last.load = f.outcome;
+  last.denied = f.outcome == LoadOutcome::kUnreadable && (f.error == EACCES || f.error == EPERM);
+  last.movedAside.clear();
+  for (const std::string& name : f.damaged) {
+    const std::string aside = MoveAside(storage, saveFileName, name);
+    if (last.movedAside.empty()) last.movedAside = aside;
+  }
+}
+
+enum class Guard { kFree, kChanged, kUnreadable };
+
+// Whether this run may write over (or delete) the file at `name`, last seen as `seen`.
+Guard MayReplace(Storage& storage, const std::string& name, const Storage::Identity* seen) {
+  if (!storage.Present(name)) return Guard::kFree;
+  const Storage::Identity now = storage.IdentityOf(name);
+  if (seen && now.valid && now == *seen) return Guard::kFree;
+  if (!seen && KnownToLoad(storage, name)) return Guard::kFree;
+  const Read r = ReadSave(storage, name);
+  if (r.kind == FileRead::kUnreadable) return Guard::kUnreadable;
+  // Changed (or new) but no game: it is moved aside, not written over.
+  if (!r.save) return Guard::kFree;
+  RememberWhole(storage, name);
+  return seen ? Guard::kChanged : Guard::kFree;
+}
+
+// The save and its backup may both be replaced; else why not.
+Guard MayReplaceBoth(Storage& storage, const std::string& saveFileName) {
+  auto it = SeenFiles().find(storage.PathOf(saveFileName));
+  const Seen* seen = it == SeenFiles().end() ? nullptr : &it->second;
+  Guard worst = Guard::kFree;
+  for (const auto& [name, identity] : {std::pair{saveFileName, seen ? &seen->save : nullptr},
+                                       std::pair{BackupName(saveFileName), seen ? &seen->backup : nullptr}}) {
+    const Guard g = MayReplace(storage, name, identity);
+    if (g == Guard::kUnreadable) return g;
+    if (g == Guard::kChanged) worst = g;
+  }
+  return worst;
+}
+
+SaveOutcome Refusal(Guard g) {
+  return g == Guard::kUnreadable ? SaveOutcome::kUnreadable : SaveOutcome::kChangedElsewhere;
 }
 
 }  // namespace
 
 bool MyUtil::SaveByJson(const std::string& saveFileName, const SaveData& data) {
+  SaveOutcome& outcome = Outcomes().save;
+  outcome = SaveOutcome::kFailed;
   // A save the game would refuse to load is no save: better keep the old one.
   if (!SaveFile::WhyUnplayable(data).empty()) return false;
   std::optional<std::string> text = SaveFile::ToJson(data);
   if (!text) return false;
+  if (!Storage::IsPlainFileName(saveFileName)) return false;
   Storage& storage = Engine::Current().storage;
+  if (const Guard g = MayReplaceBoth(storage, saveFileName); g != Guard::kFree) {
+    outcome = Refusal(g);
+    return false;
+  }
   auto loads = [&](const std::string& name) {
     if (KnownToLoad(storage, name)) return true;
-    if (!ReadSave(storage, name)) return false;
+    if (!ReadSave(storage, name).save) return false;
     RememberWhole(storage, name);
     return true;
   };
@@ -126,19 +271,29 @@ bool MyUtil::SaveByJson(const std::string& saveFileName, const SaveData& data) {
   if (!storage.WriteAtomicKeeping(saveFileName, backup, oldLoads, *text)) return false;
   if (oldLoads) Known()[storage.PathOf(backup)] = Known()[storage.PathOf(saveFileName)];
   RememberWhole(storage, saveFileName);
+  RememberSeen(storage, saveFileName);
+  outcome = SaveOutcome::kSaved;
   return true;
 }
 
 template <>
 std::shared_ptr<SaveData> MyUtil::LoadFromJson<SaveData>(const std::string& saveFileName) {
-  return ReadSave(Engine::Current().storage, saveFileName);
+  return ReadSave(Engine::Current().storage, saveFileName).save;
 }
 
 void MyUtil::DeleteSaveFile(const std::string& saveFileName) {
-  // The backup goes with it, or a won or abandoned game would come back.
+  // The backup goes with it, or a won or abandoned game would come back; but not a game
+  // another copy saved since, nor a file that cannot be read.
   Storage& storage = Engine::Current().storage;
+  if (!Storage::IsPlainFileName(saveFileName)) return;
+  if (const Guard g = MayReplaceBoth(storage, saveFileName); g != Guard::kFree) {
+    Outcomes().save = Refusal(g);
+    return;
+  }
   storage.Remove(saveFileName);
-  if (Storage::IsPlainFileName(saveFileName)) storage.Remove(BackupName(saveFileName));
+  storage.Remove(BackupName(saveFileName));
+  RememberSeen(storage, saveFileName);
+  Outcomes().save = SaveOutcome::kSaved;
 }
 
 void MyUtil::DeletePlayerDataSaveFile(const std::string& fileName) { DeleteSaveFile(fileName); }
@@ -146,15 +301,40 @@ void MyUtil::DeletePlayerDataSaveFile(const std::string& fileName) { DeleteSaveF
 bool MyUtil::SaveSaveData() { return SaveByJson(SaveFileName(), SaveData::Instance()); }
 
 bool MyUtil::LoadSaveData() {
-  std::shared_ptr<SaveData> save = LoadUsable(SaveFileName(), true);
-  if (!save) return false;
-  SaveData::SetInstance(std::move(save));
+  const std::string name = SaveFileName();
+  Found f = LoadUsable(name);
+  Settle(name, f);
+  if (!f.save) return false;
+  RememberSeen(Engine::Current().storage, name);
+  Outcomes().backupNotice = f.outcome == LoadOutcome::kFromBackup;
+  SaveData::SetInstance(std::move(f.save));
   return true;
 }
 
 bool MyUtil::hasSaveFile() {
   const std::string name = SaveFileName();
-  return KnownToLoad(Engine::Current().storage, name) || LoadUsable(name, false) != nullptr;
+  return KnownToLoad(Engine::Current().storage, name) || LoadUsable(name).save != nullptr;
+}
+
+LoadOutcome MyUtil::CheckSaveFile() {
+  const std::string name = SaveFileName();
+  Found f = LoadUsable(name);
+  // Only when nothing loads is anything moved now; a damaged save before a whole backup is
+  // moved by the load that takes the backup.
+  if (f.save) f.damaged.clear();
+  Settle(name, f);
+  return Outcomes().load;
+}
+
+SaveOutcome MyUtil::LastSaveOutcome() { return Outcomes().save; }
+LoadOutcome MyUtil::LastLoadOutcome() { return Outcomes().load; }
+std::string MyUtil::MovedAsideName() { return Outcomes().movedAside; }
+bool MyUtil::UnreadableForPermission() { return Outcomes().denied; }
+
+bool MyUtil::TakeBackupUsedNotice() {
+  const bool notice = Outcomes().backupNotice;
+  Outcomes().backupNotice = false;
+  return notice;
 }
 
 }  // namespace fc

@@ -250,6 +250,29 @@ TEST_P(SecondNewGame, StartsFromAFreshWorldSave) {
   EXPECT_EQ(SaveData::Instance().playerHp, 100);
 }
 
+// The screen of a copy that found its data folder held: the message and one way out, which
+// a tap, a click or Esc takes, and nothing that reads or writes the folder.
+TEST(FolderInUse, TheScreenOffersOnlyToQuit) {
+  for (bool byKey : {false, true}) {
+    SCOPED_TRACE(byKey ? "Esc" : "a tap");
+    GameHarness h(1);
+    h.Load("InUse");
+    std::vector<std::string> buttons;
+    h.engine().scenes.ForEachObject([&](GameObject& o) {
+      if (auto* b = o.GetComponent<Button>(); b && o.activeInHierarchy() && b->interactable) buttons.push_back(o.name);
+    });
+    EXPECT_EQ(buttons, Names{"InUseQuitButton"});
+    ASSERT_NE(h.Find("InUseText"), nullptr);
+    EXPECT_EQ(h.Find("InUseText")->GetComponent<Text>()->text, "游戏已在另一个窗口中运行");
+    EXPECT_FALSE(h.engine().quitRequested());
+    if (byKey) h.engine().input.QueueKey(Key::Escape);
+    else ASSERT_TRUE(h.TapWidget("InUseQuitButton"));
+    h.Step(3);
+    EXPECT_TRUE(h.engine().quitRequested());
+    EXPECT_TRUE(std::filesystem::is_empty(h.dataDir())) << "nothing was written";
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     EveryWay, SecondNewGame,
     ::testing::Values(NewGamePath{"Directly", true, false, {"NewGameButton"}, 0},

@@ -4,6 +4,7 @@
 
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -18,7 +19,9 @@
 #include "platform/storage/storage.h"
 #include "platform/ui/ui.h"
 #include "support/game_harness.h"
+#include "frontend/main_menu_manager.h"
 #include "world/my_util.h"
+#include "world/save_file.h"
 #include "world/save_data.h"
 
 namespace fc {
@@ -183,16 +186,16 @@ TEST_F(SaveFlows, ALoadTakesTheBackupAndOtherwiseKeepsTheGameInHand) {
   ASSERT_TRUE(h.Click("MenuButton"));
   ASSERT_TRUE(h.Click("LoadGameButton"));
   h.Step(2);
-  EXPECT_EQ(Tip(), "读取成功");
+  EXPECT_EQ(Tip(), "存档损坏，已读取备份") << "not the plain success tip";
   EXPECT_EQ(h.gm()->Food(), 100);
 
-  // Neither loads: the game in hand stays, as with no save.
+  // Neither loads: the game in hand stays, and the tip says the save is damaged.
   EndTurn();  // food 95
   const Vec3 at = h.PlayerPos();
   for (const char* name : {"save", "save.bak"}) std::ofstream(h.engine().storage.PathOf(name)) << "garbage";
   ASSERT_TRUE(h.Click("MenuButton"));
   ASSERT_TRUE(h.Click("LoadGameButton"));
-  EXPECT_EQ(Tip(), "没有存档");
+  EXPECT_EQ(Tip(), "存档损坏，无法读取");
   EXPECT_TRUE(MenuShown());
   h.Step(2);
   EXPECT_EQ(h.gm()->Food(), 95);
@@ -217,6 +220,259 @@ TEST_F(SaveFlows, ContinueIsGreyWhenNothingLoadsAndTakesTheBackupOtherwise) {
   std::ofstream(h.engine().storage.PathOf("save.bak"), std::ios::trunc) << "[";
   h.Load("MainMenu");
   EXPECT_FALSE(h.Find("ContinueGameButton")->GetComponent<Button>()->interactable) << "as with no save";
+}
+
+// The menu's notice line, "" while it is hidden.
+std::string MenuNotice(const GameHarness& h) {
+  GameObject* line = h.Find("MenuNoticeText");
+  return line && line->activeInHierarchy() ? line->GetComponent<Text>()->text : "";
+}
+
+TEST_F(SaveFlows, DamageIsToldOnTheMenuAndAfterContinue) {
+  SaveFromMenu();
+  EndTurn();
+  SaveFromMenu();  // save: food 95, backup: food 100
+  h.Load("MainMenu");
+  EXPECT_EQ(MenuNotice(h), "") << "nothing to tell";
+
+  // The save is damaged, the backup whole: continue takes it and the game screen says so.
+  std::ofstream(SaveFile(), std::ios::trunc) << "{\"playerFood\":9";
+  h.Load("MainMenu");
+  ASSERT_TRUE(h.Click("ContinueGameButton"));
+  h.Step(2);
+  ASSERT_EQ(SceneManager::ActiveSceneName(), "Main");
+  EXPECT_EQ(h.gm()->Food(), 100);
+  EXPECT_TRUE(TipShown());
+  EXPECT_EQ(Tip(), "存档损坏，已读取备份");
+  h.Step(110);
+  // Told once: a later plain load is a plain success.
+  SaveFromMenu();
+  ASSERT_TRUE(h.Click("MenuButton"));
+  ASSERT_TRUE(h.Click("LoadGameButton"));
+  h.Step(2);
+  EXPECT_EQ(Tip(), "读取成功");
+
+  // Neither loads: the menu says so, and where the save went; continue is grey.
+  for (const char* name : {"save", "save.bak"}) std::ofstream(h.engine().storage.PathOf(name)) << "garbage";
+  h.Load("MainMenu");
+  EXPECT_FALSE(h.Find("ContinueGameButton")->GetComponent<Button>()->interactable);
+  const std::string notice = MenuNotice(h);
+  const std::string prefix = "存档损坏，已移至\n";
+  ASSERT_EQ(notice.rfind(prefix, 0), 0u) << notice;
+  const std::string aside = notice.substr(prefix.size());
+  EXPECT_EQ(aside.rfind("save.damaged-", 0), 0u) << aside;
+  EXPECT_EQ(ReadFile(h.engine().storage.PathOf(aside)), "garbage") << "the named file holds the save";
+  EXPECT_FALSE(fs::exists(SaveFile()));
+  // Cancelling a question on the menu keeps the line.
+  PlayerPrefs::SetString("isCompleteTutorial", "skipTutorial");
+  h.Find("MainMenuManager")->GetComponent<MainMenuManager>()->NewGameCancel();
+  EXPECT_EQ(MenuNotice(h), notice);
+  h.Find("MainMenuManager")->GetComponent<MainMenuManager>()->ShowNotice("");
+  EXPECT_EQ(MenuNotice(h), "") << "an empty notice hides the line";
+}
+
+// Writes `food` as the game in the save, as another copy of the game saves: the old save
+// becomes the backup and a new file takes the name.
+void SaveAsAnotherCopy(Storage& storage, int food) {
+  SaveData other;
+  other.playerFood = food;
+  ASSERT_TRUE(SaveFile::WhyUnplayable(other).empty());
+  ASSERT_TRUE(storage.WriteAtomicKeeping("save", "save.bak", true, *SaveFile::ToJson(other)));
+}
+
+TEST_F(SaveFlows, AFileAnotherCopyChangedIsNeverWrittenOverNorDeleted) {
+  SaveFromMenu();  // this copy's game, food 100
+  EndTurn();
+  Storage& storage = h.engine().storage;
+  SaveAsAnotherCopy(storage, 42);
+  const std::string theirs = ReadFile(SaveFile()), theirBackup = ReadFile(storage.PathOf("save.bak"));
+
+  // Twice, as in the report: neither the save nor the backup is ours to write over.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    ASSERT_TRUE(h.Click("MenuButton"));
+    ASSERT_TRUE(h.Click("SaveGameButton"));
+    EXPECT_EQ(Tip(), "存档已被另一处改动，未保存");
+    ASSERT_NE(RefusedMark(), nullptr);
+    EXPECT_TRUE(RefusedMark()->activeInHierarchy());
+    EXPECT_TRUE(MenuShown());
+    EXPECT_EQ(MyUtil::LastSaveOutcome(), MyUtil::SaveOutcome::kChangedElsewhere);
+    EXPECT_EQ(ReadFile(SaveFile()), theirs);
+    EXPECT_EQ(ReadFile(storage.PathOf("save.bak")), theirBackup);
+    ASSERT_TRUE(h.Click("BackToGameButton"));
+    h.Step(110);
+  }
+  // Nor does a win here remove their game.
+  h.gm()->Winning();
+  EXPECT_EQ(ReadFile(SaveFile()), theirs);
+  EXPECT_EQ(ReadFile(storage.PathOf("save.bak")), theirBackup);
+
+  // Loading their game makes it this copy's: saving goes through again.
+  h.Load("Main");
+  ASSERT_TRUE(h.WaitIdle(10));
+  ASSERT_TRUE(h.Click("MenuButton"));
+  ASSERT_TRUE(h.Click("LoadGameButton"));
+  h.Step(2);
+  EXPECT_EQ(h.gm()->Food(), 42);
+  SaveFromMenu();
+
+  // A save that appears where this copy deleted its own (a new game) is another's too.
+  MyUtil::DeleteSaveFile("save");
+  ASSERT_FALSE(fs::exists(SaveFile()));
+  SaveAsAnotherCopy(storage, 7);
+  EXPECT_FALSE(MyUtil::SaveSaveData());
+  EXPECT_EQ(MyUtil::LastSaveOutcome(), MyUtil::SaveOutcome::kChangedElsewhere);
+
+  // A changed file that is no game is moved aside as ever, not a reason to refuse.
+  ASSERT_TRUE(MyUtil::LoadSaveData());
+  std::ofstream(SaveFile(), std::ios::trunc) << "{";
+  EXPECT_TRUE(MyUtil::SaveSaveData());
+}
+
+// Saves through the floating menu: whether the success tip showed.
+bool MenuSave(GameHarness& h) {
+  if (!h.Click("MenuButton") || !h.Click("SaveGameButton")) return false;
+  const bool saved = h.gm()->tipText->GetComponent<Text>()->text == "保存成功";
+  h.Step(110);
+  return saved;
+}
+
+TEST(SaveFlowsOrdinary, TheOrdinaryWaysToASaveStillSave) {
+  struct Case {
+    const char* what;
+    std::function<void(GameHarness&)> before;  // ends on the game screen
+  };
+  const auto playFirst = [](GameHarness& h) {
+    h.Load("Main");
+    ASSERT_TRUE(h.WaitIdle(10));
+    ASSERT_TRUE(MenuSave(h));
+  };
+  const Case cases[] = {
+      {"a fresh folder", [](GameHarness& h) { h.Load("Main"); }},
+      {"after continue",
+       [&](GameHarness& h) {
+         playFirst(h);
+         h.Load("MainMenu");
+         ASSERT_TRUE(h.Click("ContinueGameButton"));
+       }},
+      {"after a new game over the save",
+       [&](GameHarness& h) {
+         playFirst(h);
+         PlayerPrefs::SetString("isCompleteTutorial", "skipTutorial");
+         h.Load("MainMenu");
+         ASSERT_TRUE(h.Click("NewGameButton"));
+         ASSERT_TRUE(h.Click("NewGameConfirmButton"));
+       }},
+      {"after a win", [&](GameHarness& h) {
+         playFirst(h);
+         h.gm()->Winning();
+         h.Load("Main");
+       }},
+      {"over a save an earlier run left, after declining the tutorial",
+       [](GameHarness& h) {
+         SaveData earlier;
+         earlier.playerFood = 60;
+         h.WriteData("save", *SaveFile::ToJson(earlier));
+         h.Load("MainMenu");
+         ASSERT_TRUE(h.Click("NewGameButton"));
+         ASSERT_TRUE(h.Click("TutorialCancelButton"));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameHarness h(5);
+    c.before(h);
+    h.Step(2);
+    ASSERT_EQ(SceneManager::ActiveSceneName(), "Main");
+    ASSERT_TRUE(h.WaitIdle(10));
+    EXPECT_TRUE(MenuSave(h));
+    EXPECT_EQ(MyUtil::LastSaveOutcome(), MyUtil::SaveOutcome::kSaved);
+    SaveData::SetInstance(nullptr);
+    EXPECT_TRUE(MyUtil::LoadSaveData());
+  }
+}
+
+// What a run that cannot read the save file saw, told by a child process that runs as a
+// normal user (as root, permission bits do not stop reads).
+std::string PlayAsAnotherUser(GameHarness& h) {
+  int out[2];
+  if (::pipe(out) != 0) return "no pipe";
+  const pid_t child = ::fork();
+  if (child < 0) return "no fork";
+  if (child == 0) {
+    ::close(out[0]);
+    std::string seen;
+    auto note = [&](const std::string& what, const std::string& value) { seen += what + "=" + value + "\n"; };
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(77);
+    if (std::ifstream(h.engine().storage.PathOf("save")).good()) ::_exit(77);  // reads are not refused here
+    h.Load("MainMenu");
+    note("notice", MenuNotice(h));
+    note("continue", h.Find("ContinueGameButton")->GetComponent<Button>()->interactable ? "on" : "off");
+    h.Click("NewGameButton");
+    h.Step(2);
+    note("scene", SceneManager::ActiveSceneName());
+    h.WaitIdle(10);
+    h.Click("MenuButton");
+    h.Click("SaveGameButton");
+    note("save tip", h.gm()->tipText->GetComponent<Text>()->text);
+    GameObject* button = h.Find("SaveGameButton");
+    Transform* mark = button ? button->transform.Find("RefusedMark") : nullptr;
+    note("refused mark", mark && mark->gameObject()->activeInHierarchy() ? "shown" : "none");
+    h.Click("LoadGameButton");
+    note("load tip", h.gm()->tipText->GetComponent<Text>()->text);
+    h.gm()->Winning();
+    MyUtil::DeleteSaveFile("save");
+    (void)!::write(out[1], seen.data(), seen.size());
+    ::_exit(0);
+  }
+  ::close(out[1]);
+  std::string seen;
+  char buf[512];
+  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) seen.append(buf, static_cast<size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) return "skip";
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "the child failed, status " + std::to_string(status);
+  return seen;
+}
+
+TEST(UnreadableSave, AnIntactSaveThatCannotBeReadIsLeftAsItIsAndNeverWrittenOver) {
+  GameHarness h(5);
+  // A run before this one left a whole save and backup; then (a sudo run, a chmod) the save
+  // became unreadable to the player. Nothing of this run has looked at them yet.
+  SaveData earlier;
+  earlier.playerFood = 61;
+  h.WriteData("save", *SaveFile::ToJson(earlier));
+  earlier.playerFood = 62;
+  h.WriteData("save.bak", *SaveFile::ToJson(earlier));
+  PlayerPrefs::SetString("isCompleteTutorial", "skipTutorial");
+  const fs::path dir = h.dataDir(), save = h.DataFile("save");
+  fs::permissions(dir, fs::perms::all);  // the folder stays writable: only the file is shut
+  fs::permissions(save, ::geteuid() == 0 ? fs::perms::owner_read | fs::perms::owner_write : fs::perms::none);
+  struct stat before {};
+  ASSERT_EQ(::lstat(save.c_str(), &before), 0);
+  const std::string bytes = ReadFile(save), backup = ReadFile(h.DataFile("save.bak"));
+
+  const std::string seen = PlayAsAnotherUser(h);
+  if (seen == "skip") GTEST_SKIP() << "reads of a shut file are not refused here";
+  EXPECT_EQ(seen,
+            "notice=无法读取存档（没有权限）\n"
+            "continue=off\n"
+            "scene=Main\n"
+            "save tip=无法读取存档，未保存\n"
+            "refused mark=shown\n"
+            "load tip=无法读取存档（没有权限）\n");
+
+  // The file is where it was, as it was: not renamed, not replaced, not deleted.
+  struct stat after {};
+  ASSERT_EQ(::lstat(save.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(ReadFile(save), bytes);
+  EXPECT_EQ(ReadFile(h.DataFile("save.bak")), backup) << "nor the backup behind it";
+  for (const auto& e : fs::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().find("damaged"), std::string::npos) << e.path();
 }
 
 }  // namespace

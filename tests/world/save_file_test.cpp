@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <functional>
 #include <cstring>
@@ -578,6 +579,63 @@ TEST_F(SaveFileOps, ALoadTakesTheBackupWhenTheSaveIsDamagedOrGone) {
   EXPECT_EQ(&SaveData::Instance(), &inMemory);
   EXPECT_FALSE(std::filesystem::exists(save));
   EXPECT_FALSE(std::filesystem::exists(env_.DataFile("save.bak")));
+}
+
+TEST_F(SaveFileOps, PruningGoesByAgeAndSparesTheNewestAndAnythingThatLoads) {
+  using namespace std::chrono_literals;
+  const auto now = std::filesystem::file_time_type::clock::now();
+  struct Aside {
+    const char* stamp;  // after "save.damaged-"
+    std::chrono::hours age;  // of the file's time; negative: ahead of the clock
+    bool loads;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Aside> before;
+    std::vector<std::string> gone;
+  };
+  const Case cases[] = {
+      // Moved aside while the clock ran a year ahead; it was set right since: the new name
+      // sorts first, yet it is the newest.
+      {"the clock set back",
+       {{"20990101T000000.000000Z", -8000h, false},
+        {"20990102T000000.000000Z", -8100h, false},
+        {"20990103T000000.000000Z", -8200h, false}},
+       {"20990101T000000.000000Z"}},
+      {"names against times",
+       {{"20000101T000000.000000Z", 1h, false},
+        {"20000102T000000.000000Z", 2h, false},
+        {"20000103T000000.000000Z", 3h, false},
+        {"20000104T000000.000000Z", 4h, false}},
+       {"20000103T000000.000000Z", "20000104T000000.000000Z"}},
+      {"an old one that still loads",
+       {{"20000101T000000.000000Z", 9h, true},
+        {"20000102T000000.000000Z", 2h, false},
+        {"20000103T000000.000000Z", 3h, false},
+        {"20000104T000000.000000Z", 1h, false}},
+       {"20000103T000000.000000Z"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& d : DamagedFiles(env_.dataDir())) std::filesystem::remove(env_.DataFile(d));
+    for (const Aside& a : c.before) {
+      const std::string name = std::string("save.damaged-") + a.stamp;
+      env_.WriteData(name, a.loads ? std::string(kNewSave) : "{");
+      std::filesystem::last_write_time(env_.DataFile(name), now - a.age);
+    }
+    env_.WriteData("save", "not a save");
+    ASSERT_TRUE(MyUtil::SaveSaveData());
+    std::vector<std::string> left = DamagedFiles(env_.dataDir()), expected;
+    for (const Aside& a : c.before)
+      if (std::find(c.gone.begin(), c.gone.end(), a.stamp) == c.gone.end())
+        expected.push_back(std::string("save.damaged-") + a.stamp);
+    // The one just moved aside: today's stamp, holding what stood at the save.
+    auto fresh = std::find_if(left.begin(), left.end(), [&](const std::string& n) { return env_.ReadData(n) == "not a save"; });
+    ASSERT_NE(fresh, left.end()) << "the file just moved aside stays";
+    left.erase(fresh);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
+  }
 }
 
 TEST_F(SaveFileOps, TheGameNeverWritesASaveItWouldRefuse) {

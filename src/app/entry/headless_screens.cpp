@@ -14,5 +14,6 @@ int HeadlessOnly() {
 
 int Screenshot(Engine&, const Options&) { return HeadlessOnly(); }
 int RunWindow(Engine&, const Options&) { return HeadlessOnly(); }
+int RunInUseWindow(Engine&, const Options&) { return HeadlessOnly(); }
 
 }  // namespace fc::app

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,22 +103,26 @@ fs::path WriteTemporary(const fs::path& path, std::string_view content) {
 
 }  // namespace
 
-FileRead ReadRegularFile(const fs::path& path, size_t maxBytes, bool followLinks, std::string& out) {
+FileRead ReadRegularFile(const fs::path& path, size_t maxBytes, bool followLinks, std::string& out, int* error) {
   out.clear();
+  auto unreadable = [error](int why) {
+    if (error) *error = why;
+    return FileRead::kUnreadable;
+  };
   // Non-blocking: a FIFO would otherwise wait for a writer forever.
   const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW);
   const int fd = ::open(path.c_str(), flags);
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return FileRead::kMissing;
     if (errno == ELOOP) return FileRead::kNotRegular;
-    return FileRead::kUnreadable;
+    return unreadable(errno);
   }
   struct FdCloser {
     int fd;
     ~FdCloser() { ::close(fd); }
   } closer{fd};
   struct stat st {};
-  if (::fstat(fd, &st) != 0) return FileRead::kUnreadable;
+  if (::fstat(fd, &st) != 0) return unreadable(errno);
   if (!S_ISREG(st.st_mode)) return FileRead::kNotRegular;
   if (st.st_size < 0 || static_cast<uintmax_t>(st.st_size) > maxBytes) return FileRead::kTooLarge;
   std::string data(static_cast<size_t>(st.st_size), '\0');
@@ -125,11 +130,11 @@ FileRead ReadRegularFile(const fs::path& path, size_t maxBytes, bool followLinks
   while (got < data.size()) {
     const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return FileRead::kUnreadable;  // shrank under us, or an I/O error
+    if (n <= 0) return unreadable(n < 0 ? errno : EIO);  // an I/O error, or it shrank under us
     got += static_cast<size_t>(n);
   }
   char extra;
-  if (::read(fd, &extra, 1) > 0) return FileRead::kUnreadable;  // grew under us
+  if (::read(fd, &extra, 1) > 0) return unreadable(EIO);  // grew under us
   out = std::move(data);
   return FileRead::kOk;
 }
@@ -204,11 +209,33 @@ std::optional<std::string> Storage::Read(const std::string& fileName, size_t max
   return out;
 }
 
-FileRead Storage::Read(const std::string& fileName, size_t maxBytes, std::string& out) {
+FileRead Storage::Read(const std::string& fileName, size_t maxBytes, std::string& out, int* error) {
   out.clear();
   if (!IsPlainFileName(fileName)) return FileRead::kMissing;
   // Files of the data folder are the game's own: a link there is nothing the game wrote.
-  return ReadRegularFile(PathOf(fileName), maxBytes, false, out);
+  return ReadRegularFile(PathOf(fileName), maxBytes, false, out, error);
+}
+
+FolderLock Storage::LockDataDir() {
+  if (lock_) return FolderLock::kHeld;
+  std::error_code ec;
+  fs::create_directories(dir_, ec);
+  const fs::path path = PathOf(kLockFileName);
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+  // A lock file left by another user may still be locked for reading.
+  if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return FolderLock::kUnavailable;
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    const bool busy = errno == EWOULDBLOCK;
+    ::close(fd);
+    return busy ? FolderLock::kHeldElsewhere : FolderLock::kUnavailable;
+  }
+  lock_ = std::shared_ptr<const int>(new int(fd), [](const int* p) {
+    ::close(*p);
+    delete p;
+  });
+  return FolderLock::kHeld;
 }
 
 bool Storage::Exists(const std::string& fileName) const {

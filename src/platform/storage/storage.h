@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,8 +20,17 @@ enum class FileRead {
 };
 
 // Reads a regular file of at most maxBytes into `out`. With followLinks false a symbolic link
-// at the last part of the path is refused (kNotRegular).
-FileRead ReadRegularFile(const std::filesystem::path& path, size_t maxBytes, bool followLinks, std::string& out);
+// at the last part of the path is refused (kNotRegular). With kUnreadable, *error (if given)
+// holds the errno that stopped the read (EIO for a file that changed while being read).
+FileRead ReadRegularFile(const std::filesystem::path& path, size_t maxBytes, bool followLinks, std::string& out,
+                         int* error = nullptr);
+
+// Whether this process holds its data folder (Storage::LockDataDir).
+enum class FolderLock {
+  kHeld,          // ours until the Storage goes or the process ends
+  kHeldElsewhere, // another process holds it
+  kUnavailable,   // no lock file can be made there (read-only, no permission, no locks)
+};
 
 // Files in the app data folder. Every write goes to a temporary file in the same folder, is
 // flushed and fsynced, then renamed over the old one, so a crash never leaves half a file.
@@ -33,7 +43,19 @@ class Storage {
   // $HOME when it is absolute, else the user's home from the password database, else empty.
   static std::filesystem::path HomeDir();
   const std::filesystem::path& dataDir() const { return dir_; }
-  void SetDataDir(std::filesystem::path dir) { dir_ = std::move(dir); }
+  // A new folder: a lock held on the old one is let go.
+  void SetDataDir(std::filesystem::path dir) {
+    lock_.reset();
+    dir_ = std::move(dir);
+  }
+
+  // One writer per data folder: an flock on the file kLockFileName in it, held while this
+  // Storage (or a copy of it) lives. The kernel drops it when the process ends, however it
+  // ends, so a crash leaves no stale lock. Makes the folder when there is none. In a browser
+  // the lock is always granted (one tab plays at a time by the page's own lock).
+  FolderLock LockDataDir();
+  bool holdsLock() const { return lock_ != nullptr; }
+  static constexpr const char* kLockFileName = "lock";
 
   // A bare file name: not empty, no separator, not "." or "..".
   static bool IsPlainFileName(const std::string& name);
@@ -41,8 +63,8 @@ class Storage {
   // Nothing when missing, not a regular file (links included), unreadable or larger than
   // maxBytes.
   std::optional<std::string> Read(const std::string& fileName, size_t maxBytes = 16u << 20);
-  // The same, saying what was found.
-  FileRead Read(const std::string& fileName, size_t maxBytes, std::string& out);
+  // The same, saying what was found (and with kUnreadable, the errno in *error).
+  FileRead Read(const std::string& fileName, size_t maxBytes, std::string& out, int* error = nullptr);
   bool Exists(const std::string& fileName) const;
   // Whether anything at all (a file, a folder, a link) stands at that name.
   bool Present(const std::string& fileName) const;
@@ -77,6 +99,7 @@ class Storage {
 
  private:
   std::filesystem::path dir_;
+  std::shared_ptr<const int> lock_;  // the open lock file; closing it lets the lock go
 };
 
 // The preference store: string keys in a small JSON file beside the save, rewritten
