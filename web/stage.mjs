@@ -21,7 +21,7 @@ for (const f of [...ours, ...icons]) hash.update(f).update(fs.readFileSync(path.
 const version = hash.digest('hex').slice(0, 16);
 
 const size = (f) => (fs.existsSync(path.join(out, f)) ? fs.statSync(path.join(out, f)).size : 0);
-const sizes = JSON.stringify({ wasm: size('farcorner.wasm'), data: size('farcorner.data') });
+const sizes = JSON.stringify({ js: size('farcorner.js'), wasm: size('farcorner.wasm'), data: size('farcorner.data') });
 const page = fs.readFileSync(path.join(here, 'shell.html'), 'utf8')
   .replaceAll('%FC_VERSION%', version).replace('%FC_SIZES%', sizes);
 const files = ['./', ...[...built, 'manifest.webmanifest', ...icons].map((f) => `${f}?v=${version}`)];

@@ -5,6 +5,7 @@ const VERSION = '%FC_VERSION%';
 const CACHE = 'farcorner-' + VERSION;
 // The page itself by its plain address; the rest as the page asks for them, version attached.
 const FILES = %FC_FILES%;
+const KEPT = new Set(FILES.map((f) => new URL(f, self.location).href));
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(CACHE)
@@ -28,5 +29,11 @@ self.addEventListener('fetch', (event) => {
       .then((r) => r || Response.error())));
     return;
   }
-  event.respondWith(caches.open(CACHE).then((c) => c.match(request)).then((hit) => hit || fetch(request)));
+  // A file of this build missing from the cache (a failed load dropped it) is kept again once
+  // it comes whole; an error answer is passed on and never kept.
+  event.respondWith(caches.open(CACHE).then((cache) => cache.match(request).then((hit) => hit || fetch(request)
+    .then((response) => {
+      if (response.status === 200 && KEPT.has(request.url)) cache.put(request, response.clone()).catch(() => {});
+      return response;
+    }))));
 });

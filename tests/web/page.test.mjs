@@ -362,7 +362,7 @@ test('a new build replaces the cached one', async () => {
     assert.notEqual(second, first);
     await page.reload();
     await ready(page);
-    assert.equal(await page.evaluate(() => document.querySelector('script[src*="farcorner.js"]').src.split('v=')[1]), second);
+    assert.equal(await page.evaluate(() => document.querySelector('script[data-file^="farcorner.js"]').dataset.file.split('v=')[1]), second);
     await page.waitForFunction((name) => caches.keys().then((k) => k.length === 1 && k[0] === name), `farcorner-${second}`);
   } finally {
     await context.close();
