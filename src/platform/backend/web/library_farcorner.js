@@ -1,14 +1,14 @@
 // Far Corner's browser backend, the JavaScript half (linked with --js-library).
 //
 // ---- Contract with the page ----
-// Before loading farcorner.js the page defines
+// Before running farcorner.js the page defines
 //     var Module = {canvas: document.getElementById('canvas'),  // <canvas id="canvas">
-//                   setStatus: function(text) {...},             // loading progress ('' when done)
-//                   monitorRunDependencies: function(left) {...},
+//                   instantiateWasm: function(imports, receive) {...},  // the page's own download
+//                   getPreloadedPackage: function() {...},  // farcorner.data, fetched whole by the page
 //                   ...};
-// and, on its own, takes the Web Lock and asks navigator.storage.persist() before it loads
-// farcorner.js. farcorner.js then fetches farcorner.wasm and farcorner.data (the assets),
-// mounts the save folder on IndexedDB and reads it back before the game starts, decodes every
+// and, on its own, takes the Web Lock and asks navigator.storage.persist(), and downloads
+// farcorner.js, farcorner.wasm and farcorner.data itself (so every failure reaches its own
+// words on the page). farcorner.js then mounts the save folder on IndexedDB and reads it back before the game starts, decodes every
 // picture, and draws the first frame. Each change to the save folder is written to IndexedDB
 // at once (and on pagehide at the latest); the game says a save is kept only once IndexedDB
 // has completed its write, and when IndexedDB cannot be opened at the start its menu says that
