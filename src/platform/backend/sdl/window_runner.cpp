@@ -60,12 +60,17 @@ struct Run {
   struct sigaction oldHup {};
 
   explicit Run(Engine& e) : engine(e) {}
-  // SDL turns SIGTERM into a quit event; a closed terminal (SIGHUP) ends the run the same way.
+  // SDL turns SIGTERM into a quit event (its handler ignores other signals); a closed
+  // terminal (SIGHUP) is passed on as SIGTERM, so it ends the run the same way.
+  static void HangUp(int) { ::raise(SIGTERM); }
   void QuitOnHangUp() {
     struct sigaction term {};
     if (sigaction(SIGTERM, nullptr, &term) != 0 || term.sa_handler == SIG_DFL || term.sa_handler == SIG_IGN) return;
     if (sigaction(SIGHUP, nullptr, &oldHup) != 0 || oldHup.sa_handler != SIG_DFL) return;
-    hupSet = sigaction(SIGHUP, &term, nullptr) == 0;
+    struct sigaction hup {};
+    hup.sa_handler = HangUp;
+    sigemptyset(&hup.sa_mask);
+    hupSet = sigaction(SIGHUP, &hup, nullptr) == 0;
   }
   ~Run() {
     if (hupSet) sigaction(SIGHUP, &oldHup, nullptr);
