@@ -40,7 +40,9 @@ done
 # - node's file system layer makes a plain empty file of mkfifo, so there is no FIFO to refuse
 #   (nor is there one in a browser's file system);
 # - a crash test forks, and there is no fork;
-# - sweeping a dead writer's temporary file asks the system whether that process lives.
+# - sweeping a dead writer's temporary file asks the system whether that process lives;
+# - emscripten's node file layer does not give back a file time as it was set, so files
+#   aged by hand lose their order.
 skip='^(BadValues/MyDataRefusal\.|ConnectingTilesDataTest\.DataFieldsAreReadAndChecked$'
 skip+='|Definitions\.ATypedLoadOfAnotherKindGivesNothingAndAWrongTypedMemberIsReported$'
 skip+='|MyDataRefusalReport\.IsGivenOnceAndAMalformedFileGivesTheDefaultsToo$'
@@ -51,7 +53,8 @@ skip+='|WallRecords\.AWallWithoutATileFillsTheRecordAndSetsNothing$'
 skip+='|CraftedFiles\.SettingsWhoseSumsOverflowKeepTheirOtherValues$'
 skip+='|HostileFiles\.TheGameStartsPlaysAndSavesWhateverStandsInAFile$'
 skip+='|Storage\.ReadsOnlyRegularFilesOfTheFolderAndNeverBlocks$'
-skip+='|CrashSafety\.|Storage\.AWriteSweepsTemporariesLeftByDeadProcesses$)'
+skip+='|CrashSafety\.|Storage\.AWriteSweepsTemporariesLeftByDeadProcesses$'
+skip+='|SaveFileOps\.PruningGoesByAgeAndSparesTheNewestAndAnythingThatLoads$)'
 jobs="$(nproc)"
 ctest --preset web -j "$jobs" -E "$skip" || status=1
 exit "$status"
