@@ -548,7 +548,7 @@ uint64_t SaveFile::LargestMapText(const MyData& d) {
   // Every record a map can gain: three weathers, a floor a cell, the exit and four arrows,
   // two food and a medicine, the player and d / 4 enemies (fewer when the cells run out).
   const uint64_t cells = b.cells;
-  const uint64_t enemies = std::min<uint64_t>(static_cast<uint64_t>(std::max(0, b.maxDifficulty)) / 4, cells);
+  const uint64_t roles = std::min<uint64_t>(1 + static_cast<uint64_t>(std::max(0, b.maxDifficulty)) / 4, cells);
   // Walls: the corner ranges filled, and the doors and windows drawn for them (a share of the
   // building cells, at least one each) with a door for each part of the building, but never
   // more than the cells they can stand on.
@@ -561,7 +561,7 @@ uint64_t SaveFile::LargestMapText(const MyData& d) {
                                                 static_cast<uint64_t>(std::max(1, d.maxBuildingSquareCount)));
   const uint64_t plain = 3 + cells + building + openings + 5 + 3;
   // Each record but the first of its list has a comma before it.
-  return kMapBytes + plain * (kPlainRecordBytes + 1) + (1 + enemies) * (kRoleRecordBytes + 1);
+  return kMapBytes + plain * (kPlainRecordBytes + 1) + roles * (kRoleRecordBytes + 1);
 }
 
 uint64_t SaveFile::LargestText(const MyData& d) {
