@@ -9,6 +9,7 @@
 #include "platform/resources/resources.h"
 #include "platform/storage/storage.h"
 #include "world/json_fields.h"
+#include "world/save_file.h"
 
 namespace fc {
 
@@ -137,6 +138,18 @@ std::string RowsFault(const MyData& d) {
   return {};
 }
 
+// The fault of the world's and the maps' sizes together: a whole world's save, every map
+// visited, must stay within what the game reads back, or a long game would end in a save
+// that does not load.
+std::string SizeFault(const MyData& d) {
+  const uint64_t largest = SaveFile::LargestText(d);
+  if (largest <= SaveFile::kMaxBytes) return {};
+  const auto mib = [](uint64_t bytes) { return std::to_string((bytes + (uint64_t{1} << 20) - 1) >> 20); };
+  return "a world of " + std::to_string(d.mapSizeX) + " x " + std::to_string(d.mapSizeY) + " maps of " +
+         std::to_string(d.mainMapCols) + " x " + std::to_string(d.mainMapRows) + " cells can need a save of " +
+         mib(largest) + " MiB, more than the " + mib(SaveFile::kMaxBytes) + " MiB the game reads";
+}
+
 // Whole numbers for ints: 10 and 10.0 alike (designers' tools write either).
 bool WholeInt(const nlohmann::json& v, int& out) {
   if (JsonToInt32(v, out)) return true;
@@ -193,6 +206,18 @@ std::vector<std::string> MyData::ReadFields(const nlohmann::json& j, MyData& out
       out.mainMapRows = defaults.mainMapRows;
     }
   }
+  // The world's size goes back first, then the map's: with both at their defaults it fits.
+  if (std::string why = SizeFault(out); !why.empty()) {
+    faults.push_back("mapSizeX, mapSizeY: " + why);
+    out.mapSizeX = defaults.mapSizeX;
+    out.mapSizeY = defaults.mapSizeY;
+    if (std::string again = SizeFault(out); !again.empty()) {
+      faults.push_back("mainMapCols, mainMapRows, mainMapYOffset: " + again);
+      out.mainMapCols = defaults.mainMapCols;
+      out.mainMapRows = defaults.mainMapRows;
+      out.mainMapYOffset = defaults.mainMapYOffset;
+    }
+  }
   return faults;
 }
 
@@ -209,7 +234,8 @@ std::string MyData::Validate() const {
     if (std::string why = IntFault(f, this->*f.member); !why.empty()) return std::string(f.name) + " " + why;
   for (const FloatField& f : kFloats)
     if (std::string why = FloatFault(f, this->*f.member); !why.empty()) return std::string(f.name) + " " + why;
-  return RowsFault(*this);
+  if (std::string why = RowsFault(*this); !why.empty()) return why;
+  return SizeFault(*this);
 }
 
 std::shared_ptr<MyData> MyData::LoadAsset(Resources& res, const std::string& path) {

@@ -57,14 +57,18 @@ class MyData {
   static std::shared_ptr<MyData> LoadAsset(Resources& res, const std::string& path);
 
   // Reads the members of a settings object over `out`, field by field: a member that is
-  // sound is taken, any other leaves its field as it was. The faults, each naming its field
-  // (empty when all are sound). Ints may be written as whole floats (10.0).
+  // sound is taken, any other leaves its field as it was. Fields that only fail together go
+  // back to their defaults: the offset, then the rows; the world's size, then the map's,
+  // when a whole world's save could pass what the game reads back (SaveFile::LargestText).
+  // The faults, each naming its field (empty when all are sound). Ints may be written as
+  // whole floats (10.0).
   static std::vector<std::string> ReadFields(const nlohmann::json& j, MyData& out);
   // The same faults joined into one line.
   static std::string ReadJson(const nlohmann::json& j, MyData& out);
   // Why these values cannot run the game (maps too small for buildings or too big to build
-  // quickly, sizes not positive, amounts whose sums could overflow, a save file name that is
-  // not a plain file name ...), or empty when they can.
+  // quickly, sizes not positive, amounts whose sums could overflow, a world whose save could
+  // grow past what the game reads back, a save file name that is not a plain file name ...),
+  // or empty when they can.
   std::string Validate() const;
 };
 

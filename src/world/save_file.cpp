@@ -32,6 +32,8 @@ class SaveWriter {
 
   // False once a string was not UTF-8.
   bool ok() const { return ok_; }
+  // Past what a reader takes: the rest need not be written.
+  bool over() const { return out_.size() > SaveFile::kMaxBytes; }
 
   void Raw(std::string_view s) { out_.append(s); }
 
@@ -164,6 +166,7 @@ void List(SaveWriter& w, std::string_view key, const std::vector<std::shared_ptr
     if (!first) w.Raw(",");
     first = false;
     write(w, *r);
+    if (w.over()) return;
   }
   w.Raw("]");
 }
@@ -184,11 +187,40 @@ void MapRecord(SaveWriter& w, const MainMapData& m) {
 
 // ---- reading ----
 
+// Where the builder puts walls, doors and windows: rectangle corners are drawn from ranges
+// of their own, and doors and windows go one cell beyond them. The y range follows the offset
+// from the scene origin rather than the floor grid, so past an offset of 1 it reaches below
+// the grid; a building may stand there, and its save must load.
+struct BuildingReach {
+  int64_t cornerMinX, cornerMaxX, cornerMinY, cornerMaxY;  // every building cell
+  int64_t minX, maxX, minY, maxY;                          // and every door and window
+
+  explicit BuildingReach(const MyData& d) {
+    const int64_t cols = d.mainMapCols, rows = d.mainMapRows, offset = d.mainMapYOffset;
+    // A draw from an empty range gives its low end.
+    cornerMinX = -(cols - 1) / 2 + 1;
+    cornerMaxX = std::max(cornerMinX, (cols - 1) / 2 - 1);
+    cornerMinY = 3 - offset - rows / 2;
+    cornerMaxY = std::max(cornerMinY, offset + rows / 2 - 2);
+    minX = cornerMinX - 1;
+    maxX = cornerMaxX + 1;
+    minY = cornerMinY - 1;
+    maxY = cornerMaxY + 1;
+  }
+  uint64_t BuildingCells() const {
+    return static_cast<uint64_t>(cornerMaxX - cornerMinX + 1) * static_cast<uint64_t>(cornerMaxY - cornerMinY + 1);
+  }
+};
+
 // What a save of these settings can hold: the rules never put anything else in one.
 struct Bounds {
   int mapSizeX, mapSizeY;
   int minX, maxX, minY, maxY;  // the cells of a map
   size_t cells;                // how many a map has: no list of a map is longer
+  // Walls, doors and windows: the cells of the map and the building's reach.
+  int64_t wallMinX, wallMaxX, wallMinY, wallMaxY;
+  // Wall tiles stand on distinct cells, and so do doors and windows: at most two records a cell.
+  size_t wallRecords;
   int maxDifficulty;
 
   explicit Bounds(const MyData& d)
@@ -200,12 +232,26 @@ struct Bounds {
         maxY(d.mainMapYOffset - d.mainMapRows / 2 + d.mainMapRows - 1),
         cells(static_cast<size_t>(d.mainMapCols) * static_cast<size_t>(d.mainMapRows)),
         // 1 + X + Y on world cell (X, Y)
-        maxDifficulty(d.mapSizeX + d.mapSizeY - 1) {}
+        maxDifficulty(d.mapSizeX + d.mapSizeY - 1) {
+    const BuildingReach reach(d);
+    wallMinX = std::min<int64_t>(minX, reach.minX);
+    wallMaxX = std::max<int64_t>(maxX, reach.maxX);
+    wallMinY = std::min<int64_t>(minY, reach.minY);
+    wallMaxY = std::max<int64_t>(maxY, reach.maxY);
+    wallRecords = 2 * static_cast<size_t>(wallMaxX - wallMinX + 1) * static_cast<size_t>(wallMaxY - wallMinY + 1);
+  }
   bool InWorld(int x, int y) const { return x >= 0 && x < mapSizeX && y >= 0 && y < mapSizeY; }
   // Weathers stand in a row just above the top row of cells.
   bool OnCell(float x, float y, bool weather) const {
     return x >= static_cast<float>(minX) && x <= static_cast<float>(maxX) && y >= static_cast<float>(minY) &&
            y <= static_cast<float>(maxY + (weather ? 1 : 0));
+  }
+  bool OnWallCell(Vec3Int p) const {
+    return p.z == 0 && p.x >= wallMinX && p.x <= wallMaxX && p.y >= wallMinY && p.y <= wallMaxY;
+  }
+  template <class R>
+  size_t MostRecords() const {
+    return std::is_same_v<R, Wall> ? wallRecords : cells;
   }
 };
 
@@ -289,7 +335,7 @@ bool ReadList(JsonFields& map, const char* key, const Bounds& b, std::vector<std
     map.Fail(std::string("member \"") + key + "\" is not an array");
     return false;
   }
-  if (v->size() > b.cells) {
+  if (v->size() > b.MostRecords<R>()) {
     map.Fail(std::string("member \"") + key + "\" holds more records than the map has cells");
     return false;
   }
@@ -341,13 +387,13 @@ std::string CellFault(Vec3 p, const Bounds& b, bool weather) {
 }
 
 std::string CellFault(Vec3Int p, const Bounds& b, bool) {
-  if (p.z != 0 || p.x < b.minX || p.x > b.maxX || p.y < b.minY || p.y > b.maxY) return "position lies outside the map";
+  if (!b.OnWallCell(p)) return "position lies outside the map";
   return {};
 }
 
 template <class R>
 std::string ListFault(const std::vector<std::shared_ptr<R>>& list, const char* key, size_t map, const Bounds& b) {
-  if (list.size() > b.cells) return "mainMapDatas[" + std::to_string(map) + "] member \"" + key +
+  if (list.size() > b.MostRecords<R>()) return "mainMapDatas[" + std::to_string(map) + "] member \"" + key +
                                     "\" holds more records than the map has cells";
   for (size_t i = 0; i < list.size(); ++i) {
     const R* r = list[i].get();
@@ -466,9 +512,61 @@ std::optional<std::string> SaveFile::ToJson(const SaveData& data) {
   w.Int(data.playerAction);
   List(w, ",\"mainMapDatas\":", data.mainMapDatas, MapRecord);
   w.Raw("}");
-  // A name that is not UTF-8: better no save than a broken one.
-  if (!w.ok()) return std::nullopt;
+  // A name that is not UTF-8, or a text the reader would refuse for its size: better no save
+  // than one that does not load.
+  if (!w.ok() || text.size() > kMaxBytes) return std::nullopt;
   return text;
+}
+
+namespace {
+
+// The longest texts of the parts of a save: each template with its numbers and names taken
+// out, plus room for them (an int of 32 bits or a cell as "-123.0"; names and tags of
+// kNameBytes). Paths are the kinds' folders, "LandmarksData" the longest.
+constexpr uint64_t kNumberBytes = 11;
+constexpr uint64_t Text(std::string_view t, uint64_t numbers, uint64_t names) {
+  return t.size() + numbers * kNumberBytes + names * SaveFile::kNameBytes;
+}
+constexpr uint64_t kPlainRecordBytes =
+    Text(R"({"path":"LandmarksData","position":{"x":,"y":,"z":},"name":"","ID":})", 4, 1);
+constexpr uint64_t kRoleRecordBytes =
+    Text(R"({"path":"RolesData","position":{"x":,"y":,"z":},"RoleData":{"instanceID":0},"go":{"instanceID":0},)"
+         R"("holder":{"instanceID":0},"name":"","tag":"","ID":,"hp":})",
+         5, 2);
+constexpr uint64_t kMapBytes =
+    Text(R"({"xInMap":,"yInMap":,"weathers":[],"floors":[],"walls":[],"roles":[],"landmarks":[],"items":[]})", 2, 0);
+constexpr uint64_t kSaveBytes =
+    Text(R"({"nowLevelDifficulty":,"playerPosition":{"x":,"y":,"z":},"nowPositionInMapIntX":,)"
+         R"("nowPositionInMapIntY":,"playerHp":,"playerFood":,"playerAction":,"mainMapDatas":[]})",
+         9, 0);
+
+}  // namespace
+
+uint64_t SaveFile::LargestMapText(const MyData& d) {
+  const Bounds b(d);
+  const BuildingReach reach(d);
+  // Every record a map can gain: three weathers, a floor a cell, the exit and four arrows,
+  // two food and a medicine, the player and d / 4 enemies (fewer when the cells run out).
+  const uint64_t cells = b.cells;
+  const uint64_t roles = std::min<uint64_t>(1 + static_cast<uint64_t>(std::max(0, b.maxDifficulty)) / 4, cells);
+  // Walls: the corner ranges filled, and the doors and windows drawn for them (a share of the
+  // building cells, at least one each) with a door for each part of the building, but never
+  // more than the cells they can stand on.
+  const uint64_t building = reach.BuildingCells();
+  auto share = [&](float ratio) {
+    return std::max<uint64_t>(1, static_cast<uint64_t>(ratio * static_cast<float>(building)));
+  };
+  const uint64_t openings =
+      std::min<uint64_t>(b.wallRecords / 2, share(d.maxCountDoorRatio) + share(d.maxCountWindowRatio) +
+                                                static_cast<uint64_t>(std::max(1, d.maxBuildingSquareCount)));
+  const uint64_t plain = 3 + cells + building + openings + 5 + 3;
+  // Each record but the first of its list has a comma before it.
+  return kMapBytes + plain * (kPlainRecordBytes + 1) + roles * (kRoleRecordBytes + 1);
+}
+
+uint64_t SaveFile::LargestText(const MyData& d) {
+  const uint64_t maps = static_cast<uint64_t>(std::max(0, d.mapSizeX)) * static_cast<uint64_t>(std::max(0, d.mapSizeY));
+  return kSaveBytes + maps * (LargestMapText(d) + 1);
 }
 
 std::string SaveFile::WhyUnplayable(const SaveData& data, const MyData& settings) {
@@ -524,6 +622,9 @@ std::shared_ptr<SaveData> SaveFile::FromJson(std::string_view text, const MyData
     }
   }
   if (std::string why = Unplayable(*save, b); !why.empty()) return refuse(why);
+  // Records the file leaves short (missing members, "0" for "0.0") come back whole: what loads
+  // must save again.
+  if (!ToJson(*save)) return refuse("too large once written again");
   return save;
 }
 

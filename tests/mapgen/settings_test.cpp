@@ -16,6 +16,7 @@
 #include "world/my_data.h"
 #include "world/records.h"
 #include "world/save_data.h"
+#include "world/save_file.h"
 
 namespace fc::test {
 namespace {
@@ -156,6 +157,90 @@ TEST(Settings, ASettingsFileWithATooSmallGridIsRefusedAndTheDefaultsBuild) {
   EXPECT_EQ(MyData::Instance().mainMapCols, 7);
   EXPECT_EQ(fx.Builder()->mainMapData->floors.size(), 70u);
 }
+
+
+// ---- every accepted setting saves ----
+
+// A map grid the settings check accepts, in a world as large as its save allows (a map and
+// its world are held together so that a whole world's save stays readable).
+struct Grid {
+  int cols, rows, offset;
+  int worldX, worldY;
+  int seeds = 200;
+  // The share of doors and windows; the default's, but none at all for the largest grids,
+  // whose many doors take the builder seconds a map in a debug build (they stand where a
+  // single door does: next to a building cell).
+  float openings = 0.1f;
+};
+
+std::string GridName(const testing::TestParamInfo<Grid>& info) {
+  const Grid& g = info.param;
+  return std::to_string(g.cols) + "x" + std::to_string(g.rows) + "_offset" + std::to_string(g.offset);
+}
+
+class EveryAcceptedGrid : public testing::TestWithParam<Grid> {};
+
+// Every map the builder makes saves, and the save loads back as the same text: for offsets
+// past 1 the building's corner ranges reach below the floor grid, and a loader that bounded
+// walls by the grid refused those maps, so every later save of the game was refused too.
+TEST_P(EveryAcceptedGrid, EveryMapBuiltSavesAndLoadsBackAsTheSameText) {
+  const Grid g = GetParam();
+  MapFixture fx(30);
+  UseSettings([&](MyData& d) {
+    d.mainMapCols = g.cols;
+    d.mainMapRows = g.rows;
+    d.mainMapYOffset = g.offset;
+    d.mapSizeX = g.worldX;
+    d.mapSizeY = g.worldY;
+    d.maxCountDoorRatio = d.maxCountWindowRatio = g.openings;
+  });
+  const MyData& d = MyData::Instance();
+  const int floorBottom = g.offset - g.rows / 2;
+  int belowTheFloor = 0;
+  for (int seed = 1; seed <= g.seeds; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    // The start, the far corner with the exit, and a map between with all four arrows.
+    const int X = seed % 3 == 0 ? 0 : seed % 3 == 1 ? g.worldX - 1 : g.worldX / 2;
+    const int Y = seed % 3 == 0 ? 0 : seed % 3 == 1 ? g.worldY - 1 : g.worldY / 2;
+    fx.engine().random.Seed(static_cast<uint64_t>(seed));
+    fx.LoadNewWorldAt(X, Y, 1 + X + Y);
+    const SaveData& save = SaveData::Instance();
+    ASSERT_EQ(save.mainMapDatas.size(), 1u);
+    for (const auto& w : save.mainMapDatas[0]->walls) belowTheFloor += w->position.y < floorBottom;
+
+    ASSERT_EQ(SaveFile::WhyUnplayable(save), "");
+    const std::optional<std::string> text = SaveFile::ToJson(save);
+    ASSERT_TRUE(text);
+    SaveData bare = save;
+    bare.mainMapDatas.clear();
+    EXPECT_LE(text->size() - SaveFile::ToJson(bare)->size(), SaveFile::LargestMapText(d))
+        << "a map took more than the settings check allows for";
+    std::string why;
+    const std::shared_ptr<SaveData> back = SaveFile::FromJson(*text, d, &why);
+    ASSERT_TRUE(back) << why;
+    ASSERT_EQ(SaveFile::ToJson(*back), text);
+  }
+  if (g.offset >= 2) {
+    EXPECT_GT(belowTheFloor, 0) << "the buildings reach below the floor grid";
+  } else {
+    EXPECT_EQ(belowTheFloor, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, EveryAcceptedGrid,
+    testing::Values(
+        // Offset 0 needs an odd number of rows, or the exit's row is not on the map.
+        Grid{3, 7, 0, 7, 10}, Grid{9, 15, 0, 7, 10}, Grid{63, 7, 0, 7, 10}, Grid{3, 63, 0, 7, 10},
+        Grid{3, 4, 1, 7, 10}, Grid{7, 10, 1, 7, 10}, Grid{5, 33, 1, 7, 10}, Grid{63, 4, 1, 7, 10},
+        Grid{3, 64, 1, 7, 10}, Grid{3, 4, 2, 7, 10}, Grid{11, 8, 2, 7, 10}, Grid{63, 4, 2, 7, 10},
+        Grid{3, 64, 2, 7, 10}, Grid{3, 6, 3, 7, 10}, Grid{9, 14, 3, 7, 10}, Grid{63, 6, 3, 7, 10},
+        Grid{3, 64, 3, 7, 10},
+        // The largest offset the rows allow: most of the building's reach lies below the grid.
+        Grid{3, 64, 32, 7, 10},
+        // The largest grid, in the largest worlds the check allows it.
+        Grid{63, 64, 1, 1, 13, 4, 0.0f}, Grid{63, 64, 3, 3, 3, 4, 0.0f}, Grid{63, 64, 32, 2, 4, 4, 0.0f}),
+    GridName);
 
 }  // namespace
 }  // namespace fc::test

@@ -233,6 +233,14 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{R"("enemyMaxAction":2147483647)", "enemyMaxAction"},
         Refusal{R"("nowPosX":2147483647)", "nowPosX"}, Refusal{R"("mapSizeX":2147483647)", "mapSizeX"},
         Refusal{R"("mainMapCols":255,"mainMapRows":256)", "mainMapCols", [](MyData& d) { d.mainMapRows = 10; }},
+        // A world whose whole save could pass what the game reads back: the world's size goes
+        // back first, and the map's too when even the default world is too large for it.
+        Refusal{R"("mapSizeX":1024,"mapSizeY":1024)", "mapSizeX, mapSizeY: a world of 1024 x 1024 maps"},
+        Refusal{R"("mainMapCols":25,"mainMapRows":25,"mapSizeX":100)", "can need a save of",
+                [](MyData& d) { d.mainMapCols = 25, d.mainMapRows = 25; }},
+        Refusal{R"("mainMapCols":63,"mainMapRows":64)", "mainMapCols, mainMapRows, mainMapYOffset"},
+        Refusal{R"("mainMapCols":63,"mainMapRows":64,"mainMapYOffset":32,"mapSizeX":3,"mapSizeY":3)",
+                "mainMapCols, mainMapRows, mainMapYOffset"},
         // Several faults: each field alone, the good ones kept.
         Refusal{R"("mainMapCols":8,"foodSpend":7,"playerSpeed":-1,"enemyMaxHP":50)", "playerSpeed",
                 [](MyData& d) { d.foodSpend = 7, d.enemyMaxHP = 50; }}));
@@ -242,7 +250,7 @@ TEST(MyDataFields, UsableValuesAreTaken) {
   WorldEnv env("");
   env.WriteAsset("MyData.json",
                  R"({"kind":"MyData","maxBuildingSquareCount":0,"actionSpend":10.0,"mainMapCols":63,"mainMapRows":64,)"
-                 R"("enemyMaxHP":1000000,"playerAttack":34.5,"mapSizeX":1024})");
+                 R"("enemyMaxHP":1000000,"playerAttack":34.5,"mapSizeX":1,"mapSizeY":13})");
   testing::internal::CaptureStderr();
   const MyData& d = MyData::Instance();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
@@ -252,7 +260,8 @@ TEST(MyDataFields, UsableValuesAreTaken) {
   EXPECT_EQ(d.mainMapRows, 64);
   EXPECT_EQ(d.enemyMaxHP, 1000000);
   EXPECT_EQ(d.playerAttack, 34.5f);
-  EXPECT_EQ(d.mapSizeX, 1024);
+  EXPECT_EQ(d.mapSizeX, 1);
+  EXPECT_EQ(d.mapSizeY, 13);
   EXPECT_EQ(d.Validate(), "");
 }
 
