@@ -12,11 +12,7 @@ namespace fc {
 void BuildInUseScene(Scene& s) {
   GameObject* canvas = widgets::MakeCanvas(s, "Canvas");
   Transform* root = &canvas->transform;
-  widgets::MakeGround(s, "MenuBackground", "UI/MenuBackground");
-  widgets::MakePicture(s, root, "Title", "UI/Title", {0, 650}, {1024, 512});
-  Text* title = widgets::MakeLabel(s, root, "TitleText", "远角", {0, 250}, {1000, 230}, 190, widgets::kAccent);
-  title->bold = true;
-  title->outline = true;
+  widgets::MakeTitleArt(s, root);
 
   GameObject* frame = widgets::MakePanel(s, root, "InUsePanel", {0, -300}, {920, 560});
   Text* line = widgets::MakeLabel(s, &frame->transform, "InUseText", "游戏已在另一个窗口中运行", {0, 100}, {800, 220}, 58);

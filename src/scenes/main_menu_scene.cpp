@@ -50,13 +50,7 @@ void BuildMainMenuScene(Scene& s) {
 
   GameObject* canvas = widgets::MakeCanvas(s, "Canvas");
   Transform* root = &canvas->transform;
-  widgets::MakeGround(s, "MenuBackground", "UI/MenuBackground");
-
-  // Title: the picture, with the game's name set under it.
-  widgets::MakePicture(s, root, "Title", "UI/Title", {0, 650}, {1024, 512});
-  Text* title = widgets::MakeLabel(s, root, "TitleText", "远角", {0, 250}, {1000, 230}, 190, widgets::kAccent);
-  title->bold = true;
-  title->outline = true;
+  widgets::MakeTitleArt(s, root);
   Text* subtitle = widgets::MakeLabel(s, root, "TitleSubtext", "Far Corner", {0, 105}, {1000, 80}, 56);
   subtitle->outline = true;
 

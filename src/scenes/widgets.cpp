@@ -109,6 +109,14 @@ Text* MakeLabel(Scene& s, Transform* parent, const std::string& name, const std:
   return t;
 }
 
+void MakeTitleArt(Scene& s, Transform* root) {
+  MakeGround(s, "MenuBackground", "UI/MenuBackground");
+  MakePicture(s, root, "Title", "UI/Title", {0, 650}, {1024, 512});
+  Text* title = MakeLabel(s, root, "TitleText", "远角", {0, 250}, {1000, 230}, 190, kAccent);
+  title->bold = true;
+  title->outline = true;
+}
+
 Button* MakeButton(Scene& s, Transform* parent, const std::string& name, const std::string& caption, Vec2 pos,
                    Vec2 size, std::function<void()> onClick, const std::string& icon, int fontSize) {
   GameObject* o = MakeNode(s, parent, name, pos, size);

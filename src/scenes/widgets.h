@@ -53,6 +53,8 @@ GameObject* MakePicture(Scene& s, Transform* parent, const std::string& name, co
                         Vec2 size);
 Text* MakeLabel(Scene& s, Transform* parent, const std::string& name, const std::string& text, Vec2 pos, Vec2 size,
                 int fontSize, Color color = kInk, Text::Align align = Text::Align::Center);
+// The menu's art behind the canvas and its title: the picture, with the game's name set under it.
+void MakeTitleArt(Scene& s, Transform* root);
 // A framed button with an optional icon on the left of its caption.
 Button* MakeButton(Scene& s, Transform* parent, const std::string& name, const std::string& caption, Vec2 pos,
                    Vec2 size, std::function<void()> onClick, const std::string& icon = "", int fontSize = 52);

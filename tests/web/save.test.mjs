@@ -17,6 +17,18 @@ after(async () => {
 
 const seed = 4;
 
+// 保存游戏 in the open menu: the refusal on the button and its tip, never "保存成功", the
+// menu still open and the game in hand as it was.
+async function saveIsRefused(page, inHand) {
+  await tapText(page, '保存游戏');
+  await waitText(page, '浏览器无法保存');
+  assert.ok(await page.evaluate(() => Module.fcTest.locate('RefusedMark')), 'no refusal on the save button');
+  await settle(page);
+  assert.equal(await page.evaluate(() => window.fcTipSeen), false, '"保存成功" was drawn');
+  assert.ok(await page.evaluate(() => Module.fcTest.locate('SaveGameButton')), 'the menu closed');
+  assert.deepEqual(await stats(page), inHand, 'the game in hand changed');
+}
+
 // Past the play icon, a new game without the tutorial, one turn ended (so the saved game is not
 // the one a new game starts with).
 async function startGame(page) {
@@ -107,13 +119,7 @@ describe('storage that refuses never shows the tip', () => {
         const inHand = await stats(page);
         await tapText(page, '菜单');
         await watchTip(page);
-        await tapText(page, '保存游戏');
-        await waitText(page, '浏览器无法保存');
-        assert.ok(await page.evaluate(() => Module.fcTest.locate('RefusedMark')), 'no refusal on the save button');
-        await settle(page);
-        assert.equal(await page.evaluate(() => window.fcTipSeen), false, '"保存成功" was drawn');
-        assert.ok(await page.evaluate(() => Module.fcTest.locate('SaveGameButton')), 'the menu closed');
-        assert.deepEqual(await stats(page), inHand, 'the game in hand changed');
+        await saveIsRefused(page, inHand);
       } finally {
         await context.close();
       }
@@ -131,13 +137,7 @@ describe('storage that refuses never shows the tip', () => {
       const inHand = await stats(page);
       await tapText(page, '菜单');
       await watchTip(page);
-      await tapText(page, '保存游戏');
-      await waitText(page, '浏览器无法保存');
-      assert.ok(await page.evaluate(() => Module.fcTest.locate('RefusedMark')), 'no refusal on the save button');
-      await settle(page);
-      assert.equal(await page.evaluate(() => window.fcTipSeen), false, '"保存成功" was drawn');
-      assert.ok(await page.evaluate(() => Module.fcTest.locate('SaveGameButton')), 'the menu closed');
-      assert.deepEqual(await stats(page), inHand, 'the game in hand changed');
+      await saveIsRefused(page, inHand);
 
       // Nothing was kept, and the menu does not offer what is not there.
       await page.reload();

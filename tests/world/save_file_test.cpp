@@ -18,32 +18,19 @@
 #include "world/my_data.h"
 #include "world/my_util.h"
 #include "world/save_data.h"
+#include "record_builders.h"
 #include "world_env.h"
 
 namespace fc {
 namespace {
 
+using test::Rec;
+using test::RoleRec;
 using test::WorldEnv;
 
 const char* kNewSave =
     R"({"nowLevelDifficulty":1,"playerPosition":{"x":0.0,"y":0.0,"z":0.0},"nowPositionInMapIntX":0,)"
     R"("nowPositionInMapIntY":0,"playerHp":100,"playerFood":100,"playerAction":100,"mainMapDatas":[]})";
-
-template <class R>
-std::shared_ptr<R> Rec(const std::string& name, decltype(R::position) at, int id) {
-  auto r = std::make_shared<R>();
-  r->name = name;
-  r->position = at;
-  r->ID = id;
-  return r;
-}
-
-std::shared_ptr<Role> RoleRec(const std::string& name, const std::string& tag, Vec3 at, int id, int hp) {
-  auto r = Rec<Role>(name, at, id);
-  r->tag = tag;
-  r->hp = hp;
-  return r;
-}
 
 // A world save after two maps, with values at the edges of what the game can write: cells
 // in the corners of the grid, a weather in the row above it, -0 as a cell, stats at 0.

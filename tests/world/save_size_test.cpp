@@ -18,25 +18,13 @@
 #include "world/records.h"
 #include "world/save_data.h"
 #include "world/save_file.h"
+#include "record_builders.h"
 
 namespace fc {
 namespace {
 
-template <class R>
-std::shared_ptr<R> Rec(const std::string& name, decltype(R::position) at, int id = 0) {
-  auto r = std::make_shared<R>();
-  r->name = name;
-  r->position = at;
-  r->ID = id;
-  return r;
-}
-
-std::shared_ptr<Role> RoleRec(const std::string& name, const std::string& tag, Vec3 at, int id, int hp) {
-  auto r = Rec<Role>(name, at, id);
-  r->tag = tag;
-  r->hp = hp;
-  return r;
-}
+using test::Rec;
+using test::RoleRec;
 
 // A save of one map holding one item whose name makes the whole text `bytes` long.
 SaveData SaveOfLength(size_t bytes) {
