@@ -5,6 +5,7 @@
 #include <map>
 #include <string_view>
 
+#include "actors/path_search.h"
 #include "grid/enemy_probes.h"
 #include "game/current_map.h"
 #include "game/game_manager.h"
@@ -223,7 +224,6 @@ void BoardHints::Refresh() {
     }
   });
   const bool input = GameManager::inputValidity && !gm->GameStop();
-  const bool affordable = gm->Action() >= d.nextMapSpend;
   const Vec2 playerCell = CellOf(*player);
   // The player's side and the enemies' side change apart (a walk moves only the first), and
   // a frame where neither changed costs a comparison.
@@ -232,11 +232,13 @@ void BoardHints::Refresh() {
                           (input ? "i" : "-");
   std::string enemiesKey = EnemiesKey(enemies, gm->MyTurn());
   const bool reachStale = playerKey != playerKey_, threatStale = enemiesKey != enemiesKey_;
-  const bool arrowsStale = affordable != arrowsAffordable_ || arrows.size() != arrowsSeen_;
+  // The arrows follow the action, not the cell: a walk's cell turns half way through a step,
+  // before the step is paid, and an arrow must not brighten for that half step. Enemies stand
+  // in the way, so their side changes an arrow's walk too.
+  const bool arrowsStale = arrows.size() != arrowsSeen_ || gm->Action() != arrowsAction_ || threatStale;
   if (!reachStale && !threatStale && !arrowsStale) return;
   playerKey_ = std::move(playerKey);
   enemiesKey_ = std::move(enemiesKey);
-  arrowsAffordable_ = affordable;
   arrowsSeen_ = arrows.size();
 
   // Reach: while the player may act, every cell a walk could end on.
@@ -274,10 +276,23 @@ void BoardHints::Refresh() {
     }
   }
 
-  // An arrow the player cannot afford yet is drawn dimmed.
-  const float shade = affordable ? 1.0f : kDimmedArrowShade;
-  for (GameObject* a : arrows)
+  if (!arrowsStale) return;
+  arrowsAction_ = gm->Action();
+  // An arrow is dimmed unless the action left once the walk there ends on it still pays the
+  // travel: the walk is the one a tap on the arrow would take, and stops when action runs out.
+  const PlayerStepProbe probe(playerCollider);
+  for (GameObject* a : arrows) {
+    const Vec2 cell = CellOf(*a);
+    int steps = 0;
+    if (cell != playerCell) {
+      const std::vector<Vec2> path =
+          PathSearch(playerCell, cell, [&probe](Vec3 from, Vec3 to) { return probe.CheckCanMove(from, to); });
+      steps = path.size() >= 2 ? static_cast<int>(path.size()) - 1 : -1;
+    }
+    const bool affordable = steps >= 0 && gm->Action() - steps * d.actionSpend >= d.nextMapSpend;
+    const float shade = affordable ? 1.0f : kDimmedArrowShade;
     if (auto* r = a->GetComponent<SpriteRenderer>()) r->color = Color{shade, shade, shade, affordable ? 1.0f : 0.7f};
+  }
 }
 
 }  // namespace fc

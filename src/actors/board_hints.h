@@ -16,9 +16,9 @@ class Text;
 class Tilemap;
 
 // What the board says before a tap, in looks only: the cells a walk could end on with the
-// action left, the cells each enemy could strike next turn, arrows the player cannot afford,
-// and the world cell of the map. Computed with the game's own step tests, so it follows
-// whatever walls and enemies block; nothing in the game reads it.
+// action left, the cells each enemy could strike next turn, arrows whose travel the action
+// left on arrival cannot pay, and the world cell of the map. Computed with the game's own step
+// tests, so it follows whatever walls and enemies block; nothing in the game reads it.
 class BoardHints : public Component {
  public:
   static BoardHints* Find();
@@ -63,11 +63,11 @@ class BoardHints : public Component {
   Tilemap* Layer(const std::string& name, Color tint);
 
   std::string playerKey_, enemiesKey_;
-  bool arrowsAffordable_ = true;
   bool wasQuiet_ = false;
   ObjectRef player_;
   int quietAction_ = -1;
   size_t arrowsSeen_ = static_cast<size_t>(-1);
+  int arrowsAction_ = -1;
   std::vector<Vec2> reach_;
   std::vector<std::pair<uint64_t, std::vector<Vec2>>> threat_;
   std::set<uint64_t> hidden_;  // enemies whose threat the player tapped away

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/tap_feedback.h"
+#include "platform/engine.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/ui.h"
@@ -26,6 +27,7 @@ void RefusedMark::ShowOn(GameObject* button) {
   o->SetActive(true);
   if (auto* image = o->GetComponent<Image>()) image->color = Color{1, 1, 1, 1};
   if (auto* mark = o->GetComponent<RefusedMark>()) mark->left = TapFeedback::kRefusedFrames;
+  Engine::Current().RequestFrame();
 }
 
 void RefusedMark::Update() {
@@ -34,6 +36,8 @@ void RefusedMark::Update() {
   if (auto* image = gameObject()->GetComponent<Image>())
     image->color.a = static_cast<float>(left) / TapFeedback::kRefusedFrames;
   if (left == 0) gameObject()->SetActive(false);
+  // The fade counts frames: a window that sleeps would hold it half-faded.
+  if (left > 0) Engine::Current().RequestFrame();
 }
 
 }  // namespace fc

@@ -2,15 +2,19 @@
 // any drawing library.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <string>
 #include <unordered_map>
 
+#include "actors/board_hints.h"
 #include "actors/player.h"
 #include "game/game_manager.h"
 #include "platform/engine.h"
 #include "platform/render/draw_list.h"
 #include "platform/resources/resources.h"
 #include "platform/scene/game_object.h"
+#include "platform/ui/ui.h"
 #include "support/game_harness.h"
 
 namespace fc {
@@ -134,6 +138,58 @@ TEST(DrawList, ThePlayerAtZeroHpIsDrawnDead) {
   ASSERT_EQ(h.gm()->HP(), 0);
   EXPECT_EQ(spriteAtPlayer(), "Sprites/PlayerDead");
   EXPECT_TRUE(h.gm()->GameOverPanel->activeInHierarchy());
+}
+
+// A button that cannot be pressed greys, frame and icon, but still hides what lies behind it:
+// the menu art must not show through a disabled 继续游戏, nor the board through the held buttons
+// while the player walks.
+TEST(DrawList, DisabledButtonsAreGreyedButOpaque) {
+  struct Case {
+    const char* what;
+    const char* scene;
+    std::function<void(GameHarness&)> disable;
+  };
+  const Case cases[] = {
+      {"继续游戏 with no save", "MainMenu", [](GameHarness& h) { h.Step(2); }},
+      {"the bottom buttons during a walk", "Main",
+       [](GameHarness& h) {
+         ASSERT_TRUE(h.WaitIdle(10));
+         const BoardHints* hints = BoardHints::Find();
+         ASSERT_TRUE(hints && !hints->ReachCells().empty());
+         h.TapCell(hints->ReachCells().back());
+         h.Step(1);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameHarness h(1);
+    h.Load(c.scene);
+    c.disable(h);
+    const DrawList list = Build(h.engine(), 1080, 2160);
+    const ScreenLayout& layout = h.engine().input.layout;
+    int disabled = 0;
+    for (GameObject* o : ui::DrawOrder()) {
+      auto* b = o->GetComponent<Button>();
+      if (!b || b->interactable || !o->activeInHierarchy()) continue;
+      ++disabled;
+      SCOPED_TRACE(o->name);
+      const ui::Rect r = ui::RectOf(*o);
+      const Vec2 tl = layout.CanvasToScreen({r.centre.x - r.size.x / 2, r.centre.y + r.size.y / 2});
+      const Vec2 br = layout.CanvasToScreen({r.centre.x + r.size.x / 2, r.centre.y - r.size.y / 2});
+      int pictures = 0;
+      for (const DrawCommand& cmd : list.commands) {
+        if (cmd.op != DrawOp::Image) continue;
+        const bool inside = cmd.dst.x >= std::floor(tl.x) && cmd.dst.y >= std::floor(tl.y) &&
+                            cmd.dst.x + cmd.dst.w <= std::ceil(br.x) && cmd.dst.y + cmd.dst.h <= std::ceil(br.y);
+        if (!inside) continue;
+        ++pictures;
+        EXPECT_EQ(ColorByte(cmd.color.a), 255) << cmd.sprite << " lets the screen behind show through";
+        EXPECT_LT(cmd.color.r, 0.9f) << cmd.sprite << " is not greyed";
+      }
+      EXPECT_GE(pictures, 1) << "its frame is drawn";
+    }
+    EXPECT_GE(disabled, 1) << "the case disables no button";
+  }
 }
 
 }  // namespace

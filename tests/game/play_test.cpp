@@ -759,25 +759,86 @@ TEST_F(Play, TappingAnEnemyOutOfReachTogglesItsThreatAndOneInReachIsStruck) {
   EXPECT_LT(RoleNamed("Wolf")->hp, 100);
 }
 
-TEST_F(Play, ArrowsThePlayerCannotAffordAreDimmedFromTheFrameActionFalls) {
-  for (int action : {49, 50, 60}) {
+TEST_F(Play, ArrowsAreDimmedByWhatTheWalkThereLeavesFromTheFrameItChanges) {
+  // Three steps of 10 to the arrow, then 50 to travel.
+  for (int action : {79, 80, 90}) {
     MapSpec s;
     s.action = action;
     s.landmarks = {{"RightArrow", {3, 0}}, {"UpArrow", {0, 5}}};
     Start(s);
     auto shade = [&] { return h.Find("RightArrow")->GetComponent<SpriteRenderer>()->color.r; };
-    if (action < 50) {
+    if (action < 80) {
       EXPECT_LT(shade(), 1.0f) << action;
     } else {
       EXPECT_FLOAT_EQ(shade(), 1.0f) << action;
     }
-    if (action != 60) continue;
-    // One step costs 10: the arrow dims in the frame the action drops under 50.
-    h.TapCell({-2, 0});
-    ASSERT_TRUE(h.StepUntil([&] { return h.gm()->Action() < 60; }, 600));
-    EXPECT_FLOAT_EQ(shade(), 1.0f) << "50 still pays the way";
-    ASSERT_TRUE(h.StepUntil([&] { return h.gm()->Action() < 50; }, 600));
-    EXPECT_LT(shade(), 1.0f);
+    if (action == 79) {
+      // A step towards it pays as much as it saves: the arrow stays dimmed every frame of
+      // the walk, the half step before the step is paid included.
+      h.TapCell({1, 0});
+      for (int frame = 0; frame < 600 && (frame == 0 || !GameManager::inputValidity); ++frame) {
+        h.Step();
+        ASSERT_LT(shade(), 1.0f) << "frame " << frame << ", action " << h.gm()->Action();
+      }
+      EXPECT_EQ(h.gm()->Action(), 69);
+      continue;
+    }
+    if (action != 90) continue;
+    // Walking towards it costs what it saves on the way; walking away dims it in the frame
+    // the step is paid.
+    h.TapCell({2, 0});
+    ASSERT_TRUE(h.StepUntil([&] { return h.gm()->Action() < 90; }, 600));
+    EXPECT_FLOAT_EQ(shade(), 1.0f) << "80, two steps and the travel";
+    ASSERT_TRUE(h.WaitIdle());
+    EXPECT_FLOAT_EQ(shade(), 1.0f) << "70, one step and the travel";
+    h.TapCell({1, 0});
+    ASSERT_TRUE(h.StepUntil([&] { return h.gm()->Action() < 70; }, 600));
+    EXPECT_LT(shade(), 1.0f) << "two steps away, 60 does not";
+  }
+}
+
+// What the arrow shows before the tap is what the travel panel answers once the walk there
+// has ended: bright when it offers the journey, dimmed when it says 行动力不足 or the walk
+// never gets there.
+TEST_F(Play, ArrowDimmingBeforeTheTapIsTheTravelPanelsAnswer) {
+  struct Case {
+    const char* what;
+    Vec2 arrow;
+    int action;
+    std::vector<Vec2> walls;
+    bool dimmed;
+  };
+  const std::vector<Vec2> wall = {{1, 0}};  // the way round is 4 steps, not 2
+  const Case cases[] = {
+      {"three cells away with 50: the walk leaves 20", {3, 0}, 50, {}, true},
+      {"three cells away with 79", {3, 0}, 79, {}, true},
+      {"three cells away with 80", {3, 0}, 80, {}, false},
+      {"three cells away with 20: the walk stops short", {3, 0}, 20, {}, true},
+      {"underfoot with 50", {0, 0}, 50, {}, false},
+      {"underfoot with 49", {0, 0}, 49, {}, true},
+      {"round a wall with 80", {2, 0}, 80, wall, true},
+      {"round a wall with 90", {2, 0}, 90, wall, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MapSpec s;
+    s.action = c.action;
+    s.walls = c.walls;
+    s.landmarks = {{"RightArrow", c.arrow}};
+    Start(s);
+    const bool dimmed = h.Find("RightArrow")->GetComponent<SpriteRenderer>()->color.r < 1.0f;
+    EXPECT_EQ(dimmed, c.dimmed);
+    h.TapCell(c.arrow);
+    const bool arrived = h.StepUntil([&] { return h.gm()->NextMapPanel->activeInHierarchy(); }, 900);
+    if (!arrived) {
+      ASSERT_TRUE(h.WaitIdle()) << "the walk ended elsewhere";
+    }
+    const bool offered = arrived && h.gm()->nextMapConfirmButton->activeSelf();
+    if (arrived) {
+      EXPECT_EQ(h.gm()->nextMapText->text,
+                offered ? "前往下一个地图消耗50点行动力，是否前往？" : "前往下一个地图消耗50点行动力，行动力不足");
+    }
+    EXPECT_EQ(dimmed, !offered) << "action left: " << h.gm()->Action();
   }
 }
 

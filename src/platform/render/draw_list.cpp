@@ -178,6 +178,10 @@ void Builder::DrawWidget(Engine& engine, GameObject& obj) {
   if (auto* b = dynamic_cast<Button*>(sel); b && (b->pressed || b->clickFrames > 0))
     mod = Mul(mod, {kPressedShade, kPressedShade, kPressedShade, 1});
   if (sel && !sel->interactable) mod = Mul(mod, kDisabledTint);
+  // A disabled button's icon greys with its frame.
+  if (const Transform* up = obj.transform.parent(); !sel && up)
+    if (auto* owner = up->gameObject()->GetComponent<Selectable>(); owner && !owner->interactable)
+      mod = Mul(mod, kDisabledTint);
 
   if (auto* img = obj.GetComponent<fc::Image>(); img && img->enabled) {
     Color c = Mul(img->color, mod);

@@ -55,7 +55,7 @@ constexpr Color kTextOutlineColor{24 / 255.0f, 18 / 255.0f, 28 / 255.0f, 1};    
 constexpr int kFlashPeriod = 3;
 constexpr Color kFlashTint{1.0f, 0.28f, 0.28f, 1.0f};
 constexpr float kPressedShade = 0.72f;  // a button while held or just clicked
-constexpr Color kDisabledTint{0.5f, 0.5f, 0.52f, 0.8f};
+constexpr Color kDisabledTint{0.5f, 0.5f, 0.52f, 1.0f};  // greyed, never see-through
 constexpr Color kFocusRing{1.0f, 0.92f, 0.55f, 1.0f};
 
 enum class DrawOp : uint8_t {
