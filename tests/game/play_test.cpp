@@ -850,6 +850,8 @@ MapSpec HurryMap(int hp, std::vector<Placed> enemies) {
   return s;
 }
 
+void PrintTo(const HurryCase& c, std::ostream* os) { *os << c.label; }
+
 class HurriedTurn : public ::testing::TestWithParam<HurryCase> {};
 
 // The hurried turn is the same turn: same cells, same blows in the same order, the same save
@@ -949,6 +951,8 @@ struct HurryEndCase {
   const char* label;
   std::function<void(GameHarness&)> end;
 };
+
+void PrintTo(const HurryEndCase& c, std::ostream* os) { *os << c.label; }
 
 class HurryEnds : public Play, public ::testing::WithParamInterface<HurryEndCase> {};
 
