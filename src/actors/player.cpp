@@ -1,6 +1,8 @@
 #include "grid/step_probe.h"
 #include "actors/player.h"
 
+#include <algorithm>
+
 #include "actors/board_hints.h"
 #include "actors/path_search.h"
 #include "game/tap_feedback.h"
@@ -13,6 +15,7 @@
 #include "platform/physics/physics.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/sprite_renderer.h"
+#include "platform/ui/ui.h"
 #include "world/main_map_data.h"
 #include "world/my_data.h"
 #include "game/my_util_ui.h"
@@ -37,6 +40,7 @@ void Player::FlipInput() { GameManager::inputValidity = MyUtil::SwitchBaseInputV
 void Player::Update() {
   if (attackCd > 0) attackCd -= 1;
   PlayerActionsIfTapped();
+  HurryIfKeyed();
   // The cool-down counts frames: they must keep coming until it has run out.
   if (attackCd > 0) Engine::Current().RequestFrame();
 }
@@ -47,6 +51,9 @@ void Player::PlayerActionsIfTapped() {
       GameManager::inputValidity && gameManager->Action() >= MyData::Instance().actionSpend && attackCd == 0;
   if (accepted) {
     PlayerActions();
+  } else if (gameManager->EnemyTurn()) {
+    // The board is the enemies' now: a tap on it asks for their pace, and is spent on that.
+    gameManager->HurryEnemyTurn();
   } else if (GameManager::inputValidity && !gameManager->GameStop() && attackCd == 0) {
     const Vec2 cell = MyUtil::GetIntPosition(Camera::ScreenToWorldPoint(Input::mousePosition())).xy();
     // Out of action: an enemy tapped shows or hides its threat, any other cell says no.
@@ -56,6 +63,16 @@ void Player::PlayerActionsIfTapped() {
       fb->ShowRefused(cell);
     }
   }
+}
+
+void Player::HurryIfKeyed() {
+  if (!gameManager || !gameManager->EnemyTurn() || gameManager->Hurried()) return;
+  const auto& keys = Engine::Current().input.frame.keys;
+  if (std::find_if(keys.begin(), keys.end(), [](Key k) { return k == Key::Space || k == Key::Enter; }) == keys.end())
+    return;
+  // A widget that could take the key had it (a panel's button, its hotkey, the focus).
+  if (!ui::TopLayerWidgets().empty()) return;
+  gameManager->HurryEnemyTurn();
 }
 
 void Player::PlayerActions() {

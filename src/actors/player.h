@@ -37,6 +37,8 @@ class Player : public Component {
 
  private:
   void PlayerActionsIfTapped();
+  // Space or Enter that no widget could take, during the enemies' turn, hurries it.
+  void HurryIfKeyed();
   void WalkCompleted();
   GameObject* EnemyOnCell(Vec2 cell) const;
   Vec2 BodyPosition() const;

@@ -76,6 +76,8 @@ void GameManager::Awake() {
 }
 
 void GameManager::OnDestroy() {
+  // The scale is the engine's and outlives the scene: a hurried turn ends with it.
+  EndHurry();
   if (_instance == this) {
     _instance = nullptr;
     _instanceObject = ObjectRef();
@@ -172,6 +174,8 @@ void GameManager::SetEnemyTurn(bool v) {
 }
 
 void GameManager::SetGameStop(bool v) {
+  // A halt ends a hurry; going on afterwards is at the normal pace.
+  hurried = false;
   Time::setTimeScale(v ? 0.0f : 1.0f);
   gameStop = v;
 }
@@ -182,6 +186,7 @@ void GameManager::SetWinningTheGame(bool v) {
 }
 
 void GameManager::RefreshGameOverPanel() {
+  EndHurry();
   if (!GameOverPanel) return;
   GameOverPanel->SetActive(true);
   // The load offer only stands when there is a save to load.
@@ -206,6 +211,7 @@ void GameManager::EndTurn() {
   SetAction(within(int64_t{action} + d.actionRecovery));
   myTurn = false;
   enemyTurn = true;
+  enemyTurnFrame = Time::frameCount();
   SelectedEnemy = 0;
   enemys.clear();
   if (auto record = CurrentMapRecord())
@@ -223,9 +229,25 @@ void GameManager::EveryEnemyTurn() {
     if (!go || go->destroyPending() || role->hp <= 0) continue;
     if (go->SendMessage("EnemyTurn", role)) return;
   }
+  EndHurry();
   inputValidity = MyUtil::SwitchBaseInputValidity(inputValidity);
   myTurn = true;
   enemyTurn = false;
+}
+
+void GameManager::HurryEnemyTurn() {
+  if (hurried || !enemyTurn || gameStop || winningTheGame || hp == 0) return;
+  if (Time::frameCount() == enemyTurnFrame) return;
+  hurried = true;
+  Time::setTimeScale(kHurriedTimeScale);
+  // A sleeping window wakes to the new pace at once.
+  Engine::Current().RequestFrame();
+}
+
+void GameManager::EndHurry() {
+  if (!hurried) return;
+  hurried = false;
+  if (Engine::HasCurrent()) Time::setTimeScale(1);
 }
 
 // ---------------------------------------------------------------- pick-ups, arrows, winning
@@ -249,6 +271,7 @@ void GameManager::OnTriggerItems(Collider2D* collider) {
 }
 
 void GameManager::Winning() {
+  EndHurry();
   MyUtil::DeleteSaveFile(MyData::Instance().SAVE_DATA_FILE_NAME);
   Show(WinningPanel, true);
   winningTheGame = true;
@@ -289,6 +312,7 @@ constexpr GameObject* GameManager::* kPausePanels[] = {&GameManager::FloatingMen
 }  // namespace
 
 void GameManager::SetPausePanel(PausePanel panel, bool open) {
+  EndHurry();
   Show(this->*kPausePanels[static_cast<int>(panel)], open);
   gameStop = open;
   MyUtil::SwitchBaseInputValidity(open);

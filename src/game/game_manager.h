@@ -80,6 +80,13 @@ class GameManager : public Component {
   // ---- turn cycle ----
   void EndTurnButtonDown();
   void EndTurn();
+  // The player asks for the rest of the enemies' turn at a quicker pace: only the time scale
+  // changes, so every wait and walk, and so the outcome, stays what it was. Refused outside the
+  // enemies' turn, while play halts, after the end of the game, and in the frame that turn
+  // began (the key that ended the player's turn is not also a hurry).
+  void HurryEnemyTurn();
+  bool Hurried() const { return hurried; }
+  static constexpr float kHurriedTimeScale = 4;
 
   // ---- pick-ups, arrows, next map, winning ----
   void OnTriggerItems(Collider2D* collider);
@@ -117,6 +124,8 @@ class GameManager : public Component {
   // Shows or hides the panel; while it is open play halts and the board's input is off.
   void SetPausePanel(PausePanel panel, bool open);
   void EveryEnemyTurn();
+  // Back to the normal pace; the scale is left alone unless a hurry had set it.
+  void EndHurry();
   void InitMapOnMenu();
   void ClearMapFog();
   Task TipTextFadeOut(std::function<void()> onComplete);
@@ -138,6 +147,8 @@ class GameManager : public Component {
   bool gameStop = false;
   bool canPlayerMove = false;
   int arrowFlag = 0;
+  bool hurried = false;
+  int64_t enemyTurnFrame = -1;  // the frame the running enemies' turn began
   ObjectRef playerRef;
   uint64_t tipFadeId = 0;
   std::vector<std::pair<ObjectRef, bool>> heldButtons;  // the menu's buttons while a save waits

@@ -1,6 +1,7 @@
 // The game played headless by taps, button clicks and frames, on hand-made maps.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <set>
 
@@ -10,6 +11,7 @@
 #include "game/game_manager.h"
 #include "platform/engine.h"
 #include "platform/scene/game_object.h"
+#include "platform/scene/scene_manager.h"
 #include "platform/scene/sprite_renderer.h"
 #include "platform/tilemap/tilemap.h"
 #include "platform/ui/ui.h"
@@ -18,6 +20,7 @@
 #include "world/landmark.h"
 #include "world/main_map_data.h"
 #include "world/my_data.h"
+#include "grid/my_util_grid.h"
 #include "world/my_util.h"
 #include "world/role.h"
 #include "world/save_data.h"
@@ -841,6 +844,210 @@ TEST_F(Play, ArrowDimmingBeforeTheTapIsTheTravelPanelsAnswer) {
     EXPECT_EQ(dimmed, !offered) << "action left: " << h.gm()->Action();
   }
 }
+
+// ---- the enemies' turn at the player's pace ----
+
+// What one enemies' turn did, seen frame by frame: every blow (who struck, HP after it) and
+// every cell an enemy stood on, in order; then the save written after it.
+struct TurnPlayed {
+  std::vector<std::string> events;
+  std::string save;
+  int64_t frames = 0;
+  float scaleWhenOver = 0;
+};
+
+// Plays one enemies' turn of `s` in an engine of its own; `hurry` taps the board in the
+// turn's first frames. `scaleAtDeath` gets the time scale of the frame HP reached 0.
+TurnPlayed PlayOneEnemyTurn(const MapSpec& s, bool hurry, float* scaleAtDeath = nullptr) {
+  TurnPlayed out;
+  GameHarness h{7};
+  SaveData::SetInstance(MakeWorld(s));
+  h.Load("Main");
+  EXPECT_TRUE(h.WaitIdle(10));
+  std::vector<GameObject*> enemies;
+  h.engine().scenes.ForEachObject([&](GameObject& o) {
+    if (o.tag == "Enemy") enemies.push_back(&o);
+  });
+  std::vector<Vec3> stood(enemies.size());
+  for (size_t i = 0; i < enemies.size(); ++i) stood[i] = enemies[i]->transform.position();
+  int hp = h.gm()->HP();
+  const int64_t start = Time::frameCount();
+  EXPECT_TRUE(h.Click("EndTurnButton"));
+  if (hurry) h.TapCell({-3, 5});
+  const bool over = h.StepUntil([&] {
+    for (size_t i = 0; i < enemies.size(); ++i) {
+      const Vec3 p = enemies[i]->transform.position();
+      if (p != stood[i] && p == MyUtil::GetIntPosition(p)) {
+        stood[i] = p;
+        out.events.push_back("enemy " + std::to_string(i) + " on " + std::to_string(int(p.x)) + "," +
+                             std::to_string(int(p.y)));
+      }
+    }
+    if (h.gm()->HP() != hp) {
+      hp = h.gm()->HP();
+      out.events.push_back("blow by " + std::to_string(h.gm()->SelectedEnemyIndex()) + " to " + std::to_string(hp));
+      if (hp == 0 && scaleAtDeath) *scaleAtDeath = Time::timeScale();
+    }
+    return GameManager::inputValidity && h.gm()->MyTurn();
+  });
+  EXPECT_TRUE(over);
+  out.frames = Time::frameCount() - start;
+  out.scaleWhenOver = Time::timeScale();
+  EXPECT_TRUE(MyUtil::SaveSaveData());
+  out.save = h.ReadData(MyData::Instance().SAVE_DATA_FILE_NAME);
+  return out;
+}
+
+struct HurryCase {
+  const char* label;
+  MapSpec map;
+  bool lethal;
+};
+
+MapSpec HurryMap(int hp, std::vector<Placed> enemies) {
+  MapSpec s;
+  s.hp = hp;
+  s.enemies = std::move(enemies);
+  return s;
+}
+
+void PrintTo(const HurryCase& c, std::ostream* os) { *os << c.label; }
+
+class HurriedTurn : public ::testing::TestWithParam<HurryCase> {};
+
+// The hurried turn is the same turn: same cells, same blows in the same order, the same save
+// to the byte, in about a quarter of the frames.
+TEST_P(HurriedTurn, PlaysTheSameTurnInAQuarterOfTheFrames) {
+  const HurryCase& c = GetParam();
+  const TurnPlayed slow = PlayOneEnemyTurn(c.map, false);
+  float scaleAtDeath = -1;
+  const TurnPlayed fast = PlayOneEnemyTurn(c.map, true, &scaleAtDeath);
+  ASSERT_FALSE(slow.events.empty());
+  EXPECT_EQ(fast.events, slow.events);
+  EXPECT_EQ(fast.save, slow.save);
+  ASSERT_FALSE(slow.save.empty());
+  EXPECT_EQ(slow.scaleWhenOver, 1);
+  EXPECT_EQ(fast.scaleWhenOver, 1) << "the player's turn is at the normal pace";
+  if (c.lethal) {
+    EXPECT_EQ(scaleAtDeath, 1) << "the end of the game ends the hurry";
+    EXPECT_LT(fast.frames, slow.frames);
+  } else {
+    // A cell or a wait rounds up to whole frames, and a hand-over takes one at any pace.
+    EXPECT_NEAR(static_cast<double>(fast.frames), slow.frames / 4.0, slow.frames * 0.05 + 4)
+        << slow.frames << " frames at 1x";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, HurriedTurn,
+    ::testing::Values(
+        HurryCase{"OneEnemyWalksAndStrikes", HurryMap(100, {{"Zombie", {-1, -1}}}), false},
+        // Two step once and strike twice, two walk two cells and strike once; two more wait
+        // behind a full ring or walk their whole action.
+        HurryCase{"SeveralWalkAndStrike",
+                  HurryMap(100, {{"Zombie", {-1, -1}},
+                                 {"Wolf", {1, 1}},
+                                 {"Zombie", {2, -1}},
+                                 {"Wolf", {0, 3}},
+                                 {"Zombie", {-3, 2}},
+                                 {"Wolf", {3, -4}}}),
+                  false},
+        // The second blow kills; the others still act, at the normal pace.
+        HurryCase{"OneKillsThePlayer", HurryMap(20, {{"Zombie", {-2, 0}}, {"Wolf", {2, 1}}, {"Zombie", {0, -3}}}),
+                  true}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(Play, ATapOnTheBoardHurriesTheEnemiesTurnAndNeverWalks) {
+  MapSpec s;
+  s.enemies = {{"Zombie", {3, -4}}, {"Zombie", {-3, 5}}};
+  Start(s);
+  ASSERT_TRUE(h.TapWidget("EndTurnButton"));
+  h.Step(20);  // past a double click's second press, which nothing gets
+  ASSERT_TRUE(h.gm()->EnemyTurn());
+  // The greyed buttons are still buttons: a press on one is theirs, not the board's.
+  ASSERT_TRUE(h.TapWidget("MenuButton"));
+  h.Step(2);
+  EXPECT_EQ(Time::timeScale(), 1);
+  EXPECT_FALSE(h.gm()->FloatingMenuPanel->activeSelf());
+  h.TapCell({-2, 0});
+  h.Step();
+  EXPECT_EQ(Time::timeScale(), GameManager::kHurriedTimeScale);
+  // More taps change nothing more.
+  h.TapCell({-2, 0});
+  h.Step();
+  EXPECT_EQ(Time::timeScale(), GameManager::kHurriedTimeScale);
+  ASSERT_TRUE(h.WaitIdle());
+  EXPECT_EQ(Time::timeScale(), 1);
+  h.Step(30);
+  EXPECT_EQ(h.PlayerPos(), Vec3(0, 0, 0)) << "the tap that hurried is not also a walk";
+  EXPECT_EQ(h.gm()->Action(), 100);
+  // The next turn starts at the normal pace again.
+  ASSERT_TRUE(h.Click("EndTurnButton"));
+  h.Step(3);
+  EXPECT_EQ(Time::timeScale(), 1);
+}
+
+TEST_F(Play, SpaceOrEnterHurriesButNotTheSpaceThatEndedTheTurn) {
+  MapSpec s;
+  s.enemies = {{"Zombie", {3, -4}}, {"Zombie", {-3, 5}}};
+  Start(s);
+  for (Key k : {Key::Space, Key::Enter}) {
+    h.engine().input.QueueKey(Key::Space);  // the end-turn button's own key
+    h.Step();
+    ASSERT_TRUE(h.gm()->EnemyTurn());
+    h.Step(2);
+    EXPECT_EQ(Time::timeScale(), 1);
+    h.engine().input.QueueKey(k);
+    h.Step();
+    EXPECT_EQ(Time::timeScale(), GameManager::kHurriedTimeScale) << static_cast<int>(k);
+    ASSERT_TRUE(h.WaitIdle());
+    EXPECT_EQ(Time::timeScale(), 1);
+  }
+  EXPECT_EQ(h.gm()->Food(), 90) << "two turns ended, by two presses of Space";
+}
+
+// Whatever stops or leaves play during a hurried turn ends the hurry: nothing afterwards
+// runs at the quick pace.
+struct HurryEndCase {
+  const char* label;
+  std::function<void(GameHarness&)> end;
+};
+
+void PrintTo(const HurryEndCase& c, std::ostream* os) { *os << c.label; }
+
+class HurryEnds : public Play, public ::testing::WithParamInterface<HurryEndCase> {};
+
+TEST_P(HurryEnds, NothingAfterItRunsQuick) {
+  MapSpec s;
+  s.enemies = {{"Zombie", {3, -4}}, {"Zombie", {-3, 5}}};
+  Start(s);
+  ASSERT_TRUE(MyUtil::SaveSaveData());
+  ASSERT_TRUE(h.Click("EndTurnButton"));
+  h.TapCell({-2, 0});
+  h.Step();
+  ASSERT_EQ(Time::timeScale(), GameManager::kHurriedTimeScale);
+  GetParam().end(h);
+  h.Step(2);
+  EXPECT_EQ(Time::timeScale(), 1);
+  EXPECT_FALSE(h.gm() && h.gm()->Hurried());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, HurryEnds,
+    ::testing::Values(
+        HurryEndCase{"APanelOpens", [](GameHarness& h) { h.gm()->OpenFloatingMenuPanel(); }},
+        HurryEndCase{"PlayHaltsAndGoesOn",
+                     [](GameHarness& h) {
+                       h.gm()->SetGameStop(true);
+                       EXPECT_EQ(Time::timeScale(), 0);
+                       h.gm()->SetGameStop(false);
+                     }},
+        HurryEndCase{"TheGameIsLost", [](GameHarness& h) { h.gm()->SetHP(0); }},
+        HurryEndCase{"TheGameIsWon", [](GameHarness& h) { h.gm()->Winning(); }},
+        // Straight to the load, so that no panel or game over has ended the hurry first.
+        HurryEndCase{"TheSaveIsLoaded", [](GameHarness& h) { h.gm()->GameOverLoadGame(); }},
+        HurryEndCase{"TheSceneChanges", [](GameHarness&) { SceneManager::LoadScene("MainMenu"); }}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
 }  // namespace fc
