@@ -45,7 +45,11 @@ std::map<std::string, std::string> FolderContents(const std::filesystem::path& d
   std::error_code ec;
   for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
        !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-    std::string rel = std::filesystem::relative(it->path(), dir).string();
+    // Without throwing: a folder emptied while it is read (the bot removing its scratch) is
+    // what some callers watch for.
+    std::error_code relEc;
+    std::string rel = std::filesystem::relative(it->path(), dir, relEc).string();
+    if (relEc) continue;
     std::error_code kind;
     if (it->is_directory(kind)) {
       out[rel + "/"] = "";
