@@ -150,10 +150,7 @@ TEST(ToolRuns, AReaderThatGoesAwayFailsTheRunAndTheScratchFolderGoesToo) {
   char c;
   while (::read(out[0], &c, 1) == 1 && c != '\n') first.push_back(c);
   ::close(out[0]);
-  std::string said;
-  char buf[256];
-  for (ssize_t n; (n = ::read(err[0], buf, sizeof buf)) > 0;) said.append(buf, static_cast<size_t>(n));
-  ::close(err[0]);
+  const std::string said = test::ReadToEndAndClose(err[0]);
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_NE(first.find("\"seed\": 1"), std::string::npos) << first;

@@ -22,6 +22,7 @@
 #include "platform/storage/storage.h"
 #include "platform/ui/ui.h"
 #include "support/game_harness.h"
+#include "support/record_builders.h"
 #include "world/main_map_data.h"
 #include "world/my_data.h"
 #include "world/role.h"
@@ -35,22 +36,7 @@ constexpr float kStep = 1.0f / 60.0f;
 
 // The player with one enemy beside it, nothing else moving.
 std::shared_ptr<SaveData> World() {
-  auto save = std::make_shared<SaveData>();
-  save->nowLevelDifficulty = 1;
-  save->playerHp = save->playerFood = save->playerAction = 100;
-  auto m = std::make_shared<MainMapData>();
-  auto add = [&](const char* name, const char* tag, Vec2 cell) {
-    auto r = std::make_shared<Role>();
-    r->name = name;
-    r->tag = tag;
-    r->position = Vec3(cell);
-    r->hp = 100;
-    m->AddRole(r);
-  };
-  add("Player", "Player", {0, 0});
-  add("Zombie", "Enemy", {1, 0});
-  save->UpdataMainMapData(m);
-  return save;
+  return test::SaveWithRoles({{"Player", "Player", {0, 0}}, {"Zombie", "Enemy", {1, 0}}});
 }
 
 // Any picture is there and 32 px square: the list is compared with itself, not drawn.

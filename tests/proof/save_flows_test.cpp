@@ -19,6 +19,7 @@
 #include "platform/storage/storage.h"
 #include "platform/ui/ui.h"
 #include "support/game_harness.h"
+#include "support/temp_dir.h"
 #include "frontend/main_menu_manager.h"
 #include "world/my_util.h"
 #include "world/save_file.h"
@@ -425,10 +426,7 @@ std::string PlayAsAnotherUser(GameHarness& h) {
     ::_exit(0);
   }
   ::close(out[1]);
-  std::string seen;
-  char buf[512];
-  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) seen.append(buf, static_cast<size_t>(n));
-  ::close(out[0]);
+  const std::string seen = test::ReadToEndAndClose(out[0]);
   int status = 0;
   ::waitpid(child, &status, 0);
   if (WIFEXITED(status) && WEXITSTATUS(status) == 77) return "skip";

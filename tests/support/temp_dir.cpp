@@ -29,4 +29,12 @@ ShippedAssetsWith::ShippedAssetsWith(const std::string& file, const std::string&
   std::ofstream(dir_.path() / file, std::ios::binary) << bytes;
 }
 
+std::string ReadToEndAndClose(int fd) {
+  std::string text;
+  char buf[512];
+  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+  ::close(fd);
+  return text;
+}
+
 }  // namespace fc::test

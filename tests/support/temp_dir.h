@@ -28,4 +28,7 @@ class ShippedAssetsWith {
   TempDir dir_;
 };
 
+// Everything left to read from `fd` (a pipe from a forked child), which is closed after.
+std::string ReadToEndAndClose(int fd);
+
 }  // namespace fc::test

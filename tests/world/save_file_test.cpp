@@ -18,7 +18,7 @@
 #include "world/my_data.h"
 #include "world/my_util.h"
 #include "world/save_data.h"
-#include "record_builders.h"
+#include "support/record_builders.h"
 #include "world_env.h"
 
 namespace fc {

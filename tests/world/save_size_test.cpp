@@ -18,7 +18,7 @@
 #include "world/records.h"
 #include "world/save_data.h"
 #include "world/save_file.h"
-#include "record_builders.h"
+#include "support/record_builders.h"
 
 namespace fc {
 namespace {
