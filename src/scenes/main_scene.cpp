@@ -85,15 +85,11 @@ GameObject* BuildFloatingMenu(Scene& s, Transform* canvas, GameManager* gm) {
 
   // Sub-panels lie inside the menu; their buttons are enabled after the menu's are disabled.
   // Each over a dim layer of its own, so the menu behind reads as set aside.
-  GameObject* confirm = MakeBackdrop(s, &root->transform, "BackToMainMenuConfirmPanel");
-  Transform* c = &MakePanel(s, &confirm->transform, "BackToMainMenuConfirmFrame", {0, 40}, {820, 520})->transform;
-  MakeLabel(s, c, "ConfirmText", "返回主菜单？", {0, 110}, {700, 200}, 56, kInk);
-  MakeButton(s, c, "ConfirmBackButton", "确定", {-180, -140}, {300, 150},
-             [gm] { gm->FloatingMenuConfirmBackToMainMenu(); }, "UI/IconHome", 50)
-      ->hotkey = Key::Enter;
-  MakeButton(s, c, "CancelBackButton", "取消", {180, -140}, {300, 150},
-             [gm] { gm->FloatingMenuCancelBackToMainMenu(); }, "UI/IconBack", 50)
-      ->hotkey = Key::Escape;
+  GameObject* confirm =
+      MakeQuestion(s, &root->transform, "BackToMainMenuConfirmPanel", "返回主菜单？", "ConfirmBackButton", "确定",
+                   [gm] { gm->FloatingMenuConfirmBackToMainMenu(); }, "CancelBackButton", "取消",
+                   [gm] { gm->FloatingMenuCancelBackToMainMenu(); }, "UI/IconHome")
+          .root;
 
   // The controls show the players as they are: mute and volume last across scene loads.
   AudioManager* audio = AudioManager::Alive();

@@ -165,4 +165,17 @@ Toggle* MakeToggle(Scene& s, Transform* parent, const std::string& name, Vec2 po
   return t;
 }
 
+Question MakeQuestion(Scene& s, Transform* parent, const std::string& name, const std::string& text,
+                      const std::string& yesName, const std::string& yes, std::function<void()> onYes,
+                      const std::string& noName, const std::string& no, std::function<void()> onNo,
+                      const std::string& yesIcon, const std::string& noIcon) {
+  Question q;
+  q.root = MakeBackdrop(s, parent, name);
+  Transform* f = &MakePanel(s, &q.root->transform, name + "Frame", {0, 40}, {820, 520})->transform;
+  q.text = MakeLabel(s, f, name + "Text", text, {0, 110}, {740, 220}, 52, kInk);
+  MakeButton(s, f, yesName, yes, {-180, -140}, {300, 150}, std::move(onYes), yesIcon, 50)->hotkey = Key::Enter;
+  MakeButton(s, f, noName, no, {180, -140}, {300, 150}, std::move(onNo), noIcon, 50)->hotkey = Key::Escape;
+  return q;
+}
+
 }  // namespace fc::widgets

@@ -60,6 +60,16 @@ Button* MakeButton(Scene& s, Transform* parent, const std::string& name, const s
                    Vec2 size, std::function<void()> onClick, const std::string& icon = "", int fontSize = 52);
 Slider* MakeSlider(Scene& s, Transform* parent, const std::string& name, Vec2 pos, Vec2 size, float value,
                    std::function<void(float)> onChange);
+// A question over a dim layer: its text and two answers, the first taken by Enter, the second
+// by Escape. Returns the backdrop (shown and hidden as one); the text is `<name>Text`.
+struct Question {
+  GameObject* root = nullptr;
+  Text* text = nullptr;
+};
+Question MakeQuestion(Scene& s, Transform* parent, const std::string& name, const std::string& text,
+                      const std::string& yesName, const std::string& yes, std::function<void()> onYes,
+                      const std::string& noName, const std::string& no, std::function<void()> onNo,
+                      const std::string& yesIcon = "", const std::string& noIcon = "UI/IconBack");
 Toggle* MakeToggle(Scene& s, Transform* parent, const std::string& name, Vec2 pos, Vec2 size, bool on,
                    std::function<void(bool)> onChange);
 
