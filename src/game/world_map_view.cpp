@@ -22,7 +22,13 @@ namespace {
 
 using Cell = std::pair<int, int>;
 
-Cell CellOf(Vec3 p) { return {static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y))}; }
+constexpr int kFarOff = 4096;
+
+Cell CellOf(Vec3 p) {
+  // Clamped before the cast, so a position no map has still turns into a whole cell.
+  auto whole = [](float v) { return std::isfinite(v) ? static_cast<int>(std::clamp(v, -1e6f, 1e6f)) : INT_MAX / 2; };
+  return {whole(std::round(p.x)), whole(std::round(p.y))};
+}
 
 // Rows of cells into rectangles: each row's runs, and a run that repeats the one under it
 // grows that rectangle. A building of a few joined rectangles gives a few.
@@ -94,13 +100,18 @@ WorldMapGrid WorldMapGrid::For(const MyData& d) {
 
 MapSketch SketchMap(const MainMapData& map, const MyData& d) {
   int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
+  // A broken save may place a thing anywhere; what lies far off any map is left undrawn.
+  auto sane = [](Cell c) {
+    return c.first >= -kFarOff && c.first <= kFarOff && c.second >= -kFarOff && c.second <= kFarOff;
+  };
   auto widen = [&](Cell c) {
     x0 = std::min(x0, c.first);
     y0 = std::min(y0, c.second);
     x1 = std::max(x1, c.first);
     y1 = std::max(y1, c.second);
   };
-  for (const auto& f : map.floors) widen(CellOf(f->position));
+  for (const auto& f : map.floors)
+    if (sane(CellOf(f->position))) widen(CellOf(f->position));
   if (map.floors.empty()) {
     widen({-(d.mainMapCols / 2), d.mainMapYOffset - d.mainMapRows / 2});
     widen({d.mainMapCols / 2, d.mainMapYOffset + d.mainMapRows / 2 - 1});
@@ -108,6 +119,7 @@ MapSketch SketchMap(const MainMapData& map, const MyData& d) {
   std::set<Cell> walls, doors, windows;
   for (const auto& w : map.walls) {
     const Cell c{w->position.x, w->position.y};
+    if (!sane(c)) continue;
     widen(c);
     if (w->name == "WallTiles") walls.insert(c);
     else if (w->name == "DoorTiles") doors.insert(c);
@@ -117,6 +129,7 @@ MapSketch SketchMap(const MainMapData& map, const MyData& d) {
   for (const auto& l : map.landmarks)
     if (l->name == "Exit") {
       const Cell c = CellOf(l->position);
+      if (!sane(c)) continue;
       widen(c);
       s.exits.push_back({static_cast<float>(c.first), static_cast<float>(c.second)});
     }
@@ -169,7 +182,8 @@ void BuildWorldMapView(Transform* views, Transform* veils, const SaveData& save,
     for (const CellRect& r : s.building)
       Box(t, "Building", at((r.x0 + r.x1) / 2.0f - s.minX, (r.y0 + r.y1) / 2.0f - s.minY),
           {(r.x1 - r.x0) * cell, (r.y1 - r.y0) * cell}, Rgb(0xb0, 0x7e, 0x4e));
-    const float thick = std::max(1.5f, cell * 0.22f);
+    // Thick enough to see on a phone, never so thick that it reaches the next cell's sides.
+    const float thick = std::min(cell * 0.5f, std::max(1.5f, cell * 0.22f));
     auto edges = [&](const std::vector<CellEdge>& list, const char* name, Color c) {
       for (const CellEdge& e : list) {
         const float len = (e.to - e.from) * cell + thick;
