@@ -208,6 +208,8 @@ void BuildWorldMapView(Transform* views, Transform* veils, const SaveData& save,
       if (visited.count({wx, wy})) continue;
       GameObject* veil = Box(veils, veilName(wx, wy), grid.Centre(wx, wy), {grid.square - 4, grid.square - 4},
                              Rgb(0x16, 0x15, 0x1a, 0.94f));
+      made.emplace_back(veil);
+      if (font < 12) continue;  // too small to read: the veil alone says it
       GameObject* mark = veil->scene()->CreateGameObject("Unknown", &veil->transform);
       mark->transform.localPosition = Vec3(0, 0, 0);  // a new child keeps its world place until told
       mark->transform.size = {grid.square, grid.square};
@@ -215,7 +217,6 @@ void BuildWorldMapView(Transform* views, Transform* veils, const SaveData& save,
       text->text = "?";
       text->fontSize = static_cast<int>(font);
       text->color = Rgb(0x6d, 0x6a, 0x70);
-      made.emplace_back(veil);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -14,6 +15,7 @@
 
 #include "game/game_manager.h"
 #include "game/world_map_view.h"
+#include "platform/engine.h"
 #include "platform/scene/game_object.h"
 #include "platform/ui/ui.h"
 #include "support/game_harness.h"
@@ -212,6 +214,12 @@ TEST_F(WorldMap, FiveVisitedMapsAreDrawnAsTheirRecordsAndTheRestVeiled) {
     }
   // The marker stands on the map the player is on, over its picture.
   EXPECT_EQ(h.Find("NowPos")->transform.position(), ViewOf(h, 2, 2)->transform.position());
+  // Built once: a still panel keeps its pictures and lets the loop sleep.
+  const uint64_t first = ViewOf(h, 1, 1)->id();
+  h.Step(30);
+  ASSERT_NE(ViewOf(h, 1, 1), nullptr);
+  EXPECT_EQ(ViewOf(h, 1, 1)->id(), first);
+  EXPECT_EQ(h.engine().SecondsUntilDue(), std::numeric_limits<double>::infinity());
 
   // Saved, loaded and opened again: the same pictures and the same veils.
   const std::map<Cell, Drawn> before = ReadAll();
