@@ -105,7 +105,7 @@ const char* HelpText() {
          "                                   scratch folder unless --data-dir names one\n"
          "  farcorner --screenshot FILE [--scene NAME] [--seed N] [--frames F]\n"
          "            [--width W] [--height H] [--world X,Y] [--tutorial-step N]\n"
-         "            [--show menu|settings|leave|map|nextmap|nextmap-short|tip|win|gameover|\n"
+         "            [--show menu|settings|leave|map|map-tour|nextmap|nextmap-short|tip|win|gameover|\n"
          "                   tutorial-question|overwrite-question]\n"
          "                                   render one frame headless to a PNG\n"
          "  farcorner --help | --version\n";

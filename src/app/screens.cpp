@@ -47,6 +47,19 @@ bool Show(Engine& engine, const std::string& what) {
     gm->OpenFloatingMenuPanel();
     gm->FloatingMenuBackToMainMenu();
   } else if (what == "map") gm->OpenMap();
+  else if (what == "map-tour") {
+    // Five maps seen by travelling right, up, up and right, then the world map.
+    for (int flag : {3, 0, 0, 3}) {
+      GameObject* builder = engine.scenes.Find("MainMapManager");
+      if (!builder || !gm) return false;
+      gm->SetAction(100);
+      builder->SendMessage("MoveToNextMap", flag);
+      for (int f = 0; f < 3; ++f) engine.Step(kStep);
+      gm = GameManager::Instance();
+    }
+    if (!gm) return false;
+    gm->OpenMap();
+  }
   else if (what == "nextmap") gm->TouchArrow(3);
   else if (what == "nextmap-short") {
     gm->SetAction(MyData::Instance().nextMapSpend - 1);

@@ -10,6 +10,7 @@
 #include "game/current_map.h"
 #include "game/lasting_wait.h"
 #include "game/refused_mark.h"
+#include "game/world_map_view.h"
 #include "platform/audio/audio.h"
 #include "platform/engine.h"
 #include "platform/physics/physics.h"
@@ -466,27 +467,18 @@ void GameManager::InitMapOnMenu() {
   if (!marker) return;
   const MyData& d = MyData::Instance();
   const SaveData& s = SaveData::Instance();
-  const int x = d.nowPosX + s.nowPositionInMapIntX * 128;
-  const int y = d.nowPosY + s.nowPositionInMapIntY * 128;
-  marker->localPosition = Vec3(static_cast<float>(x), static_cast<float>(y), 0);
-  // A grey veil over every map not yet visited, made while the map is open (seventy objects
-  // the rest of the time would only cost every frame). Under the marker, over the picture.
+  // A world too large for 128 units a map shrinks to fit; the marker stays big enough to find.
+  const WorldMapGrid grid = WorldMapGrid::For(d);
+  const Vec2 at = grid.Centre(s.nowPositionInMapIntX, s.nowPositionInMapIntY);
+  marker->localPosition = Vec3(at.x, at.y, 0);
+  marker->size = Vec2{1, 1} * std::max(grid.square, 48.0f);
+  // The visited maps drawn from their records and a veil over the rest, made while the map
+  // is open (seventy objects the rest of the time would only cost every frame). Under the
+  // marker, over the picture.
   ClearMapFog();
-  std::set<std::pair<int, int>> visited;
-  for (const auto& m : s.mainMapDatas)
-    if (m) visited.insert({m->xInMap, m->yInMap});
   Transform* layer = picture->Find("MapFogLayer");
-  if (!layer) return;
-  for (int wx = 0; wx < d.mapSizeX; ++wx)
-    for (int wy = 0; wy < d.mapSizeY; ++wy) {
-      if (visited.count({wx, wy})) continue;
-      GameObject* fog = gameObject()->scene()->CreateGameObject(MapFogName(wx, wy), layer);
-      fog->transform.localPosition =
-          Vec3(static_cast<float>(d.nowPosX + wx * 128), static_cast<float>(d.nowPosY + wy * 128), 0);
-      fog->transform.size = {128, 128};
-      fog->AddComponent<Image>()->color = Color{0.16f, 0.16f, 0.18f, 0.72f};
-      mapFog.emplace_back(fog);
-    }
+  Transform* views = picture->Find("MapViewLayer");
+  BuildWorldMapView(views ? views : layer, layer, s, d, &MapFogName, mapFog);
 }
 
 void GameManager::ClearMapFog() {

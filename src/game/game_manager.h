@@ -152,7 +152,7 @@ class GameManager : public Component {
   ObjectRef playerRef;
   uint64_t tipFadeId = 0;
   std::vector<std::pair<ObjectRef, bool>> heldButtons;  // the menu's buttons while a save waits
-  std::vector<ObjectRef> mapFog;  // the world map's veils while it is open  // the running fade; a new tip ends the old one
+  std::vector<ObjectRef> mapFog;  // the world map's pictures and veils while it is open  // the running fade; a new tip ends the old one
 
   static GameManager* _instance;
   static ObjectRef _instanceObject;

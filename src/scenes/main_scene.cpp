@@ -126,7 +126,9 @@ GameObject* BuildWorldMap(Scene& s, Transform* canvas, GameManager* gm) {
   // Tall and wide enough to hide the whole board behind it, weather row included.
   MakePanel(s, &picture->transform, "MapFrame", {-6, 93}, {1000, 1460}, false);
   MakePicture(s, &picture->transform, "WorldMapPicture", "UI/WorldMap", {-6, 91}, {896, 1280});
-  // The game veils the maps not yet visited in here, over the picture and under the marker.
+  // The game draws the visited maps and veils the others in here, over the picture and
+  // under the marker.
+  MakeNode(s, &picture->transform, "MapViewLayer", {0, 0}, {0, 0});
   MakeNode(s, &picture->transform, "MapFogLayer", {0, 0}, {0, 0});
   MakePicture(s, &picture->transform, "NowPos", "UI/NowPos", {-390, -485}, {128, 128});
   MakeButton(s, &root->transform, "CloseMapButton", "关闭", {0, -710}, {360, 150}, [gm] { gm->CloseMap(); },

@@ -1,5 +1,5 @@
 // A building of the shipped tiles drawn by the real drawing code: walls stand exactly on the
-// outline's cell edges, the inside is floor, doorways are gaps with a mat in front.
+// outline's cell edges, the inside is floor, doorways are gaps with a lit step and a mat in front.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -22,7 +22,9 @@ using Px = std::array<uint8_t, 4>;
 // Kinds of pixel by colour, loose enough for shading and texture.
 bool Plank(Px c) { return c[0] > c[1] && c[1] > c[2] && c[1] * 100 > c[0] * 55 && c[0] - c[2] > 35; }
 bool Glass(Px c) { return c[2] > c[0] + 30; }
-bool Mat(Px c) { return c[0] > 90 && c[1] * 100 < c[0] * 35 && c[2] * 100 < c[0] * 45; }  // door red, not brick
+// The door mat's amber, not brick (whose green is under half its red) nor wood.
+bool Mat(Px c) { return c[0] > 120 && c[1] * 100 > c[0] * 50 && c[1] * 100 < c[0] * 78 && c[2] * 100 < c[0] * 40; }
+int Luma(Px c) { return (c[0] * 3 + c[1] * 6 + c[2]) / 10; }
 bool WallPx(Px c) { return !Plank(c) && !Glass(c) && !Mat(c); }
 
 // At 540 x 1080 a cell is 64 px and one picture pixel is 2: world (x, y) is centred on
@@ -104,12 +106,17 @@ TEST_F(BuildingRender, WallsStandOnTheOutlineFloorFillsTheInsideDoorsOpenTheWall
       EXPECT_EQ(WallPx(Art(x, 2, 12, ay)), WallPx(Art(1, 2, 12, ay))) << "top wall, cell " << x << ", row " << ay;
 
   // The doorway: wall on both ends of the bottom side of (1, 0), a gap in the middle, and the
-  // door cell shows its mat right outside the gap and plain ground further out.
+  // door cell shows, inside its own square, a pale step right against the gap, the mat after
+  // it, a light patch on the ground beyond, and plain ground at its far corners.
   EXPECT_TRUE(WallPx(Art(1, 0, 2, 30)));
   EXPECT_TRUE(WallPx(Art(1, 0, 29, 30)));
   for (int ay = 20; ay < 32; ++ay) EXPECT_TRUE(Plank(Art(1, 0, 16, ay))) << "gap, row " << ay;
-  EXPECT_TRUE(Mat(Art(1, -1, 16, 6)));
+  for (int ax : {8, 16, 23}) EXPECT_GT(Luma(Art(1, -1, ax, 1)), 170) << "the step, at " << ax;
+  EXPECT_TRUE(Mat(Art(1, -1, 10, 10)));
+  EXPECT_TRUE(Mat(Art(1, -1, 21, 12)));
+  EXPECT_GT(Luma(Art(1, -1, 16, 20)), Luma(empty) + 60) << "the light patch beyond the mat";
   EXPECT_EQ(Art(1, -1, 28, 28), empty) << "the cell in front of the door is ground";
+  EXPECT_EQ(Art(1, -1, 1, 28), empty);
   // The window: glass on the window cell against the wall's gap, ground further out.
   EXPECT_TRUE(Glass(Art(-1, 1, 29, 12)));
   EXPECT_EQ(Art(-1, 1, 4, 28), empty);

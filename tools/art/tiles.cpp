@@ -5,8 +5,8 @@
 // building is exactly the edges between wall cells and the rest.
 //   wall across a north or south side: 12 px (cap 6, face 6); east or west side: 6 px cap.
 // A door or a window leaves a framed gap in the wall line (a wall cell only knows that one
-// of the two stands there); the door cell beyond shows the open door leaf and a mat on the
-// ground, the window cell the glass set against the gap. Textures depend on the pixel
+// of the two stands there); the door cell beyond shows the way in within its own square (a
+// lit patch, the step and a mat pointing in), the window cell the glass set against the gap. Textures depend on the pixel
 // position only, so neighbouring cells join without seams.
 #include <array>
 #include <string>
@@ -215,64 +215,40 @@ Image door(int side) {
   Frame f{side};
   Image im(kCell, kCell);
   const int a0 = kJamb, a1 = kCell - kJamb;  // the gap, along the edge
-  // A stone step right outside the threshold, then the mat: red, woven, with a light border.
-  for (int along = a0 - 1; along < a1 + 1; ++along) {
-    setAt(im, f, along, 0, g4);
-    setAt(im, f, along, 1, g3);
-    setAt(im, f, along, 2, g2);
+  // Light from the doorway spills onto the ground and widens away from it: a warm patch
+  // that reads on grass and on floor alike, and says "way in" before any detail does.
+  const int reach = 26;
+  for (int away = 0; away < reach; ++away) {
+    const int spread = away / 3;
+    const double fade = 1.0 - static_cast<double>(away) / reach;
+    for (int along = a0 - 2 - spread; along < a1 + 2 + spread; ++along) {
+      const bool rim = along == a0 - 2 - spread || along == a1 + 1 + spread;
+      const double a = (rim ? 0.45 : 0.75) * fade;
+      if (along >= 0 && along < kCell) setAt(im, f, along, away, y4.withAlpha(static_cast<uint8_t>(60 + 150 * a)));
+    }
   }
-  const int m0 = a0, m1 = a1, n0 = 4, n1 = 14;
-  for (int away = n0; away < n1; ++away)
-    for (int along = m0; along < m1; ++along) {
-      bool rim = away == n0 || away == n1 - 1 || along == m0 || along == m1 - 1;
-      Color c = rim ? y2 : ((along + away) % 2 == 0 ? d1 : d0);
-      if (!rim && (away == n0 + 1 || away == n1 - 2 || along == m0 + 1 || along == m1 - 2)) c = d2;
+  // The step: a pale stone slab across the whole gap, flush with the wall, with a dark rim so
+  // it stands out on a light patch too.
+  const int s0 = a0 - 2, s1 = a1 + 2, stepDepth = 5;
+  for (int away = 0; away < stepDepth; ++away)
+    for (int along = s0; along < s1; ++along) {
+      Color c = away == stepDepth - 1 ? g3 : away == stepDepth - 2 ? g4 : g5;
+      if (along == s0 || along == s1 - 1 || away == stepDepth - 1) c = ink;
       setAt(im, f, along, away, c);
     }
-  for (int away = n0 - 1; away <= n1; ++away) {
-    setAt(im, f, m0 - 1, away, ink);
-    setAt(im, f, m1, away, ink);
-  }
-  for (int along = m0 - 1; along <= m1; ++along) {
-    setAt(im, f, along, n0 - 1, ink);
-    setAt(im, f, along, n1, ink);
-  }
-  // The leaf swung wide open, standing out from the wall: beside the first jamb where it
-  // stands north-south (its painted top and the face of its southern end show), below the
-  // gap where it stands east-west (its top edge and its panelled face show), so it never
-  // hides the mat.
-  Image leaf(kCell, kCell);
-  const int len = 16;
-  if (side == kE || side == kW) {
-    for (int away = 0; away < len; ++away) {
-      setAt(leaf, f, a1, away, d3);
-      setAt(leaf, f, a1 + 1, away, d2);
-      for (int k = 1; k <= 5; ++k) {
-        bool panel = k >= 2 && k <= 4 && away % 8 >= 2 && away % 8 <= 6;
-        Color c = k == 5 ? d0 : panel ? d0 : d1;
-        if (k == 3 && away == len - 3) c = y3;  // the handle
-        setAt(leaf, f, a1 + 1 + k, away, c);
-      }
+  // The mat below the step: amber, woven, with a chevron that points in.
+  const int m0 = a0, m1 = a1, n0 = stepDepth + 1, n1 = stepDepth + 11;
+  const int mid = (m0 + m1) / 2;
+  for (int away = n0; away < n1; ++away)
+    for (int along = m0; along < m1; ++along) {
+      const bool rim = away == n0 || away == n1 - 1 || along == m0 || along == m1 - 1;
+      Color c = rim ? ink : ((along + away) % 2 == 0 ? y1 : y0);
+      if (!rim && (away == n0 + 1 || away == n1 - 2 || along == m0 + 1 || along == m1 - 2)) c = y2;
+      const int d = along < mid ? mid - 1 - along : along - mid;  // distance from the middle
+      const int tip = n0 + 3;
+      if (!rim && (away - tip == d || away - tip == d + 1) && d <= 4) c = y4;
+      setAt(im, f, along, away, c);
     }
-  } else {
-    const int l0 = a0 - 5, l1 = a0 - 1;
-    for (int away = 0; away < len; ++away)
-      for (int along = l0; along < l1; ++along) {
-        Color c = along == l0 ? d3 : along == l1 - 1 ? d0 : (away % 5 == 4 ? d1 : d2);
-        setAt(leaf, f, along, away, c);
-      }
-    if (side == kN)
-      for (int along = l0; along < l1; ++along)
-        for (int k = 1; k <= 4; ++k) leaf.set(f.X(along, len - 1), f.Y(along, len - 1) + k, k == 4 ? d0 : d1);
-  }
-  outline(leaf, ink);
-  // Its shadow on the ground, to the lower right.
-  Image shadow(kCell, kCell);
-  for (int y = 0; y < kCell; ++y)
-    for (int x = 0; x < kCell; ++x)
-      if (leaf.get(x, y).a && !leaf.get(x + 2, y + 2).a) shadow.set(x + 2, y + 2, Color(20, 14, 24, 100));
-  over(im, shadow, 0, 0);
-  over(im, leaf, 0, 0);
   return im;
 }
 

@@ -282,63 +282,26 @@ Image gameBackground() {
 
 constexpr int kMapsX = 7, kMapsY = 10, kSq = 32;
 
-void house(Image& im, int ox, int oy) {
-  Image hs(kSq, kSq);
-  rect(hs, 9, 15, 23, 25, g5);
-  rect(hs, 14, 19, 18, 25, b2);
-  polygon(hs, {{6, 16}, {16, 7}, {26, 16}}, d2);
-  vline(hs, 25, 3, 16, b1);  // flag pole
-  polygon(hs, {{26, 3}, {31, 5.5}, {26, 8}}, y2);
-  outline(hs, ink);
-  over(im, hs, ox, oy);
-}
-
+// The plate the world map is drawn on: dark, quiet earth with no maps of its own, since the
+// game draws each visited map from what the player saw and veils the rest.
 Image worldMap() {
   Image im(kMapsX * kSq, kMapsY * kSq);
-  // Muted grounds, so the buildings and the two marked squares stay the focus.
-  auto m = [](Color c) { return mix(c, e2, 0.5); };
-  const Ramp grounds[4] = {{e1, e2, e3}, {m(n0), m(n1), m(n2)}, {m(g0), m(g1), m(g2)}, {m(b1), m(b2), m(b3)}};
-  for (int my = 0; my < kMapsY; ++my)
-    for (int mx = 0; mx < kMapsX; ++mx) {
-      const int ox = mx * kSq, oy = (kMapsY - 1 - my) * kSq;  // map (0,0) is the bottom-left square
-      const int kind = static_cast<int>(rnd(mx, my, 60) * 4);
-      const Ramp& g = grounds[kind];
-      for (int y = 0; y < kSq; ++y)
-        for (int x = 0; x < kSq; ++x) {
-          double n = valueNoise((ox + x) / 6.0, (oy + y) / 6.0, 64, 61);
-          im.set(ox + x, oy + y, gradient(g, n, x, y));
-        }
-      bool start = mx == 0 && my == 0, goal = mx == kMapsX - 1 && my == kMapsY - 1;
-      if (!start && !goal) {
-        int blocks = 1 + static_cast<int>(rnd(mx, my, 62) * 2);
-        for (int b = 0; b < blocks; ++b) {
-          int bw = 8 + static_cast<int>(rnd(mx * 3 + b, my, 63) * 9);
-          int bh = 6 + static_cast<int>(rnd(mx, my * 3 + b, 64) * 8);
-          int bx = 3 + static_cast<int>(rnd(mx + b, my, 65) * (kSq - 6 - bw));
-          int by = 3 + static_cast<int>(rnd(mx, my + b, 66) * (kSq - 8 - bh));
-          rect(im, ox + bx - 1, oy + by - 1, ox + bx + bw + 1, oy + by + bh + 2, ink);
-          rect(im, ox + bx, oy + by, ox + bx + bw, oy + by + bh, g3);
-          rect(im, ox + bx, oy + by + bh, ox + bx + bw, oy + by + bh + 1, r1);  // brick face
-          hline(im, ox + bx, ox + bx + bw, oy + by, g4);
-          if (rnd(mx, my, 67 + b) < 0.5) rect(im, ox + bx + 2, oy + by + 2, ox + bx + bw - 2, oy + by + bh - 2, g2);
-        }
-        for (int t = 0; t < 3; ++t) {  // shrubs
-          int tx = 2 + static_cast<int>(rnd(mx, my, 70 + t) * 27), ty = 2 + static_cast<int>(rnd(mx, my, 80 + t) * 27);
-          if (im.get(ox + tx, oy + ty) == g3 || im.get(ox + tx, oy + ty) == ink) continue;
-          im.set(ox + tx, oy + ty, n2);
-          im.set(ox + tx + 1, oy + ty, n3);
-          im.set(ox + tx, oy + ty + 1, n1);
-          im.set(ox + tx + 1, oy + ty + 1, n1);
-        }
-      }
-      if (start) house(im, ox, oy);
-      if (goal) over(im, drawGate(), ox, oy);
+  for (int y = 0; y < im.h; ++y)
+    for (int x = 0; x < im.w; ++x) {
+      double n = valueNoise(x / 6.0, y / 6.0, 64, 61);
+      im.set(x, y, gradient({mix(e0, ink, 0.5), e0, e1}, 0.2 + 0.5 * n, x, y));
     }
-  // faint lines between the maps
-  for (int i = 0; i <= kMapsX; ++i)
-    for (int y = 0; y < im.h; ++y) im.blend(std::min(i * kSq, im.w - 1), y, ink.withAlpha(110));
-  for (int j = 0; j <= kMapsY; ++j)
-    for (int x = 0; x < im.w; ++x) im.blend(x, std::min(j * kSq, im.h - 1), ink.withAlpha(110));
+  // A worn rim, so the plate reads as a sheet on the panel.
+  for (int i = 0; i < 2; ++i) {
+    for (int x = 0; x < im.w; ++x) {
+      im.set(x, i, i ? e2 : ink);
+      im.set(x, im.h - 1 - i, i ? e1 : ink);
+    }
+    for (int y = 0; y < im.h; ++y) {
+      im.set(i, y, i ? e2 : ink);
+      im.set(im.w - 1 - i, y, i ? e1 : ink);
+    }
+  }
   return im;
 }
 
