@@ -165,7 +165,7 @@ GameObject* BuildWorldMap(Scene& s, Transform* canvas, GameManager* gm) {
   Button* close = MakeButton(s, &root->transform, "CloseMapButton", "关闭", {0, -710}, {360, 150},
                              [gm] { gm->CloseMap(); }, "UI/IconBack", 50);
   close->hotkey = Key::Escape;
-  Beside(close->gameObject(), Vec2{714, -645});  // right of the frame, level with its foot
+  Beside(close->gameObject(), Vec2{-714, -645});  // left of the frame under the stats, level with its foot
   gm->MapPanel = root;
   return root;
 }
