@@ -157,7 +157,8 @@ GameObject* BuildWorldMap(Scene& s, Transform* canvas, GameManager* gm) {
   GameObject* picture = MakeNode(s, &root->transform, "MapPanel", {0, 40}, {960, 1344});
   Beside(picture, Vec2{0, -93});  // the frame centred on a canvas just taller than it
   // Tall and wide enough to hide the whole board behind it, weather row included.
-  MakePanel(s, &picture->transform, "MapFrame", {-6, 93}, {1000, 1460}, false);
+  GameObject* mapFrame = MakePanel(s, &picture->transform, "MapFrame", {-6, 93}, {1000, 1460}, false);
+  Beside(mapFrame, Vec2{-6, 93}, {1000, 1500});  // beside the board, the canvas's whole height
   MakePicture(s, &picture->transform, "WorldMapPicture", "UI/WorldMap", {-6, 91}, {896, 1280});
   // The game veils the maps not yet visited in here, over the picture and under the marker.
   MakeNode(s, &picture->transform, "MapFogLayer", {0, 0}, {0, 0});
