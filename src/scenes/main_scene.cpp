@@ -14,6 +14,7 @@
 #include "platform/tilemap/tilemap.h"
 #include "scenes/scenes.h"
 #include "scenes/widgets.h"
+#include "world/my_data.h"
 #include "world/wall_tile_map.h"
 
 namespace fc {
@@ -25,6 +26,33 @@ namespace {
 struct MainUi {
   GameManager* gm = nullptr;
 };
+
+// With the board beside: the stats stacked in the column left of it, the face on top.
+void StatsBeside(GameObject* bar) {
+  Beside(bar, std::nullopt, {480, 470});
+  Transform* t = &bar->transform;
+  const struct {
+    const char* name;
+    Vec2 pos;
+  } places[] = {{"PlayerImage", {0, 150}},    {"HpIcon", {-180, 10}},     {"HPText", {10, 10}},
+                {"FoodIcon", {-180, -80}},    {"FoodText", {20, -80}},    {"ActionIcon", {-180, -170}},
+                {"ActionText", {10, -170}}};
+  for (const auto& p : places)
+    if (Transform* c = t->Find(p.name)) Beside(c->gameObject(), p.pos);
+}
+
+// With the board beside: the buttons stacked in the column right of it, 回合结束 lowest, where
+// the thumb rests.
+void BottomMenuBeside(GameObject* panel) {
+  Beside(panel, std::nullopt, {400, 590});
+  Transform* t = &panel->transform;
+  const struct {
+    const char* name;
+    Vec2 pos;
+  } places[] = {{"MapButton", {0, 210}}, {"MenuButton", {0, 10}}, {"EndTurnButton", {0, -210}}};
+  for (const auto& p : places)
+    if (Transform* c = t->Find(p.name)) Beside(c->gameObject(), p.pos);
+}
 
 GameObject* BuildStats(Scene& s, Transform* canvas, GameManager* gm) {
   // Kept to the top (beside the board, on a landscape screen).
@@ -38,6 +66,7 @@ GameObject* BuildStats(Scene& s, Transform* canvas, GameManager* gm) {
   gm->foodText = MakeLabel(s, t, "FoodText", "饱食度：100", {300, 38}, {320, 64}, 46, kInk, Text::Align::Left);
   MakePicture(s, t, "ActionIcon", "UI/IconAction", {-300, -38}, {56, 56});
   gm->actionText = MakeLabel(s, t, "ActionText", "行动力：100", {-120, -38}, {300, 64}, 46, kInk, Text::Align::Left);
+  StatsBeside(bar);
   return bar;
 }
 
@@ -53,6 +82,7 @@ GameObject* BuildBottomMenu(Scene& s, Transform* canvas, GameManager* gm) {
   MakeButton(s, t, "EndTurnButton", "回合结束", {300, 0}, {400, 170}, [gm] { gm->EndTurnButtonDown(); },
              "UI/IconEndTurn", 56)
       ->hotkey = Key::Space;
+  BottomMenuBeside(panel);
   return panel;
 }
 
@@ -75,10 +105,12 @@ GameObject* BuildFloatingMenu(Scene& s, Transform* canvas, GameManager* gm) {
       {"ResetTutorialButton", "重置新手教程", "UI/IconTutorial", &GameManager::FloatingMenuResetTutorial},
       {"BackToMainMenuButton", "返回主菜单", "UI/IconHome", &GameManager::FloatingMenuBackToMainMenu},
   };
-  float y = 410;
+  float y = 410, besideY = 425;  // beside the board the buttons are taller: a wider step
   for (const Entry& e : entries) {
     auto fn = e.fn;
     Button* b = MakeButton(s, f, e.name, e.caption, {0, y}, {600, 150}, [gm, fn] { (gm->*fn)(); }, e.icon, 50);
+    Beside(b->gameObject(), Vec2{0, besideY});
+    besideY -= 185;
     if (fn == &GameManager::FloatingMenuBackToGame) b->hotkey = Key::Escape;
     y -= 170;
   }
@@ -123,17 +155,20 @@ GameObject* BuildWorldMap(Scene& s, Transform* canvas, GameManager* gm) {
   GameObject* root = MakeBackdrop(s, canvas, "MapPanelRoot");
   // The picture's frame: world map (x, y) is centred at (-390 + 128x, -485 + 128y) in it.
   GameObject* picture = MakeNode(s, &root->transform, "MapPanel", {0, 40}, {960, 1344});
+  Beside(picture, Vec2{0, -93});  // the frame centred on a canvas just taller than it
   // Tall and wide enough to hide the whole board behind it, weather row included.
-  MakePanel(s, &picture->transform, "MapFrame", {-6, 93}, {1000, 1460}, false);
+  GameObject* mapFrame = MakePanel(s, &picture->transform, "MapFrame", {-6, 93}, {1000, 1460}, false);
+  Beside(mapFrame, Vec2{-6, 93}, {1000, 1500});  // beside the board, the canvas's whole height
   MakePicture(s, &picture->transform, "WorldMapPicture", "UI/WorldMap", {-6, 91}, {896, 1280});
   // The game draws the visited maps and veils the others in here, over the picture and
   // under the marker.
   MakeNode(s, &picture->transform, "MapViewLayer", {0, 0}, {0, 0});
   MakeNode(s, &picture->transform, "MapFogLayer", {0, 0}, {0, 0});
   MakePicture(s, &picture->transform, "NowPos", "UI/NowPos", {-390, -485}, {128, 128});
-  MakeButton(s, &root->transform, "CloseMapButton", "关闭", {0, -710}, {360, 150}, [gm] { gm->CloseMap(); },
-             "UI/IconBack", 50)
-      ->hotkey = Key::Escape;
+  Button* close = MakeButton(s, &root->transform, "CloseMapButton", "关闭", {0, -710}, {360, 150},
+                             [gm] { gm->CloseMap(); }, "UI/IconBack", 50);
+  close->hotkey = Key::Escape;
+  Beside(close->gameObject(), Vec2{-714, -645});  // left of the frame under the stats, level with its foot
   gm->MapPanel = root;
   return root;
 }
@@ -176,9 +211,27 @@ GameObject* BuildEndPanels(Scene& s, Transform* canvas, GameManager* gm) {
   return over;
 }
 
+// The map's cells and the weather row above them, as the settings size them.
+ScreenLayout::Board MapBoard() {
+  const MyData& d = MyData::Instance();
+  const float left = -static_cast<float>(d.mainMapCols / 2) - 0.5f;
+  const float bottom = static_cast<float>(d.mainMapYOffset - d.mainMapRows / 2) - 0.5f;
+  return {left, bottom, left + static_cast<float>(d.mainMapCols), bottom + static_cast<float>(d.mainMapRows + 1)};
+}
+
+// A label beside the weather row, at `canvasX` on the reference canvas: on the board beside,
+// it stays as far in from the board's left edge and on the row's middle.
+void PinToWeatherRow(GameObject* o, float canvasX) {
+  constexpr float u = ScreenLayout::kUnitsPerCell;
+  const ScreenLayout::Board b = MapBoard();
+  Pin(o, {b.left + (canvasX + 448) / u, b.top - 0.5f + (770 - 768) / u});
+}
+
 }  // namespace
 
 void BuildMainScene(Scene& s) {
+  // The board fills the height of a landscape window; told first, so every widget lays out by it.
+  MakeBoardFrame(s, MapBoard());
   // Behind everything: the ground around the map, as far as the screen goes.
   MakeGround(s, "Backdrop", "UI/GameBackground");
 
@@ -189,8 +242,10 @@ void BuildMainScene(Scene& s) {
   Transform* c = &canvas->transform;
   BuildStats(s, c, gm);
   // Where in the world this map lies, small, beside the weather row; under every panel.
-  MakePicture(s, c, "WorldCellIcon", "UI/IconMap", {-420, 770}, {72, 72});
+  GameObject* worldIcon = MakePicture(s, c, "WorldCellIcon", "UI/IconMap", {-420, 770}, {72, 72});
   Text* worldCell = MakeLabel(s, c, "WorldCellText", "", {-270, 770}, {220, 72}, 44, kInk, Text::Align::Left);
+  PinToWeatherRow(worldIcon, -420);
+  PinToWeatherRow(worldCell->gameObject(), -270);
   GameObject* bottom = BuildBottomMenu(s, c, gm);
   gm->BottomMenuPanel = bottom;
   BuildWorldMap(s, c, gm);

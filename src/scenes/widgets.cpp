@@ -21,20 +21,52 @@ GameObject* MakeCanvas(Scene& s, const std::string& name) {
   return o;
 }
 
+namespace {
+Anchor* AnchorOf(GameObject* o) {
+  auto* a = o->GetComponent<Anchor>();
+  return a ? a : o->AddComponent<Anchor>();
+}
+}  // namespace
+
 GameObject* Keep(GameObject* o, Vec2 edge, float landscapeSide) {
-  auto* a = o->AddComponent<Anchor>();
+  Anchor* a = AnchorOf(o);
   a->edge = edge;
   a->landscapeSide = landscapeSide;
   a->Apply();
   return o;
 }
 
+GameObject* Beside(GameObject* o, std::optional<Vec2> pos, Vec2 size) {
+  Anchor* a = AnchorOf(o);
+  a->besidePos = pos;
+  if (size != Vec2{}) a->besideSize = size;
+  a->Apply();
+  return o;
+}
+
+GameObject* Pin(GameObject* o, Vec2 world) {
+  Anchor* a = AnchorOf(o);
+  a->pinWorld = world;
+  a->Apply();
+  return o;
+}
+
+void BoardFrame::Set(const ScreenLayout::Board& board) { Engine::Current().input.layout.board = board; }
+void BoardFrame::OnDestroy() { Engine::Current().input.layout.board.reset(); }
+
+BoardFrame* MakeBoardFrame(Scene& s, const ScreenLayout::Board& board) {
+  auto* f = s.CreateGameObject("BoardFrame")->AddComponent<BoardFrame>();
+  f->Set(board);
+  return f;
+}
+
 void CanvasFill::Update() {
-  if (Engine::Current().input.layout.CanvasSize() != filledFor_) Fill();
+  if (Engine::Current().input.layout.WorldSpan() != filledFor_) Fill();
 }
 
 void CanvasFill::Fill() {
-  const Vec2 c = Engine::Current().input.layout.CanvasSize();
+  // The world the window shows: the canvas, or more round a board that fills the height.
+  const Vec2 c = Engine::Current().input.layout.WorldSpan();
   filledFor_ = c;
   // An odd count each way, so one copy sits in the middle as on the reference canvas.
   auto count = [](float canvas, float tile) {
@@ -125,6 +157,7 @@ Button* MakeButton(Scene& s, Transform* parent, const std::string& name, const s
   img->sliced = true;
   auto* b = o->AddComponent<Button>();
   b->hitSize = {kTouch, kTouch};
+  if (size.y < kBesideButtonHeight) o->AddComponent<Anchor>()->besideSize = Vec2{size.x, kBesideButtonHeight};
   // Every press is heard, whatever it does.
   b->onClick = [fn = std::move(onClick)] {
     if (AudioManager* a = AudioManager::Alive()) a->PlaySFX("click");
@@ -142,6 +175,7 @@ Button* MakeButton(Scene& s, Transform* parent, const std::string& name, const s
     const float w = right - textLeft;
     MakeLabel(s, &o->transform, name + "Text", caption, {textLeft + w / 2, 0}, {w, size.y}, fontSize, kDarkInk);
   }
+  if (auto* a = o->GetComponent<Anchor>()) a->Apply();
   return b;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/core/math.h"
@@ -24,9 +25,27 @@ inline constexpr Color kAccent{0.98f, 0.78f, 0.35f, 1};
 // The least a press target measures each way: 48 dp on a 360 dp wide phone.
 inline constexpr float kTouch = 150;
 
+// With the board beside (a landscape window), no button is shorter than this: 44 points
+// on a phone on its side.
+inline constexpr float kBesideButtonHeight = 170;
+
 GameObject* MakeCanvas(Scene& s, const std::string& name);
 // Keeps `o` to a side of a canvas that grows (see Anchor); returns `o`.
 GameObject* Keep(GameObject* o, Vec2 edge, float landscapeSide = 0);
+// Where `o` stands (local position, unless it keeps to a column) and its size (when given)
+// while the board is beside; returns `o`.
+GameObject* Beside(GameObject* o, std::optional<Vec2> pos, Vec2 size = {});
+// Keeps `o` (a child of the canvas) on a world point while the board is beside; returns `o`.
+GameObject* Pin(GameObject* o, Vec2 world);
+
+// The world cells a screen is built round, told to the layout for as long as the screen lasts.
+class BoardFrame : public Component {
+ public:
+  void Set(const ScreenLayout::Board& board);
+  void OnDestroy() override;
+};
+// The board of the game's map: its columns, its rows and the weather row above them.
+BoardFrame* MakeBoardFrame(Scene& s, const ScreenLayout::Board& board);
 
 // A world picture repeated over the whole canvas, however it grows: the ground behind a
 // screen. Copies of the picture at its own size are laid out from the centre outwards.

@@ -15,28 +15,14 @@
 #include "platform/resources/resources.h"
 #include "platform/scene/game_object.h"
 #include "platform/ui/ui.h"
+#include "support/file_pictures.h"
 #include "support/game_harness.h"
 
 namespace fc {
 namespace {
 
+using test::FilePictures;
 using test::GameHarness;
-
-// Pictures as a browser would know them: the sizes from the files, none see-through.
-class FilePictures final : public PictureSource {
- public:
-  const PictureFacts* Find(const std::string& sprite) override {
-    auto [it, fresh] = facts_.try_emplace(sprite);
-    if (fresh) {
-      auto s = Resources::Load<Sprite>(sprite);
-      it->second = s ? PictureFacts{s->width, s->height, false, nullptr} : PictureFacts{};
-    }
-    return it->second.width > 0 ? &it->second : nullptr;
-  }
-
- private:
-  std::unordered_map<std::string, PictureFacts> facts_;
-};
 
 DrawList Build(Engine& engine, int width, int height) {
   ScreenLayout layout;

@@ -1,6 +1,6 @@
-// Every screen, on phones from 9:16 to 9:21 and on a landscape window: whatever a finger may
-// press is at least 48 dp each way (144 canvas units on a 360 dp phone), no two press areas
-// overlap, and nothing shown is cut off by the window's edge.
+// Every screen, on phones from 9:16 to 9:21 and on landscape, square and tiny windows: whatever
+// a finger may press is at least 48 dp each way (144 canvas units on a 360 dp phone), no two
+// press areas overlap, and nothing shown is cut off by the window's edge.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -70,7 +70,8 @@ const Screen kScreens[] = {
 struct Window {
   int w, h;
 };
-const Window kWindows[] = {{1080, 1920}, {1080, 2160}, {1080, 2400}, {1920, 1080}};
+const Window kWindows[] = {{1080, 1920}, {1080, 2160}, {1080, 2400}, {1920, 1080}, {2400, 1080},
+                           {3000, 1000}, {1000, 1000}, {844, 390},   {320, 240}};
 
 bool Overlap(const ui::Rect& a, const ui::Rect& b) {
   return std::abs(a.centre.x - b.centre.x) * 2 < a.size.x + b.size.x &&

@@ -59,6 +59,7 @@ class Builder {
     Fill(dst, {kPlaceholderColor.r, kPlaceholderColor.g, kPlaceholderColor.b, tint.a});
   }
   PixelRect CanvasRect(Vec2 centre, Vec2 size) const;
+  PixelRect WorldRect(Vec2 centre, Vec2 size) const;  // world units
 
   const ScreenLayout& layout_;
   PictureSource& pictures_;
@@ -69,6 +70,13 @@ PixelRect Builder::CanvasRect(Vec2 c, Vec2 size) const {
   // Edges are rounded, not sizes, so neighbouring cells meet without seams or overlaps.
   Vec2 tl = layout_.CanvasToScreen({c.x - size.x / 2, c.y + size.y / 2});
   Vec2 br = layout_.CanvasToScreen({c.x + size.x / 2, c.y - size.y / 2});
+  int x0 = Round(tl.x), y0 = Round(tl.y), x1 = Round(br.x), y1 = Round(br.y);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+PixelRect Builder::WorldRect(Vec2 c, Vec2 size) const {
+  Vec2 tl = layout_.WorldToScreen({c.x - size.x / 2, c.y + size.y / 2});
+  Vec2 br = layout_.WorldToScreen({c.x + size.x / 2, c.y - size.y / 2});
   int x0 = Round(tl.x), y0 = Round(tl.y), x1 = Round(br.x), y1 = Round(br.y);
   return {x0, y0, x1 - x0, y1 - y0};
 }
@@ -255,13 +263,12 @@ void Builder::Build(Engine& engine) {
   clip.op = DrawOp::Clip;
   clip.dst = canvas;
 
-  constexpr float u = ScreenLayout::kUnitsPerCell;
   std::vector<WorldItem> items = CollectWorld(engine);
   // A background picture that hides the whole canvas is the canvas colour's stand-in.
   bool covered = false;
   if (!items.empty()) {
     const WorldItem& b = items.front();
-    PixelRect r = CanvasRect(b.centre * u, b.size * u);
+    PixelRect r = WorldRect(b.centre, b.size);
     const PictureFacts* f = pictures_.Find(*b.sprite);
     covered = f && f->opaque && ColorByte(b.tint.a) == 255 && r.x <= canvas.x && r.y <= canvas.y &&
               r.x + r.w >= canvas.x + canvas.w && r.y + r.h >= canvas.y + canvas.h;
@@ -270,7 +277,7 @@ void Builder::Build(Engine& engine) {
   if (!covered) Fill(canvas, kCanvasColor);
   for (size_t i = covered ? 1 : 0; i < items.size(); ++i) {
     const WorldItem& it = items[i];
-    PixelRect dst = CanvasRect(it.centre * u, it.size * u);
+    PixelRect dst = WorldRect(it.centre, it.size);
     if (dst.x >= layout_.width || dst.y >= layout_.height || dst.x + dst.w <= 0 || dst.y + dst.h <= 0) continue;
     Blit(*it.sprite, dst, it.tint);
   }

@@ -53,28 +53,39 @@ void Anchor::Awake() {
 }
 
 void Anchor::Update() {
-  if (Engine::Current().input.layout.CanvasSize() != appliedFor_) Apply();
+  if (!appliedFor_ || !(*appliedFor_ == Engine::Current().input.layout)) Apply();
 }
 
 void Anchor::Apply() {
   const ScreenLayout& l = Engine::Current().input.layout;
   const Vec2 c = l.CanvasSize();
-  appliedFor_ = c;
+  appliedFor_ = l;
   if (stretch) {
     transform().localPosition = Vec3(0, 0, base_.z);
     transform().size = c;
     return;
   }
-  const Vec2 grow{(c.x - ScreenLayout::kCanvasW) / 2, (c.y - ScreenLayout::kCanvasH) / 2};
+  const bool beside = l.BoardBeside();
+  const Vec2 size = beside && besideSize ? *besideSize : baseSize_;
+  transform().size = size;
+  // One that only changes size leaves its position to whoever set it.
+  if (edge == Vec2{} && landscapeSide == 0 && !besidePos && !pinWorld) return;
   Vec3 p = base_;
-  p.x += edge.x * grow.x;
-  p.y += edge.y * grow.y;
-  if (landscapeSide != 0 && c.x > c.y) {
-    const float room = c.x / 2 - kColumnHalfWidth;
-    p.x = landscapeSide * (kColumnHalfWidth + room / 2);
+  if (beside && pinWorld) {
+    const Vec2 q = l.WorldToCanvas(*pinWorld);
+    p.x = q.x, p.y = q.y;
+  } else if (beside && besidePos) {
+    p.x = besidePos->x, p.y = besidePos->y;
+  } else if (beside && landscapeSide != 0) {
+    const float board = l.BoardHalfWidthOnCanvas();
+    p.x = landscapeSide * (board + (c.x / 2 - board) / 2);
+    p.y = edge.y * std::max(0.0f, c.y / 2 - kEdgeMargin - size.y / 2);
+  } else {
+    const Vec2 grow{(c.x - ScreenLayout::kCanvasW) / 2, (c.y - ScreenLayout::kCanvasH) / 2};
+    p.x += edge.x * grow.x;
+    p.y += edge.y * grow.y;
   }
   transform().localPosition = p;
-  transform().size = baseSize_;
 }
 
 namespace ui {

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,21 +85,25 @@ class Toggle : public Selectable {
 };
 
 // Keeps a widget in its place as the canvas grows past the reference size: to the side it
-// keeps to, over the whole canvas, or, on a landscape canvas, beside the middle column.
+// keeps to, or over the whole canvas. With a board beside (ScreenLayout::BoardBeside) it may
+// stand in a column beside the board, somewhere of its own, or on a point of the board.
 class Anchor : public Component {
  public:
   Vec2 edge;                // -1..1 per axis: the side kept to (-1 left/bottom, 1 right/top)
   bool stretch = false;     // takes the whole canvas (dim layers, full-screen presses)
-  float landscapeSide = 0;  // landscape: -1 left of the middle column, 1 right of it
-  static constexpr float kColumnHalfWidth = 500;  // the board's column, kept clear in landscape
+  float landscapeSide = 0;  // board beside: -1 the column left of it, 1 the one right of it
+  // Board beside: its local position and size there (unset: as elsewhere).
+  std::optional<Vec2> besidePos, besideSize;
+  std::optional<Vec2> pinWorld;  // board beside: on this world point (a label on the board)
+  static constexpr float kEdgeMargin = 40;  // canvas units between a column's widget and the edge
   void Awake() override;
   void Update() override;
-  void Apply();  // at once; later again whenever the canvas changes size
+  void Apply();  // at once; later again whenever the layout changes
 
  private:
   Vec3 base_;
   Vec2 baseSize_;
-  Vec2 appliedFor_{-1, -1};
+  std::optional<ScreenLayout> appliedFor_;
 };
 
 namespace ui {

@@ -60,7 +60,7 @@ bool OffscreenRenderer::Draw(Engine& engine) {
     impl_->error = "the engine to draw is not the current engine";
     return false;
   }
-  ScreenLayout layout;
+  ScreenLayout layout = engine.input.layout;  // the board the scene says, at the surface's size
   layout.width = impl_->surface->w;
   layout.height = impl_->surface->h;
   impl_->drawer->Draw(engine, layout);

@@ -95,6 +95,7 @@ struct Run {
     if (sdl::Ok(SDL_GetRendererOutputSize(renderer, &pw, &ph), "SDL_GetRendererOutputSize") && pw > 0 && ph > 0) {
       engine.input.layout.width = pw;
       engine.input.layout.height = ph;
+      engine.input.layout.pointScale = PixelScale().y;
     }
   }
 

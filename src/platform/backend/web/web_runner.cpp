@@ -61,6 +61,8 @@ void UpdateLayout() {
   g_page.scaleX = m[4] > 0 ? m[0] / m[4] : 1;
   g_page.scaleY = m[5] > 0 ? m[1] / m[5] : 1;
   g_page.dpr = m[6];
+  // Backing pixels per CSS pixel: the layout's least cell is in CSS pixels.
+  l.pointScale = static_cast<float>(m[4] > 0 ? m[0] / m[4] : 1);
 }
 
 Vec2 ToCanvas(double clientX, double clientY) {
@@ -247,19 +249,17 @@ EMSCRIPTEN_KEEPALIVE int fc_web_locate(const char* name, double* out) {
   fc::GameObject* o = e.scenes.Find(name);
   if (!o) return 0;
   const fc::ScreenLayout& l = e.input.layout;
-  fc::Vec2 centre, size;
+  fc::Vec2 tl, br;
   if (fc::ui::IsUiObject(*o)) {
     fc::ui::Rect r = fc::ui::RectOf(*o);
-    centre = r.centre;
-    size = r.size;
+    tl = l.CanvasToScreen({r.centre.x - r.size.x / 2, r.centre.y + r.size.y / 2});
+    br = l.CanvasToScreen({r.centre.x + r.size.x / 2, r.centre.y - r.size.y / 2});
   } else {
-    constexpr float u = fc::ScreenLayout::kUnitsPerCell;
     auto* sr = o->GetComponent<fc::SpriteRenderer>();
-    centre = o->transform.position().xy() * u;
-    size = (sr ? sr->size : fc::Vec2{1, 1}) * u;
+    const fc::Vec2 centre = o->transform.position().xy(), size = sr ? sr->size : fc::Vec2{1, 1};
+    tl = l.WorldToScreen({centre.x - size.x / 2, centre.y + size.y / 2});
+    br = l.WorldToScreen({centre.x + size.x / 2, centre.y - size.y / 2});
   }
-  const fc::Vec2 tl = l.CanvasToScreen({centre.x - size.x / 2, centre.y + size.y / 2});
-  const fc::Vec2 br = l.CanvasToScreen({centre.x + size.x / 2, centre.y - size.y / 2});
   out[0] = g_page.left + tl.x / g_page.scaleX;
   out[1] = g_page.top + tl.y / g_page.scaleY;
   out[2] = (br.x - tl.x) / g_page.scaleX;
@@ -270,9 +270,7 @@ EMSCRIPTEN_KEEPALIVE int fc_web_locate(const char* name, double* out) {
 // The CSS-pixel centre of world cell x, y into out[0..1].
 EMSCRIPTEN_KEEPALIVE void fc_web_cell(double x, double y, double* out) {
   if (!g_page.engine) return;
-  constexpr float u = fc::ScreenLayout::kUnitsPerCell;
-  const fc::Vec2 p =
-      g_page.engine->input.layout.CanvasToScreen({static_cast<float>(x) * u, static_cast<float>(y) * u});
+  const fc::Vec2 p = g_page.engine->input.layout.WorldToScreen({static_cast<float>(x), static_cast<float>(y)});
   out[0] = g_page.left + p.x / g_page.scaleX;
   out[1] = g_page.top + p.y / g_page.scaleY;
 }

@@ -1,0 +1,118 @@
+// The game screen in the page on a phone held both ways (scale 3, touch), measured as drawn:
+// on its side the board fills the height, a cell is a fingertip (36 CSS px) and every button
+// at least 44 CSS px tall; upright nothing is smaller than the reference canvas makes it; and a
+// tap on a cell's drawn centre walks there.
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+import { launch, open, phone, settle, shoot, startServer, stats, tapAt, tapText, waitText } from './support.mjs';
+
+let served, browser;
+before(async () => {
+  served = await startServer();
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+  served?.server.close();
+});
+
+// Upright, the canvas is 1080 x 2160 units fitted to the screen: a cell is 128 units, the
+// shortest button 150.
+const upright = (w, h) => Math.min(w / 1080, h / 2160);
+const shapes = [
+  { name: 'landscape', width: 844, height: 390, minCell: 36, minButton: 44 },
+  { name: 'portrait', width: 390, height: 844, minCell: 128 * upright(390, 844), minButton: 150 * upright(390, 844) },
+];
+
+const box = (page, name) => page.evaluate((n) => Module.fcTest.locate(n), name);
+
+// The cell the player stands on: the one whose drawn centre is nearest the player's.
+async function playerCell(page) {
+  return page.evaluate(() => {
+    const b = Module.fcTest.locate('Player');
+    const cx = b.x + b.w / 2, cy = b.y + b.h / 2;
+    let best = null;
+    for (let x = -3; x <= 3; x++) for (let y = -4; y <= 5; y++) {
+      const c = Module.fcTest.cellToCss(x, y), d = Math.hypot(c.x - cx, c.y - cy);
+      if (!best || d < best.d) best = { x, y, d };
+    }
+    return best;
+  });
+}
+
+for (const shape of shapes) {
+  describe(`the game screen at ${shape.width} x ${shape.height}`, () => {
+    let context, page;
+    before(async () => {
+      context = await browser.newContext({ ...phone, viewport: { width: shape.width, height: shape.height } });
+      page = await open(context, `${served.url}?seed=4`);
+      await tapAt(page, shape.width / 2, shape.height / 2);  // the tap that starts the page
+      await tapText(page, '新游戏');
+      await waitText(page, '是否进行新手教程？');
+      await tapText(page, '否');
+      await waitText(page, '行动力：100');
+      await settle(page);
+    });
+    after(async () => context?.close());
+
+    test('cells and buttons are finger-sized, and everything is on the screen', async () => {
+      const player = await box(page, 'Player');
+      const a = await page.evaluate(() => Module.fcTest.cellToCss(0, 0));
+      const b = await page.evaluate(() => Module.fcTest.cellToCss(1, 1));
+      // The player is drawn one cell large, on the cells' own pitch.
+      assert.ok(Math.abs(player.w - (b.x - a.x)) < 1 && Math.abs(player.h - (a.y - b.y)) < 1,
+        `player ${JSON.stringify(player)} vs cells ${JSON.stringify([a, b])}`);
+      assert.ok(player.h >= shape.minCell - 0.5, `a cell is ${player.h} CSS px`);
+      for (const name of ['MapButton', 'MenuButton', 'EndTurnButton']) {
+        const r = await box(page, name);
+        assert.ok(r.h >= shape.minButton - 0.5, `${name} is ${r.h} CSS px tall`);
+        assert.ok(r.x >= 0 && r.y >= 0 && r.x + r.w <= shape.width + 0.5 && r.y + r.h <= shape.height + 0.5,
+          `${name} ${JSON.stringify(r)} is cut off`);
+      }
+      await shoot(page, `layout-${shape.name}-game`);
+    });
+
+    test('the menu and the world map fit, with finger-sized buttons', async () => {
+      await tapText(page, '菜单');
+      await waitText(page, '返回游戏');
+      await settle(page);
+      await shoot(page, `layout-${shape.name}-menu`);
+      for (const name of ['BackToGameButton', 'SaveGameButton', 'LoadGameButton', 'SettingButton',
+        'ResetTutorialButton', 'BackToMainMenuButton']) {
+        const r = await box(page, name);
+        assert.ok(r.h >= shape.minButton - 0.5, `${name} is ${r.h} CSS px tall`);
+        assert.ok(r.y >= 0 && r.y + r.h <= shape.height + 0.5, `${name} ${JSON.stringify(r)} is cut off`);
+      }
+      await tapText(page, '返回游戏');
+      await settle(page);
+      await tapText(page, '地图');
+      await waitText(page, '关闭');
+      await settle(page);
+      await shoot(page, `layout-${shape.name}-map`);
+      const close = await box(page, 'CloseMapButton');
+      assert.ok(close.h >= shape.minButton - 0.5, `关闭 is ${close.h} CSS px tall`);
+      const frame = await box(page, 'MapFrame');
+      assert.ok(frame.y >= -0.5 && frame.y + frame.h <= shape.height + 0.5, `the map ${JSON.stringify(frame)} is cut off`);
+      await tapText(page, '关闭');
+      await settle(page);
+    });
+
+    test('a tap on the drawn centre of a cell next to the player walks there', async () => {
+      const from = await playerCell(page);
+      const before = await stats(page);
+      let walked = null;
+      for (const [dx, dy] of [[0, 1], [1, 0], [-1, 0], [0, -1]]) {
+        const c = { x: from.x + dx, y: from.y + dy };
+        if (c.x < -3 || c.x > 3 || c.y < -4 || c.y > 5) continue;
+        const at = await page.evaluate(([x, y]) => Module.fcTest.cellToCss(x, y), [c.x, c.y]);
+        await tapAt(page, at.x, at.y);
+        await settle(page);
+        if ((await stats(page)).action === before.action) continue;  // a wall there
+        walked = { to: c, at: await playerCell(page), action: (await stats(page)).action };
+        break;
+      }
+      assert.ok(walked, 'no cell next to the player took a tap');
+      assert.deepEqual([walked.at.x, walked.at.y, walked.action], [walked.to.x, walked.to.y, before.action - 10]);
+    });
+  });
+}
