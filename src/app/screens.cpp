@@ -82,6 +82,11 @@ int Screenshot(Engine& engine, const Options& o) {
     s.nowPositionInMapIntY = *o.worldY;
     s.nowLevelDifficulty = 1 + *o.worldX + *o.worldY;
   }
+  // The game in the folder's save, as the menu's continue takes it.
+  if (o.continueGame && !MyUtil::LoadSaveData()) {
+    std::cerr << "farcorner: no save to continue in " << o.dataDir << "\n";
+    return 2;
+  }
   engine.input.layout.width = o.width;
   engine.input.layout.height = o.height;
   engine.scenes.LoadNow(o.scene);
