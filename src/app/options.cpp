@@ -107,7 +107,8 @@ const char* HelpText() {
          "  farcorner --screenshot FILE [--scene NAME] [--seed N] [--frames F]\n"
          "            [--width W] [--height H] [--world X,Y] [--tutorial-step N]\n"
          "            [--data-dir DIR --continue]  (the game of DIR's save)\n"
-         "            [--show menu|settings|leave|map|nextmap|nextmap-short|tip|win|gameover|\n"
+         "            [--show menu|settings|leave|leave-unsaved|load-unsaved|map|nextmap|\n"
+         "                   nextmap-short|tip|win|gameover|\n"
          "                   tutorial-question|overwrite-question]\n"
          "                                   render one frame headless to a PNG\n"
          "  farcorner --help | --version\n";

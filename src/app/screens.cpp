@@ -46,6 +46,12 @@ bool Show(Engine& engine, const std::string& what) {
   } else if (what == "leave") {
     gm->OpenFloatingMenuPanel();
     gm->FloatingMenuBackToMainMenu();
+  } else if (what == "leave-unsaved" || what == "load-unsaved") {
+    // As after a turn played since the last save (the load asks only with a save to load).
+    SaveData::Instance().unsavedPlay = true;
+    gm->OpenFloatingMenuPanel();
+    if (what == "leave-unsaved") gm->FloatingMenuBackToMainMenu();
+    else gm->FloatingMenuLoadGame();
   } else if (what == "map") gm->OpenMap();
   else if (what == "nextmap") gm->TouchArrow(3);
   else if (what == "nextmap-short") {
