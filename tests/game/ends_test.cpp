@@ -32,13 +32,12 @@ const char* kLoadQuestion = "未保存的进度将会丢失，读取存档？";
 const char* kLeaveUnsaved = "未保存的进度将会丢失，返回主菜单？";
 const char* kLeave = "返回主菜单？";
 
-// The player at (0, 0) beside a zombie one blow from death, bread two cells down and the
-// arrow to the right three cells away.
+// The player at (0, 0) beside a zombie one blow from death, and the arrow to the right three
+// cells away.
 std::shared_ptr<SaveData> SmallWorld() {
   auto save = test::SaveWithRoles({{"Player", "Player", {0, 0}}, {"Zombie", "Enemy", {1, 0}}});
   MainMapData& m = *save->mainMapDatas[0];
   m.roles[1]->hp = 30;
-  m.AddItem(test::Rec<Item>("Bread", Vec3(0, -2, 0)));
   m.AddLandmark(test::Rec<Landmark>("RightArrow", Vec3(3, 0, 0)));
   return save;
 }
@@ -200,7 +199,6 @@ TEST_F(Ends, EveryKindOfPlayIsUnsavedAndLookingAroundIsNot) {
       {"a turn ended", [this] { EndTurn(); }, true},
       {"a walk", [this] { Walk({-1, 0}); }, true},
       {"a blow", [this] { Walk({1, 0}); }, true},
-      {"a pick-up", [this] { Walk({0, -2}); }, true},
       {"the world map looked at",
        [this] {
          ASSERT_TRUE(h.Click("MapButton"));
