@@ -188,9 +188,25 @@ Tilemap* BoardHints::Layer(const std::string& name, Color tint) {
   return map;
 }
 
+void BoardHints::ClearForEnd() {
+  ended_ = true;
+  reach_.clear();
+  threat_.clear();
+  for (auto& [name, ref] : layers_)
+    if (GameObject* o = ref.Get()) o->GetComponent<Tilemap>()->ClearAllTiles();
+  Engine::Current().scenes.ForEachObject([](GameObject& o) {
+    if (IsArrow(o))
+      if (auto* r = o.GetComponent<SpriteRenderer>()) r->color = Color{1, 1, 1, 1};
+  });
+}
+
 void BoardHints::Refresh() {
   GameManager* gm = GameManager::Instance();
   if (!gm) return;
+  if (GameManager::WinningTheGame() || gm->HP() == 0) {
+    if (!ended_) ClearForEnd();
+    return;
+  }
   // In the enemies' turn nothing is marked: once cleared, those frames cost nothing here.
   const bool quiet = !gm->MyTurn() && !GameManager::inputValidity;
   if (quiet && wasQuiet_ && quietAction_ == gm->Action()) return;

@@ -61,9 +61,12 @@ class BoardHints : public Component {
   std::string EnemiesKey(const std::vector<EnemyView>& enemies, bool myTurn) const;
   // One tile map of marks per tint: a few objects, however many cells are marked.
   Tilemap* Layer(const std::string& name, Color tint);
+  // The game is over: every mark goes and no arrow stays dimmed behind the end panel.
+  void ClearForEnd();
 
   std::string playerKey_, enemiesKey_;
   bool wasQuiet_ = false;
+  bool ended_ = false;
   ObjectRef player_;
   int quietAction_ = -1;
   size_t arrowsSeen_ = static_cast<size_t>(-1);

@@ -145,6 +145,7 @@ void Enemy::Hurt() {
   // One removal however many lethal blows land in the 0.3 s before it.
   if (HP <= 0 && !removalScheduled_) {
     removalScheduled_ = true;
+    if (gameManager) gameManager->EnemyBeaten();
     Invoke("ThisDestroy", 0.3f);
   }
   if (AudioManager* a = AudioManager::Alive()) a->PlaySFX("demage");

@@ -81,9 +81,10 @@ Options ParseOptions(const std::vector<std::string>& args) {
   }
   if (o.autoplay && !o.screenshot.empty()) o.errors.push_back("--autoplay and --screenshot are two runs: pick one");
   if (o.headless && !o.autoplay && o.screenshot.empty()) o.errors.push_back("--headless goes with --autoplay");
-  // Without a named folder the bot plays in a fresh scratch folder, where nothing is saved yet.
-  if (o.autoplay && o.continueGame && o.dataDir.empty())
-    o.errors.push_back("--continue needs --data-dir: the bot never touches the player's own save");
+  // Without a named folder the bot plays in a fresh scratch folder, where nothing is saved yet;
+  // a screenshot never reads (nor tidies) the player's own save.
+  if (o.continueGame && o.dataDir.empty())
+    o.errors.push_back("--continue needs --data-dir: neither the bot nor a screenshot touches the player's own save");
   return o;
 }
 
@@ -105,7 +106,9 @@ const char* HelpText() {
          "                                   scratch folder unless --data-dir names one\n"
          "  farcorner --screenshot FILE [--scene NAME] [--seed N] [--frames F]\n"
          "            [--width W] [--height H] [--world X,Y] [--tutorial-step N]\n"
-         "            [--show menu|settings|leave|map|map-tour|nextmap|nextmap-short|tip|win|gameover|\n"
+         "            [--data-dir DIR --continue]  (the game of DIR's save)\n"
+         "            [--show menu|settings|leave|leave-unsaved|load-unsaved|map|map-tour|nextmap|\n"
+         "                   nextmap-short|tip|win|gameover|\n"
          "                   tutorial-question|overwrite-question]\n"
          "                                   render one frame headless to a PNG\n"
          "  farcorner --help | --version\n";

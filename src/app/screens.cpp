@@ -46,6 +46,12 @@ bool Show(Engine& engine, const std::string& what) {
   } else if (what == "leave") {
     gm->OpenFloatingMenuPanel();
     gm->FloatingMenuBackToMainMenu();
+  } else if (what == "leave-unsaved" || what == "load-unsaved") {
+    // As after a turn played since the last save (the load asks only with a save to load).
+    SaveData::Instance().unsavedPlay = true;
+    gm->OpenFloatingMenuPanel();
+    if (what == "leave-unsaved") gm->FloatingMenuBackToMainMenu();
+    else gm->FloatingMenuLoadGame();
   } else if (what == "map") gm->OpenMap();
   else if (what == "map-tour") {
     // Five maps seen by travelling right, up, up and right, then the world map.
@@ -94,6 +100,11 @@ int Screenshot(Engine& engine, const Options& o) {
     s.nowPositionInMapIntX = *o.worldX;
     s.nowPositionInMapIntY = *o.worldY;
     s.nowLevelDifficulty = 1 + *o.worldX + *o.worldY;
+  }
+  // The game in the folder's save, as the menu's continue takes it.
+  if (o.continueGame && !MyUtil::LoadSaveData()) {
+    std::cerr << "farcorner: no save to continue in " << o.dataDir << "\n";
+    return 2;
   }
   engine.input.layout.width = o.width;
   engine.input.layout.height = o.height;

@@ -10,6 +10,7 @@
 #include "game/current_map.h"
 #include "game/lasting_wait.h"
 #include "game/refused_mark.h"
+#include "game/tap_feedback.h"
 #include "game/world_map_view.h"
 #include "platform/audio/audio.h"
 #include "platform/engine.h"
@@ -94,9 +95,11 @@ void GameManager::Start() {
   playerRef = ObjectRef(Player);
   // 3. Stats from the world save, through their rules.
   SaveData& save = SaveData::Instance();
+  takingStats = true;
   SetHP(save.playerHp);
   SetFood(save.playerFood);
   SetAction(save.playerAction);
+  takingStats = false;
   // 4. Flags.
   winningTheGame = false;
   myTurn = true;
@@ -104,7 +107,7 @@ void GameManager::Start() {
   canPlayerMove = true;
   // 5. Panels hidden.
   for (GameObject* p : {WinningPanel, FloatingMenuPanel, GameOverPanel, MapPanel, NextMapPanel,
-                        BackToMainMenuConfirmPanel, SettingPanel})
+                        BackToMainMenuConfirmPanel, SettingPanel, LoadGameConfirmPanel})
     Show(p, false);
   // A game saved at 0 HP is over: show that rather than a live-looking board.
   if (hp == 0) RefreshGameOverPanel();
@@ -154,6 +157,8 @@ void GameManager::SetFood(int v) {
 }
 
 void GameManager::SetAction(int v) {
+  // Every walk, blow and travel spends action through here.
+  if (!takingStats && std::clamp(v, 0, 100) != action) MarkUnsavedPlay();
   action = std::clamp(v, 0, 100);
   SaveData::Instance().playerAction = action;
   static const Color normal{0.96f, 0.93f, 0.86f, 1};
@@ -190,6 +195,7 @@ void GameManager::RefreshGameOverPanel() {
   EndHurry();
   if (!GameOverPanel) return;
   GameOverPanel->SetActive(true);
+  ShowEnd(gameOverSummaryText);
   // The load offer only stands when there is a save to load.
   if (Transform* load = GameOverPanel->transform.Find("GameOverLoadButton"))
     load->gameObject()->SetActive(MyUtil::hasSaveFile());
@@ -205,6 +211,8 @@ void GameManager::EndTurnButtonDown() {
 
 void GameManager::EndTurn() {
   inputValidity = MyUtil::SwitchBaseInputValidity(inputValidity);
+  MarkUnsavedPlay();
+  if (int& turns = SaveData::Instance().turnsPlayed; turns < INT_MAX) ++turns;
   const MyData& d = MyData::Instance();
   // In 64 bits: a designer's spend or recovery must not overflow on its way to the clamp.
   auto within = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); };
@@ -266,6 +274,8 @@ void GameManager::OnTriggerItems(Collider2D* collider) {
     SetAction(action + def->actionChange);
     if (auto record = CurrentMapRecord()) record->RemoveItemByVector3AndName(o->transform.position(), o->name);
     o->scene()->Destroy(o);
+    // Even one that changed no stat is gone from the map.
+    MarkUnsavedPlay();
   } else if (o->tag == "Landmark" && o->name == "Exit") {
     Winning();
   }
@@ -276,6 +286,7 @@ void GameManager::Winning() {
   MyUtil::DeleteSaveFile(MyData::Instance().SAVE_DATA_FILE_NAME);
   Show(WinningPanel, true);
   winningTheGame = true;
+  ShowEnd(winningSummaryText);
   MyUtil::SwitchBaseInputValidity(true);
 }
 
@@ -299,10 +310,31 @@ void GameManager::TouchArrow(int flag) {
 void GameManager::NextMapPanelBackToGame() { SetPausePanel(PausePanel::kNextMap, false); }
 
 void GameManager::MoveToNextMap() {
+  MarkUnsavedPlay();
   if (GameObject* mm = Engine::Current().scenes.Find("MainMapManager")) mm->SendMessage("MoveToNextMap", arrowFlag);
 }
 
 void GameManager::WinningPanelBackToMainMenu() { SceneManager::LoadScene("MainMenu"); }
+
+void GameManager::EnemyBeaten() {
+  if (int& beaten = SaveData::Instance().enemiesBeaten; beaten < INT_MAX) ++beaten;
+  MarkUnsavedPlay();
+}
+
+std::string GameManager::SummaryLine() {
+  const SaveData& s = SaveData::Instance();
+  return "回合：" + std::to_string(s.turnsPlayed) + " · 地图：" + std::to_string(s.mainMapDatas.size()) +
+         " · 击败：" + std::to_string(s.enemiesBeaten);
+}
+
+void GameManager::ShowEnd(Text* summary) {
+  if (summary) summary->text = SummaryLine();
+  // The path and tap marks would show through the panel's dim layer; the game is over, so
+  // they go for good (the reach and threat marks see the end themselves).
+  if (TapFeedback* marks = TapFeedback::Find()) marks->gameObject()->SetActive(false);
+}
+
+void GameManager::MarkUnsavedPlay() { SaveData::Instance().unsavedPlay = true; }
 
 // ---------------------------------------------------------------- panels and menus
 
@@ -334,7 +366,11 @@ void CloseSub(GameObject* menu, GameObject* sub) {
 }
 }  // namespace
 
-void GameManager::FloatingMenuBackToMainMenu() { OpenSub(FloatingMenuPanel, BackToMainMenuConfirmPanel); }
+void GameManager::FloatingMenuBackToMainMenu() {
+  if (backToMainMenuText)
+    backToMainMenuText->text = SaveData::Instance().unsavedPlay ? "未保存的进度将会丢失，返回主菜单？" : "返回主菜单？";
+  OpenSub(FloatingMenuPanel, BackToMainMenuConfirmPanel);
+}
 void GameManager::FloatingMenuCancelBackToMainMenu() { CloseSub(FloatingMenuPanel, BackToMainMenuConfirmPanel); }
 void GameManager::FloatingMenuConfirmBackToMainMenu() { SceneManager::LoadScene("MainMenu"); }
 void GameManager::FloatingMenuSetting() { OpenSub(FloatingMenuPanel, SettingPanel); }
@@ -395,6 +431,9 @@ void GameManager::FloatingMenuSaveGame() {
 }
 
 void GameManager::SaveKept() {
+  // Only now: a save the browser may still refuse keeps nothing yet, and while it waits the
+  // menu is held, so no play can slip in between the write and this.
+  SaveData::Instance().unsavedPlay = false;
   SetPausePanel(PausePanel::kFloatingMenu, false);
   OpenTipText("保存成功");
 }
@@ -427,6 +466,22 @@ void GameManager::HoldFloatingMenu(bool hold) {
 }
 
 void GameManager::FloatingMenuLoadGame() {
+  // Asked only when a load would go ahead: with nothing that loads the tip says so at once.
+  if (SaveData::Instance().unsavedPlay && LoadGameConfirmPanel && MyUtil::hasSaveFile()) {
+    OpenSub(FloatingMenuPanel, LoadGameConfirmPanel);
+    return;
+  }
+  LoadGame();
+}
+
+void GameManager::FloatingMenuConfirmLoadGame() {
+  CloseSub(FloatingMenuPanel, LoadGameConfirmPanel);
+  LoadGame();
+}
+
+void GameManager::FloatingMenuCancelLoadGame() { CloseSub(FloatingMenuPanel, LoadGameConfirmPanel); }
+
+void GameManager::LoadGame() {
   // Neither the save nor its backup loads: the game in hand stays, as with no save at all,
   // and the tip says why when there was something there.
   if (!MyUtil::LoadSaveData()) {

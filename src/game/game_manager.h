@@ -38,6 +38,10 @@ class GameManager : public Component {
   GameObject* MapPanel = nullptr;
   GameObject* BackToMainMenuConfirmPanel = nullptr;
   GameObject* SettingPanel = nullptr;
+  GameObject* LoadGameConfirmPanel = nullptr;
+  Text* backToMainMenuText = nullptr;  // the question of BackToMainMenuConfirmPanel
+  Text* winningSummaryText = nullptr;
+  Text* gameOverSummaryText = nullptr;
   GameObject* nextMapConfirmButton = nullptr;
   GameObject* floor = nullptr;
   GameObject* tipText = nullptr;
@@ -95,6 +99,10 @@ class GameManager : public Component {
   void NextMapPanelBackToGame();
   void MoveToNextMap();
   void WinningPanelBackToMainMenu();
+  // An enemy of this map was struck dead; the end panels count it.
+  void EnemyBeaten();
+  // What the end panels sum up about the game in hand: "回合：12 · 地图：5 · 击败：7".
+  static std::string SummaryLine();
 
   // ---- panels and menus ----
   void OpenFloatingMenuPanel();
@@ -109,7 +117,10 @@ class GameManager : public Component {
   void MusicVolume();
   void SFXVolume();
   void FloatingMenuSaveGame();
+  // With play in hand that no kept save has, and a save to load, asks first.
   void FloatingMenuLoadGame();
+  void FloatingMenuConfirmLoadGame();
+  void FloatingMenuCancelLoadGame();
   void FloatingMenuResetTutorial();
   void OpenMap();
   void CloseMap();
@@ -130,6 +141,11 @@ class GameManager : public Component {
   void ClearMapFog();
   Task TipTextFadeOut(std::function<void()> onComplete);
   void RefreshGameOverPanel();
+  // Fills the summary label of an end panel and takes the board's marks from behind it.
+  void ShowEnd(Text* summary);
+  void LoadGame();
+  // Play happened that only a save would keep.
+  static void MarkUnsavedPlay();
   // The save is kept: the menu closes with the success tip.
   void SaveKept();
   // The refusal of a save that did not last; `why` becomes a tip when not empty.
@@ -148,6 +164,7 @@ class GameManager : public Component {
   bool canPlayerMove = false;
   int arrowFlag = 0;
   bool hurried = false;
+  bool takingStats = false;  // Start reads the stats from the save: no play
   int64_t enemyTurnFrame = -1;  // the frame the running enemies' turn began
   ObjectRef playerRef;
   uint64_t tipFadeId = 0;

@@ -117,10 +117,17 @@ GameObject* BuildFloatingMenu(Scene& s, Transform* canvas, GameManager* gm) {
 
   // Sub-panels lie inside the menu; their buttons are enabled after the menu's are disabled.
   // Each over a dim layer of its own, so the menu behind reads as set aside.
-  GameObject* confirm =
+  Question back =
       MakeQuestion(s, &root->transform, "BackToMainMenuConfirmPanel", "返回主菜单？", "ConfirmBackButton", "确定",
                    [gm] { gm->FloatingMenuConfirmBackToMainMenu(); }, "CancelBackButton", "取消",
-                   [gm] { gm->FloatingMenuCancelBackToMainMenu(); }, "UI/IconHome")
+                   [gm] { gm->FloatingMenuCancelBackToMainMenu(); }, "UI/IconHome");
+  GameObject* confirm = back.root;
+  gm->backToMainMenuText = back.text;
+  // Asked only when the load would throw away play that no save holds.
+  gm->LoadGameConfirmPanel =
+      MakeQuestion(s, &root->transform, "LoadGameConfirmPanel", "未保存的进度将会丢失，读取存档？", "ConfirmLoadButton",
+                   "读取", [gm] { gm->FloatingMenuConfirmLoadGame(); }, "CancelLoadButton", "取消",
+                   [gm] { gm->FloatingMenuCancelLoadGame(); }, "UI/IconLoad")
           .root;
 
   // The controls show the players as they are: mute and volume last across scene loads.
@@ -191,21 +198,26 @@ GameObject* BuildNextMap(Scene& s, Transform* canvas, GameManager* gm) {
 
 GameObject* BuildEndPanels(Scene& s, Transform* canvas, GameManager* gm) {
   GameObject* win = MakeBackdrop(s, canvas, "WinningPanel");
-  GameObject* wf = MakePanel(s, &win->transform, "WinningFrame", {0, 0}, {900, 700});
-  MakePicture(s, &wf->transform, "WinningPicture", "Sprites/Exit", {0, 170}, {256, 256});
-  MakeLabel(s, &wf->transform, "WinningText", "恭喜你成功逃离！", {0, -40}, {800, 110}, 64, kAccent);
-  MakeButton(s, &wf->transform, "WinningBackButton", "返回主菜单", {0, -220}, {480, 150},
+  GameObject* wf = MakePanel(s, &win->transform, "WinningFrame", {0, 0}, {900, 800});
+  MakePicture(s, &wf->transform, "WinningPicture", "Sprites/Exit", {0, 220}, {256, 256});
+  MakeLabel(s, &wf->transform, "WinningText", "恭喜你成功逃离！", {0, 10}, {800, 110}, 64, kAccent);
+  // Turns, maps and enemies of the game just ended; the game manager fills it in.
+  gm->winningSummaryText =
+      MakeLabel(s, &wf->transform, "WinningSummaryText", "", {0, -95}, {820, 70}, 44, kInk);
+  MakeButton(s, &wf->transform, "WinningBackButton", "返回主菜单", {0, -260}, {480, 150},
              [gm] { gm->WinningPanelBackToMainMenu(); }, "UI/IconHome", 50)
       ->hotkey = Key::Enter;
   gm->WinningPanel = win;
 
   GameObject* over = MakeBackdrop(s, canvas, "GameOverPanel");
-  GameObject* of = MakePanel(s, &over->transform, "GameOverFrame", {0, 0}, {900, 760});
-  MakePicture(s, &of->transform, "GameOverPicture", "Icons/icon-iDead", {0, 210}, {200, 200});
-  MakeLabel(s, &of->transform, "GameOverText", "你倒下了……", {0, 30}, {800, 110}, 64, kInk);
+  GameObject* of = MakePanel(s, &over->transform, "GameOverFrame", {0, 0}, {900, 840});
+  MakePicture(s, &of->transform, "GameOverPicture", "Icons/icon-iDead", {0, 280}, {200, 200});
+  MakeLabel(s, &of->transform, "GameOverText", "你倒下了……", {0, 110}, {800, 110}, 64, kInk);
+  gm->gameOverSummaryText =
+      MakeLabel(s, &of->transform, "GameOverSummaryText", "", {0, 10}, {820, 70}, 44, kInk);
   MakeButton(s, &over->transform, "GameOverLoadButton", "读取存档", {0, -120}, {480, 150},
              [gm] { gm->GameOverLoadGame(); }, "UI/IconLoad", 50);
-  MakeButton(s, &over->transform, "GameOverBackButton", "返回主菜单", {0, -290}, {480, 150},
+  MakeButton(s, &over->transform, "GameOverBackButton", "返回主菜单", {0, -300}, {480, 150},
              [gm] { gm->GameOverBackToMainMenu(); }, "UI/IconHome", 50);
   gm->GameOverPanel = over;
   return over;

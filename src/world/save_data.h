@@ -26,6 +26,14 @@ class SaveData {
   int playerFood = kNewPlayerFood;
   int playerAction = kNewPlayerAction;
   std::vector<std::shared_ptr<MainMapData>> mainMapDatas;
+  // What the end panels sum up. Maps visited need no count: every one has its record above.
+  int turnsPlayed = 0;
+  int enemiesBeaten = 0;
+
+  // Not written: whether the game in hand holds play that no kept save has (a turn ended,
+  // action spent on a walk, a blow or a travel, a pick-up). A save that is loaded or begun
+  // anew holds none.
+  bool unsavedPlay = false;
 
   // The world save of the run; a new one is made on first use and after SetInstance(nullptr).
   // A reference taken before SetInstance stays valid until the following SetInstance (the

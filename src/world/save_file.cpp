@@ -423,6 +423,8 @@ std::string Unplayable(const SaveData& s, const Bounds& b) {
   for (auto [name, v] : {std::pair{"playerHp", s.playerHp}, std::pair{"playerFood", s.playerFood},
                          std::pair{"playerAction", s.playerAction}})
     if (v < 0 || v > 100) return std::string("save member \"") + name + "\" lies outside 0 to 100";
+  for (auto [name, v] : {std::pair{"turnsPlayed", s.turnsPlayed}, std::pair{"enemiesBeaten", s.enemiesBeaten}})
+    if (v < 0) return std::string("save member \"") + name + "\" is below 0";
   if (s.nowLevelDifficulty < 1 || s.nowLevelDifficulty > b.maxDifficulty)
     return "save member \"nowLevelDifficulty\" is beyond what the world can reach";
   if (std::string why = CellFault(s.playerPosition, b, false); !why.empty()) return "save.playerPosition " + why;
@@ -511,6 +513,16 @@ std::optional<std::string> SaveFile::ToJson(const SaveData& data) {
   w.Raw(",\"playerAction\":");
   w.Int(data.playerAction);
   List(w, ",\"mainMapDatas\":", data.mainMapDatas, MapRecord);
+  // The counts come after everything older readers know, and only once there is something
+  // to count: a game not yet played keeps the layout its save always had.
+  if (data.turnsPlayed != 0) {
+    w.Raw(",\"turnsPlayed\":");
+    w.Int(data.turnsPlayed);
+  }
+  if (data.enemiesBeaten != 0) {
+    w.Raw(",\"enemiesBeaten\":");
+    w.Int(data.enemiesBeaten);
+  }
   w.Raw("}");
   // A name that is not UTF-8, or a text the reader would refuse for its size: better no save
   // than one that does not load.
@@ -537,8 +549,9 @@ constexpr uint64_t kMapBytes =
     Text(R"({"xInMap":,"yInMap":,"weathers":[],"floors":[],"walls":[],"roles":[],"landmarks":[],"items":[]})", 2, 0);
 constexpr uint64_t kSaveBytes =
     Text(R"({"nowLevelDifficulty":,"playerPosition":{"x":,"y":,"z":},"nowPositionInMapIntX":,)"
-         R"("nowPositionInMapIntY":,"playerHp":,"playerFood":,"playerAction":,"mainMapDatas":[]})",
-         9, 0);
+         R"("nowPositionInMapIntY":,"playerHp":,"playerFood":,"playerAction":,"mainMapDatas":[],)"
+         R"("turnsPlayed":,"enemiesBeaten":})",
+         11, 0);
 
 }  // namespace
 
@@ -607,6 +620,8 @@ std::shared_ptr<SaveData> SaveFile::FromJson(std::string_view text, const MyData
       .Int("playerHp", save->playerHp)
       .Int("playerFood", save->playerFood)
       .Int("playerAction", save->playerAction);
+  // Saves from before the counts have none: they start from 0.
+  f.Int("turnsPlayed", save->turnsPlayed).Int("enemiesBeaten", save->enemiesBeaten);
   if (!f.ok()) return refuse(f.error());
   if (const json* maps = f.Member("mainMapDatas")) {
     if (!maps->is_array()) return refuse("save member \"mainMapDatas\" is not an array");

@@ -102,6 +102,7 @@ TEST_F(Panels, SaveThenLoadRestartsTheSceneWithTheTip) {
   ASSERT_EQ(h.gm()->Food(), 95);
   ASSERT_TRUE(h.Click("MenuButton"));
   ASSERT_TRUE(h.Click("LoadGameButton"));
+  ASSERT_TRUE(h.Click("ConfirmLoadButton")) << "a turn since the save: the load asks first";
   h.Step(2);
   EXPECT_EQ(h.gm()->Food(), 100) << "the saved stats are back";
   EXPECT_EQ(Tip()->text, "读取成功");

@@ -459,6 +459,7 @@ TEST_F(Play, SavedGameLoadsWithRolesAndStats) {
   ASSERT_TRUE(h.WaitIdle());
   ASSERT_TRUE(h.Click("MenuButton"));
   ASSERT_TRUE(h.Click("LoadGameButton"));
+  ASSERT_TRUE(h.Click("ConfirmLoadButton")) << "a walk since the save: the load asks first";
   h.Step(2);
   EXPECT_EQ(h.PlayerPos(), Vec3(0, -3, 0));
   EXPECT_EQ(RoleNamed("Zombie")->hp, 66);

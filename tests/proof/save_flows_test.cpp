@@ -186,6 +186,7 @@ TEST_F(SaveFlows, ALoadTakesTheBackupAndOtherwiseKeepsTheGameInHand) {
   std::ofstream(SaveFile(), std::ios::trunc) << "{\"playerFood\":";
   ASSERT_TRUE(h.Click("MenuButton"));
   ASSERT_TRUE(h.Click("LoadGameButton"));
+  ASSERT_TRUE(h.Click("ConfirmLoadButton")) << "a turn since the save, and a backup to load: asked first";
   h.Step(2);
   EXPECT_EQ(Tip(), "存档损坏，已读取备份") << "not the plain success tip";
   EXPECT_EQ(h.gm()->Food(), 100);
@@ -312,6 +313,7 @@ TEST_F(SaveFlows, AFileAnotherCopyChangedIsNeverWrittenOverNorDeleted) {
   ASSERT_TRUE(h.WaitIdle(10));
   ASSERT_TRUE(h.Click("MenuButton"));
   ASSERT_TRUE(h.Click("LoadGameButton"));
+  ASSERT_TRUE(h.Click("ConfirmLoadButton")) << "no save of this copy kept the play in hand: asked first";
   h.Step(2);
   EXPECT_EQ(h.gm()->Food(), 42);
   SaveFromMenu();

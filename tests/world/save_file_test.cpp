@@ -108,6 +108,8 @@ void ExpectSameSave(const SaveData& a, const SaveData& b) {
   EXPECT_EQ(a.playerHp, b.playerHp);
   EXPECT_EQ(a.playerFood, b.playerFood);
   EXPECT_EQ(a.playerAction, b.playerAction);
+  EXPECT_EQ(a.turnsPlayed, b.turnsPlayed);
+  EXPECT_EQ(a.enemiesBeaten, b.enemiesBeaten);
   ASSERT_EQ(a.mainMapDatas.size(), b.mainMapDatas.size());
   for (size_t i = 0; i < a.mainMapDatas.size(); ++i) {
     const MainMapData& x = *a.mainMapDatas[i];
@@ -160,6 +162,44 @@ TEST(SaveText, RoundTripsKeepEveryFieldListOrderAndPositionBitForBit) {
   auto fresh = SaveFile::FromJson(kNewSave, 7, 10);
   ASSERT_TRUE(fresh);
   ExpectSameSave(SaveData(), *fresh);
+}
+
+// The counts of the end panels came later than the rest: a save from before them loads with
+// none, and a game with nothing to count still writes the layout older saves have.
+TEST(SaveText, TheGameCountsAreWrittenOnceThereAreAnyAndOlderSavesLoadWithout) {
+  struct Case {
+    const char* name;
+    int turns, beaten;
+    const char* tail;  // how the text ends
+  };
+  const Case cases[] = {
+      {"nothing counted", 0, 0, R"("ID":0}]}]})"},
+      {"turns only", 12, 0, R"("ID":0}]}],"turnsPlayed":12})"},
+      {"enemies only", 0, 3, R"("ID":0}]}],"enemiesBeaten":3})"},
+      {"both", 12, 7, R"("ID":0}]}],"turnsPlayed":12,"enemiesBeaten":7})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SaveData before = TwoMapSave();
+    before.turnsPlayed = c.turns;
+    before.enemiesBeaten = c.beaten;
+    const std::string text = SaveFile::ToJson(before).value();
+    const std::string tail = c.tail;
+    ASSERT_GE(text.size(), tail.size());
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+    auto after = SaveFile::FromJson(text, 7, 10);
+    ASSERT_TRUE(after);
+    ExpectSameSave(before, *after);
+    EXPECT_EQ(SaveFile::ToJson(*after).value(), text);
+  }
+  // A save as the game wrote it before the counts, two maps visited.
+  const std::string older = SaveFile::ToJson(TwoMapSave()).value();
+  ASSERT_EQ(older.find("turnsPlayed"), std::string::npos);
+  auto loaded = SaveFile::FromJson(older, 7, 10);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->turnsPlayed, 0);
+  EXPECT_EQ(loaded->enemiesBeaten, 0);
+  EXPECT_EQ(loaded->mainMapDatas.size(), 2u) << "the maps visited are its records";
 }
 
 TEST(SaveText, MissingMembersTakeTheValuesOfANewSaveAndEveryListIsThere) {
@@ -257,6 +297,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadSave{"hp beyond int32", R"({"playerHp":2147483648})", "playerHp"},
         BadSave{"difficulty below int32", R"({"nowLevelDifficulty":-2147483649})", "nowLevelDifficulty"},
         BadSave{"hp true", R"({"playerHp":true})", "playerHp"},
+        BadSave{"turns below 0", R"({"turnsPlayed":-1})", "turnsPlayed\" is below 0"},
+        BadSave{"turns as text", R"({"turnsPlayed":"12"})", "turnsPlayed"},
+        BadSave{"enemies below 0", R"({"enemiesBeaten":-2147483648})", "enemiesBeaten\" is below 0"},
+        BadSave{"enemies beyond int32", R"({"enemiesBeaten":2147483648})", "enemiesBeaten"},
         BadSave{"position array", R"({"playerPosition":[0,0,0]})", "playerPosition is not a JSON object"},
         BadSave{"position text", R"({"playerPosition":{"x":"0"}})", "save.playerPosition member"},
         BadSave{"position beyond a cell", R"({"playerPosition":{"x":3e9}})", "save.playerPosition member"},
