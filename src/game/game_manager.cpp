@@ -20,6 +20,7 @@
 #include "platform/storage/lasting.h"
 #include "platform/ui/ui.h"
 #include "world/create_asset_menu_item.h"
+#include "world/create_asset_menu_role.h"
 #include "world/item.h"
 #include "world/main_map_data.h"
 #include "world/my_data.h"
@@ -103,7 +104,7 @@ void GameManager::Start() {
   canPlayerMove = true;
   // 5. Panels hidden.
   for (GameObject* p : {WinningPanel, FloatingMenuPanel, GameOverPanel, MapPanel, NextMapPanel,
-                        BackToMainMenuConfirmPanel, SettingPanel})
+                        BackToMainMenuConfirmPanel, SettingPanel, EndTurnQuestionPanel})
     Show(p, false);
   // A game saved at 0 HP is over: show that rather than a live-looking board.
   if (hp == 0) RefreshGameOverPanel();
@@ -118,11 +119,20 @@ void GameManager::Start() {
   // A load that had to take the backup says so, from the menu's continue too.
   if (MyUtil::TakeBackupUsedNotice()) OpenTipText("存档损坏，已读取备份");
   else if (isLoadGame) OpenTipText("读取成功");
+  RefreshEndTurnWarning();
 }
 
 // ---------------------------------------------------------------- stats
 
 void GameManager::SetHP(int v) {
+  // A blow in the enemies' turn is the acting enemy's: only one acts at a time.
+  if (enemyTurn && v < hp && SelectedEnemy >= 1 && SelectedEnemy <= static_cast<int>(enemys.size()))
+    if (const auto& by = enemys[static_cast<size_t>(SelectedEnemy - 1)]) {
+      std::string name = by->name;
+      if (by->RoleData && !by->RoleData->description.empty())
+        name = by->RoleData->description.substr(0, by->RoleData->description.find("："));
+      turnHurtBy.push_back(name);
+    }
   hp = std::clamp(v, 0, 100);
   SaveData::Instance().playerHp = hp;
   const char* icon = hp >= 67 ? "Icons/icon-iHappy"
@@ -138,6 +148,7 @@ void GameManager::SetHP(int v) {
     if (auto* anim = p->GetComponent<Animator>()) anim->SetInteger("Hp", hp);
   static const Color normal{0.96f, 0.93f, 0.86f, 1};
   Label(HPText, "血量：", hp, normal);
+  RefreshEndTurnWarning();
 }
 
 void GameManager::SetFood(int v) {
@@ -150,6 +161,7 @@ void GameManager::SetFood(int v) {
   SaveData::Instance().playerFood = food;
   static const Color normal{0.96f, 0.93f, 0.86f, 1};
   Label(foodText, "饱食度：", food, normal);
+  RefreshEndTurnWarning();
 }
 
 void GameManager::SetAction(int v) {
@@ -198,6 +210,10 @@ void GameManager::RefreshGameOverPanel() {
 
 void GameManager::EndTurnButtonDown() {
   if (!inputValidity) return;
+  if (EndTurnMayKill() && EndTurnQuestionPanel) {
+    SetPausePanel(PausePanel::kEndTurnQuestion, true);
+    return;
+  }
   endTurnDelegate = [this] { EndTurn(); };
   endTurnDelegate();
 }
@@ -205,9 +221,12 @@ void GameManager::EndTurnButtonDown() {
 void GameManager::EndTurn() {
   inputValidity = MyUtil::SwitchBaseInputValidity(inputValidity);
   const MyData& d = MyData::Instance();
+  turnHp = hp, turnFood = food, turnAction = action;
+  turnHurtBy.clear();
   // In 64 bits: a designer's spend or recovery must not overflow on its way to the clamp.
   auto within = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); };
   SetFood(within(int64_t{food} - d.foodSpend));
+  if (hp < turnHp) turnHurtBy.push_back("");
   SetAction(within(int64_t{action} + d.actionRecovery));
   myTurn = false;
   enemyTurn = true;
@@ -233,7 +252,62 @@ void GameManager::EveryEnemyTurn() {
   inputValidity = MyUtil::SwitchBaseInputValidity(inputValidity);
   myTurn = true;
   enemyTurn = false;
+  // The new turn opens with what the last one did; a fallen player has the game-over panel.
+  turnSummary = BuildTurnSummary();
+  if (hp > 0 && !winningTheGame && !turnSummary.empty()) OpenTipText(turnSummary);
+  RefreshEndTurnWarning();
 }
+
+std::string GameManager::BuildTurnSummary() const {
+  std::string out;
+  auto part = [&out](const std::string& what, int change) {
+    if (change == 0) return;
+    if (!out.empty()) out += " · ";
+    out += what + " " + (change > 0 ? "+" : "") + std::to_string(change);
+  };
+  part("饱食度", food - turnFood);
+  part("行动力", action - turnAction);
+  part("血量", hp - turnHp);
+  if (hp < turnHp && !turnHurtBy.empty()) {
+    // Each cause once, in the order it struck.
+    std::vector<std::string> seen;
+    for (const std::string& by : turnHurtBy)
+      if (std::find(seen.begin(), seen.end(), by) == seen.end()) seen.push_back(by);
+    std::string who;
+    for (const std::string& by : seen) who += (who.empty() ? "" : "、") + (by.empty() ? std::string("饥饿") : by);
+    out += "（" + who + "）";
+  }
+  return out;
+}
+
+void GameManager::SetNextTurnDanger(int strikers, int damage) {
+  nextTurnStrikers = std::max(strikers, 0);
+  nextTurnDamage = std::max(damage, 0);
+  RefreshEndTurnWarning();
+}
+
+bool GameManager::EndTurnMayKill() const {
+  // As EndTurn spends: a shortfall of food comes off HP first, then each blow.
+  const int64_t shortfall = std::min<int64_t>(int64_t{food} - MyData::Instance().foodSpend, 0);
+  return hp > 0 && int64_t{hp} + shortfall - nextTurnDamage <= 0;
+}
+
+void GameManager::RefreshEndTurnWarning() {
+  if (!BottomMenuPanel) return;
+  Transform* t = BottomMenuPanel->transform.Find("EndTurnButton");
+  auto* img = t ? t->gameObject()->GetComponent<Image>() : nullptr;
+  if (!img) return;
+  const bool warn = myTurn && !winningTheGame && EndTurnMayKill();
+  img->color = warn ? Color{1.0f, 0.42f, 0.36f, 1} : Color{};
+}
+
+void GameManager::EndTurnQuestionYes() {
+  SetPausePanel(PausePanel::kEndTurnQuestion, false);
+  endTurnDelegate = [this] { EndTurn(); };
+  endTurnDelegate();
+}
+
+void GameManager::EndTurnQuestionNo() { SetPausePanel(PausePanel::kEndTurnQuestion, false); }
 
 void GameManager::HurryEnemyTurn() {
   if (hurried || !enemyTurn || gameStop || winningTheGame || hp == 0) return;
@@ -275,6 +349,7 @@ void GameManager::Winning() {
   MyUtil::DeleteSaveFile(MyData::Instance().SAVE_DATA_FILE_NAME);
   Show(WinningPanel, true);
   winningTheGame = true;
+  RefreshEndTurnWarning();
   MyUtil::SwitchBaseInputValidity(true);
 }
 
@@ -308,7 +383,7 @@ void GameManager::WinningPanelBackToMainMenu() { SceneManager::LoadScene("MainMe
 namespace {
 // The objects behind GameManager::PausePanel, in its order.
 constexpr GameObject* GameManager::* kPausePanels[] = {&GameManager::FloatingMenuPanel, &GameManager::MapPanel,
-                                                       &GameManager::NextMapPanel};
+                                                       &GameManager::NextMapPanel, &GameManager::EndTurnQuestionPanel};
 }  // namespace
 
 void GameManager::SetPausePanel(PausePanel panel, bool open) {
