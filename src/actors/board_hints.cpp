@@ -291,6 +291,7 @@ void BoardHints::Refresh() {
           for (Vec2 c : cells) layer->SetTile(Cell3(c), &ThreatTile());
         }
         danger_.insert(danger_.end(), cells.begin(), cells.end());
+        danger_.push_back(e.cell);  // no hole round the enemy itself
         threat_.emplace_back(e.id, std::move(cells));
       }
     }

@@ -48,7 +48,8 @@ class BoardHints : public Component {
   bool ReachDrawn() const { return reachDrawn_; }
   // Threat cells of one enemy in the player's turn, pressed or not.
   std::vector<Vec2> ThreatCellsOf(const GameObject* enemy) const;
-  // The union of every enemy's threat cells, sorted: what the danger outline goes round.
+  // The union of every enemy's threat cells and the cells they stand on, sorted: what the
+  // danger outline goes round.
   const std::vector<Vec2>& DangerCells() const { return danger_; }
   // Sides of danger cells that face a cell out of danger: the outline's pieces.
   size_t DangerEdgeCount() const { return edgeCount_; }

@@ -254,7 +254,21 @@ void GameManager::EveryEnemyTurn() {
   enemyTurn = false;
   // The new turn opens with what the last one did; a fallen player has the game-over panel.
   turnSummary = BuildTurnSummary();
-  if (hp > 0 && !winningTheGame && !turnSummary.empty()) OpenTipText(turnSummary);
+  if (hp > 0 && !winningTheGame && !turnSummary.empty()) {
+    OpenTipText(turnSummary);
+    // Longer than most tips: set smaller to stay on one line within the tip's backing.
+    if (auto* label = tipText ? tipText->GetComponent<Text>() : nullptr) {
+      float ems = 0;
+      for (size_t i = 0; i < turnSummary.size();) {
+        const unsigned char c = static_cast<unsigned char>(turnSummary[i]);
+        const size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : 4;
+        ems += n >= 3 ? 1.0f : 0.55f;  // CJK and its marks a whole em, the rest about half
+        i += n;
+      }
+      const float room = tipText->transform.size.x * 0.92f;
+      if (ems > 0) label->fontSize = std::min(label->fontSize, static_cast<int>(room / ems));
+    }
+  }
   RefreshEndTurnWarning();
 }
 
@@ -581,7 +595,9 @@ void GameManager::OpenTipText(const std::string& text) {
   isLoadGame = false;
   if (!tipText) return;
   if (auto* label = tipText->GetComponent<Text>()) {
+    if (tipFontSize == 0) tipFontSize = label->fontSize;
     label->text = text;
+    label->fontSize = tipFontSize;
     label->color.a = 1;
   }
   if (auto* backing = tipText->GetComponent<Image>()) backing->color.a = 1;

@@ -172,6 +172,7 @@ class GameManager : public Component {
   int turnHp = 0, turnFood = 0, turnAction = 0;
   std::vector<std::string> turnHurtBy;
   std::string turnSummary;
+  int tipFontSize = 0;  // the tip's own size, which a long summary sets smaller for a while
   ObjectRef playerRef;
   uint64_t tipFadeId = 0;
   std::vector<std::pair<ObjectRef, bool>> heldButtons;  // the menu's buttons while a save waits

@@ -132,7 +132,7 @@ class BoardMarks : public ::testing::Test {
 };
 
 // The outline goes round the union of every enemy's threat: a cell is in it when any enemy
-// could strike it, and a side of it is drawn exactly where the next cell is out of danger.
+// could strike it (or stands on it), and a side is drawn exactly where the next cell is out.
 TEST_F(BoardMarks, TheDangerOutlineGoesRoundTheUnionOfEveryEnemysThreat) {
   const Case cases[] = {
       {"three apart", {0, -3}, {{"Zombie", {-2, 3}}, {"Wolf", {2, -1}}, {"Zombie", {3, 5}}}},
@@ -147,6 +147,8 @@ TEST_F(BoardMarks, TheDangerOutlineGoesRoundTheUnionOfEveryEnemysThreat) {
       const auto own = AsSet(hints->ThreatCellsOf(e));
       EXPECT_FALSE(own.empty());
       uni.insert(own.begin(), own.end());
+      const Vec3 at = e->transform.position();
+      uni.insert({static_cast<int>(at.x), static_cast<int>(at.y)});
     }
     EXPECT_EQ(AsSet(hints->DangerCells()), uni);
     size_t sides = 0;

@@ -725,8 +725,10 @@ TEST_F(Play, ThreatCellsAreWhereTheEnemyStrikesNextTurn) {
     GameObject* zombie = EnemyAt({3, 2});
     ASSERT_TRUE(zombie);
     auto* hints = BoardHints::Find();
-    // One enemy: the outline goes round exactly its threat.
-    ASSERT_EQ(AsSet(hints->DangerCells()), AsSet(hints->ThreatCellsOf(zombie)));
+    // One enemy: the outline goes round exactly its threat and itself.
+    auto own = AsSet(hints->ThreatCellsOf(zombie));
+    own.insert({3, 2});
+    ASSERT_EQ(AsSet(hints->DangerCells()), own);
     const bool marked = AsSet(hints->ThreatCellsOf(zombie)).count({int(c.player.x), int(c.player.y)}) > 0;
     EXPECT_FALSE(AsSet(hints->ThreatCellsOf(zombie)).count({3, 2})) << "not its own cell";
     EndTurnAndWait();
