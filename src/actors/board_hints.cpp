@@ -234,12 +234,15 @@ void BoardHints::Refresh() {
     }
   });
   const bool input = GameManager::inputValidity && !gm->GameStop();
+  // A fallen or escaped player has its panel; the badge would only show through it.
+  const bool playing = gm->HP() > 0 && !GameManager::WinningTheGame();
   const Vec2 playerCell = CellOf(*player);
   // The player's side and the enemies' side change apart (a walk moves only the first), and
   // a frame where neither changed costs a comparison.
   std::string playerKey = std::to_string(static_cast<int>(playerCell.x)) + ',' +
                           std::to_string(static_cast<int>(playerCell.y)) + ';' + std::to_string(gm->Action()) +
-                          (input ? "i" : "-") + std::to_string(Engine::Current().input.layout.width) + 'x' +
+                          (input ? "i" : "-") + (playing ? "p" : "-") +
+                          std::to_string(Engine::Current().input.layout.width) + 'x' +
                           std::to_string(Engine::Current().input.layout.height);
   std::string enemiesKey = EnemiesKey(enemies, gm->MyTurn());
   const bool reachStale = playerKey != playerKey_, threatStale = enemiesKey != enemiesKey_;
@@ -262,7 +265,8 @@ void BoardHints::Refresh() {
       auto canStep = [&probe](Vec3 a, Vec3 b) { return probe.CheckCanMove(a, b); };
       reach_ = CellsWithin(playerCell, steps, canStep);
       // Marks on every cell the player could walk to at all say nothing.
-      reachDrawn_ = !reach_.empty() && (steps >= kMaxSteps ? false : CellsWithin(playerCell, kMaxSteps, canStep).size() > reach_.size());
+      reachDrawn_ = !reach_.empty() && steps < kMaxSteps &&
+                    CellsWithin(playerCell, kMaxSteps, canStep).size() > reach_.size();
     }
     Tilemap* layer = Layer("ReachMarks", kReachTint);
     layer->ClearAllTiles();
@@ -305,7 +309,7 @@ void BoardHints::Refresh() {
     Forecast(gm->MyTurn() ? enemies : std::vector<EnemyView>{}, playerCell, player);
     gm->SetNextTurnDanger(static_cast<int>(strikes_.size()), damage_);
   }
-  PlaceBadge(input && !strikes_.empty(), playerCell);
+  PlaceBadge(input && playing && !strikes_.empty(), playerCell);
 
   if (!arrowsStale) return;
   arrowsAction_ = gm->Action();
@@ -339,7 +343,8 @@ void BoardHints::DrawOutline() {
     // Bars run one width past each corner, so two sides meet without a notch.
     const Vec2 sides[4] = {{0, 1}, {-1, 0}, {1, 0}, {0, -1}};
     for (Vec2 s : sides)
-      if (!in({c.x + s.x, c.y + s.y})) edges.push_back({{c.x + s.x * 0.5f, c.y + s.y * 0.5f}, {s.y != 0 ? 1.0f : 0.0f, s.x != 0 ? 1.0f : 0.0f}});
+      if (!in({c.x + s.x, c.y + s.y}))
+        edges.push_back({{c.x + s.x * 0.5f, c.y + s.y * 0.5f}, {s.y != 0 ? 1.0f : 0.0f, s.x != 0 ? 1.0f : 0.0f}});
   }
   edgeCount_ = edges.size();
   size_t used = 0;
