@@ -10,6 +10,7 @@
 #include "game/current_map.h"
 #include "game/game_manager.h"
 #include "platform/engine.h"
+#include "platform/input/input.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
@@ -30,6 +31,11 @@ namespace {
 constexpr int kMaxSteps = 21;  // the path search's reach
 constexpr int kReachOrder = 2;  // over the floor, arrows and walls, under items and actors
 const Color kReachTint{0.62f, 0.92f, 1.0f, 0.85f};
+// The danger outline: a light line on a dark one, so it reads on grass, brick and the door
+// step alike. Widths in cells.
+const Color kOutlineDark{0.10f, 0.04f, 0.04f, 0.9f};
+const Color kOutlineLight{1.0f, 0.36f, 0.26f, 1.0f};
+constexpr float kOutlineDarkWidth = 0.13f, kOutlineLightWidth = 0.05f;
 
 // Enemies keep their own colour, so two overlapping threats stay apart.
 Color ThreatTint(const std::string& name) {
@@ -133,12 +139,16 @@ void BoardHints::Start() {
 
 void BoardHints::ToggleThreat(GameObject* enemy) {
   if (!enemy) return;
-  if (!hidden_.erase(enemy->id())) hidden_.insert(enemy->id());
+  pressed_ = pressed_ == enemy->id() ? 0 : enemy->id();
   enemiesKey_.clear();
   Refresh();
 }
 
-bool BoardHints::ThreatShown(const GameObject* enemy) const { return enemy && !hidden_.count(enemy->id()); }
+bool BoardHints::ThreatShown(const GameObject* enemy) const { return enemy && pressed_ == enemy->id(); }
+
+std::string BoardHints::BadgeText(int strikers, int damage) {
+  return std::to_string(strikers) + " · -" + std::to_string(damage);
+}
 
 std::vector<Vec2> BoardHints::ThreatCellsOf(const GameObject* enemy) const {
   for (const auto& [id, cells] : threat_)
@@ -150,7 +160,7 @@ std::string BoardHints::EnemiesKey(const std::vector<EnemyView>& enemies, bool m
   std::string k = myTurn ? "m" : "-";
   for (const EnemyView& e : enemies)
     k += ';' + std::to_string(e.id) + '@' + std::to_string(static_cast<int>(e.cell.x)) + ',' +
-         std::to_string(static_cast<int>(e.cell.y)) + '/' + std::to_string(e.action) + (hidden_.count(e.id) ? "h" : "");
+         std::to_string(static_cast<int>(e.cell.y)) + '/' + std::to_string(e.action) + (pressed_ == e.id ? "p" : "");
   return k;
 }
 
@@ -194,6 +204,10 @@ void BoardHints::ClearForEnd() {
   threat_.clear();
   for (auto& [name, ref] : layers_)
     if (GameObject* o = ref.Get()) o->GetComponent<Tilemap>()->ClearAllTiles();
+  danger_.clear();
+  for (const ObjectRef& bar : bars_)
+    if (GameObject* o = bar.Get()) o->SetActive(false);
+  PlaceBadge(false, {});
   Engine::Current().scenes.ForEachObject([](GameObject& o) {
     if (IsArrow(o))
       if (auto* r = o.GetComponent<SpriteRenderer>()) r->color = Color{1, 1, 1, 1};
@@ -240,12 +254,16 @@ void BoardHints::Refresh() {
     }
   });
   const bool input = GameManager::inputValidity && !gm->GameStop();
+  // A fallen or escaped player has its panel; the badge would only show through it.
+  const bool playing = gm->HP() > 0 && !GameManager::WinningTheGame();
   const Vec2 playerCell = CellOf(*player);
   // The player's side and the enemies' side change apart (a walk moves only the first), and
   // a frame where neither changed costs a comparison.
   std::string playerKey = std::to_string(static_cast<int>(playerCell.x)) + ',' +
                           std::to_string(static_cast<int>(playerCell.y)) + ';' + std::to_string(gm->Action()) +
-                          (input ? "i" : "-");
+                          (input ? "i" : "-") + (playing ? "p" : "-") +
+                          std::to_string(Engine::Current().input.layout.width) + 'x' +
+                          std::to_string(Engine::Current().input.layout.height);
   std::string enemiesKey = EnemiesKey(enemies, gm->MyTurn());
   const bool reachStale = playerKey != playerKey_, threatStale = enemiesKey != enemiesKey_;
   // The arrows follow the action, not the cell: a walk's cell turns half way through a step,
@@ -260,14 +278,20 @@ void BoardHints::Refresh() {
   // Reach: while the player may act, every cell a walk could end on.
   if (reachStale) {
     reach_.clear();
+    reachDrawn_ = false;
     if (input && d.actionSpend > 0) {
       const int steps = gm->Action() / d.actionSpend;
       const PlayerStepProbe probe(playerCollider);
-      reach_ = CellsWithin(playerCell, steps, [&probe](Vec3 a, Vec3 b) { return probe.CheckCanMove(a, b); });
+      auto canStep = [&probe](Vec3 a, Vec3 b) { return probe.CheckCanMove(a, b); };
+      reach_ = CellsWithin(playerCell, steps, canStep);
+      // Marks on every cell the player could walk to at all say nothing.
+      reachDrawn_ = !reach_.empty() && steps < kMaxSteps &&
+                    CellsWithin(playerCell, kMaxSteps, canStep).size() > reach_.size();
     }
     Tilemap* layer = Layer("ReachMarks", kReachTint);
     layer->ClearAllTiles();
-    for (Vec2 c : reach_) layer->SetTile(Cell3(c), &ReachTile());
+    if (reachDrawn_)
+      for (Vec2 c : reach_) layer->SetTile(Cell3(c), &ReachTile());
   }
 
   // Threat: in the player's turn, what each enemy could strike when the turn is ended. The
@@ -277,20 +301,35 @@ void BoardHints::Refresh() {
     for (auto& [name, ref] : layers_)
       if (name != "ReachMarks")
         if (GameObject* o = ref.Get()) o->GetComponent<Tilemap>()->ClearAllTiles();
+    danger_.clear();
     if (gm->MyTurn()) {
       for (const EnemyView& e : enemies) {
-        if (hidden_.count(e.id)) continue;
         GameObject* eo = Engine::Current().Resolve(e.id);
         auto* own = eo ? eo->GetComponent<BoxCollider2D>() : nullptr;
         const EnemyStepProbe probe(own);
         auto cells = ThreatCells(e.cell, e.action,
                                  [&probe, playerCollider](Vec3 a, Vec3 b) { return probe.CheckCanMove(playerCollider, a, b); });
-        Tilemap* layer = Layer("ThreatMarks" + e.name, ThreatTint(e.name));
-        for (Vec2 c : cells) layer->SetTile(Cell3(c), &ThreatTile());
+        // Only a pressed enemy shows its own reach; all of them make the outline.
+        if (pressed_ == e.id) {
+          Tilemap* layer = Layer("ThreatMarks" + e.name, ThreatTint(e.name));
+          for (Vec2 c : cells) layer->SetTile(Cell3(c), &ThreatTile());
+        }
+        danger_.insert(danger_.end(), cells.begin(), cells.end());
+        danger_.push_back(e.cell);  // no hole round the enemy itself
         threat_.emplace_back(e.id, std::move(cells));
       }
     }
+    auto less = [](Vec2 a, Vec2 b) { return a.x != b.x ? a.x < b.x : a.y < b.y; };
+    std::sort(danger_.begin(), danger_.end(), less);
+    danger_.erase(std::unique(danger_.begin(), danger_.end()), danger_.end());
+    DrawOutline();
   }
+
+  if (reachStale || threatStale) {
+    Forecast(gm->MyTurn() ? enemies : std::vector<EnemyView>{}, playerCell, player);
+    gm->SetNextTurnDanger(static_cast<int>(strikes_.size()), damage_);
+  }
+  PlaceBadge(input && playing && !strikes_.empty(), playerCell);
 
   if (!arrowsStale) return;
   arrowsAction_ = gm->Action();
@@ -309,6 +348,120 @@ void BoardHints::Refresh() {
     const float shade = affordable ? 1.0f : kDimmedArrowShade;
     if (auto* r = a->GetComponent<SpriteRenderer>()) r->color = Color{shade, shade, shade, affordable ? 1.0f : 0.7f};
   }
+}
+
+void BoardHints::DrawOutline() {
+  auto in = [this](Vec2 c) {
+    return std::binary_search(danger_.begin(), danger_.end(), c,
+                              [](Vec2 a, Vec2 b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+  };
+  struct Bar {
+    Vec2 at, size;
+  };
+  std::vector<Bar> edges;
+  for (Vec2 c : danger_) {
+    // Bars run one width past each corner, so two sides meet without a notch.
+    const Vec2 sides[4] = {{0, 1}, {-1, 0}, {1, 0}, {0, -1}};
+    for (Vec2 s : sides)
+      if (!in({c.x + s.x, c.y + s.y}))
+        edges.push_back({{c.x + s.x * 0.5f, c.y + s.y * 0.5f}, {s.y != 0 ? 1.0f : 0.0f, s.x != 0 ? 1.0f : 0.0f}});
+  }
+  edgeCount_ = edges.size();
+  size_t used = 0;
+  auto next = [&]() -> SpriteRenderer* {
+    while (used < bars_.size() && !bars_[used].Get()) bars_.erase(bars_.begin() + static_cast<std::ptrdiff_t>(used));
+    if (used == bars_.size()) {
+      GameObject* o = gameObject()->scene()->CreateGameObject("DangerOutline", &transform());
+      auto* r = o->AddComponent<SpriteRenderer>();
+      r->sprite = "Sprites/MarkBar";
+      r->sortingOrder = kReachOrder;
+      bars_.emplace_back(o);
+    }
+    GameObject* o = bars_[used++].Get();
+    o->SetActive(true);
+    return o->GetComponent<SpriteRenderer>();
+  };
+  // All dark bars first, then the light ones over them: the light line stays whole at corners.
+  for (int pass = 0; pass < 2; ++pass) {
+    const float w = pass == 0 ? kOutlineDarkWidth : kOutlineLightWidth;
+    for (const Bar& b : edges) {
+      SpriteRenderer* r = next();
+      r->color = pass == 0 ? kOutlineDark : kOutlineLight;
+      r->size = {b.size.x + w, b.size.y + w};
+      r->gameObject()->transform.setPosition(Vec3(b.at));
+    }
+  }
+  for (size_t i = used; i < bars_.size(); ++i)
+    if (GameObject* o = bars_[i].Get()) o->SetActive(false);
+}
+
+void BoardHints::Forecast(const std::vector<EnemyView>& enemies, Vec2 playerCell, GameObject* player) {
+  strikes_.clear();
+  damage_ = 0;
+  auto record = CurrentMapRecord();
+  if (enemies.empty() || !record) return;
+  // The enemies act in the order of the map's roles, as the turn hands over.
+  struct Sim {
+    const EnemyView* view;
+    int action;
+  };
+  std::vector<Sim> order;
+  for (const auto& r : record->roles) {
+    if (!r || r->name == "Player") continue;
+    GameObject* go = r->go.Get();
+    if (!go) continue;
+    for (const EnemyView& e : enemies)
+      if (e.id == go->id()) order.push_back({&e, r->RoleData ? r->RoleData->maxAction : 0});
+  }
+  std::vector<Vec2> at;
+  for (const Sim& s : order) at.push_back(s.view->cell);
+
+  // Walls stop a step as the enemies' own test says; the enemies stand where this turn has put
+  // them. An enemy's box lies inside its cell, so a step meets another enemy only by ending
+  // on its cell.
+  std::vector<Collider2D*> ignore;
+  if (auto* pc = player->GetComponent<BoxCollider2D>()) ignore.push_back(pc);
+  for (const Sim& s : order)
+    if (GameObject* eo = Engine::Current().Resolve(s.view->id))
+      for (auto* c : eo->GetComponents<BoxCollider2D>()) ignore.push_back(c);
+  const StepCaster caster(*Engine::Current().physics, LayerMask::GetMask({"Collider"}));
+  const MyData& d = MyData::Instance();
+  int64_t total = 0;
+  for (size_t i = 0; i < order.size(); ++i) {
+    auto canStep = [&](Vec3 a, Vec3 b) {
+      const Vec2 cell = MyUtil::GetIntPosition(b).xy();
+      if (!MyUtil::inGrid(b)) return false;
+      for (size_t j = 0; j < at.size(); ++j)
+        if (j != i && at[j] == cell) return false;
+      const RaycastHit2D hit = caster.Cast(a.xy(), cell, ignore);
+      return !(hit && (hit.tag() == "Wall" || hit.tag() == "Enemy"));
+    };
+    const int action = order[i].action;
+    if (action < 1) continue;
+    const std::vector<Vec2> path = PathSearch(at[i], playerCell, canStep);
+    // It walks until next to the player or out of points, then strikes with what is left.
+    int walked = 0;
+    if (path.size() >= 3) walked = std::min(static_cast<int>(path.size()) - 2, action);
+    if (walked > 0) at[i] = path[static_cast<size_t>(walked)];
+    const int left = action - walked;
+    if (left >= 1 && Vec2::Distance(at[i], playerCell) == 1) {
+      strikes_.push_back({order[i].view->id, order[i].view->name, left});
+      total += int64_t{left} * d.enemyAttack;
+    }
+  }
+  damage_ = static_cast<int>(std::clamp<int64_t>(total, 0, 1'000'000));
+}
+
+void BoardHints::PlaceBadge(bool show, Vec2 playerCell) {
+  if (!dangerBadge) return;
+  GameObject* o = dangerBadge->gameObject();
+  o->SetActive(show);
+  if (!show) return;
+  dangerBadge->text = BadgeText(static_cast<int>(strikes_.size()), damage_);
+  // Just over the player's head, wherever the board lies on the screen.
+  const ScreenLayout& layout = Engine::Current().input.layout;
+  const Vec2 canvas = layout.ScreenToCanvas(Camera::WorldToScreenPoint(Vec3(playerCell.x, playerCell.y + 0.62f, 0)));
+  o->transform.localPosition = Vec3(canvas.x, canvas.y, 0);
 }
 
 }  // namespace fc

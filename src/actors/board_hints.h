@@ -16,14 +16,17 @@ class Text;
 class Tilemap;
 
 // What the board says before a tap, in looks only: the cells a walk could end on with the
-// action left, the cells each enemy could strike next turn, arrows whose travel the action
-// left on arrival cannot pay, and the world cell of the map. Computed with the game's own step
-// tests, so it follows whatever walls and enemies block; nothing in the game reads it.
+// action left, one outline round every cell an enemy could strike next turn, arrows whose
+// travel the action left on arrival cannot pay, a badge on a player in danger and the world
+// cell of the map. Computed with the game's own step tests, so it follows whatever walls and
+// enemies block. The game reads one thing back: the most the enemies take next turn, which
+// the end-turn warning weighs (GameManager::SetNextTurnDanger).
 class BoardHints : public Component {
  public:
   static BoardHints* Find();
 
   Text* worldCellText = nullptr;  // set by the scene's layout
+  Text* dangerBadge = nullptr;    // set by the scene's layout; shown over a player in danger
 
   void Awake() override;
   void Start() override;
@@ -31,14 +34,36 @@ class BoardHints : public Component {
   // or an enemy shows in the frame it happens. Cheap when nothing changed.
   void Refresh();
 
-  // A tap on an enemy the player cannot strike shows or hides that enemy's threat.
+  // A tap on an enemy the player cannot strike presses it: its own reach is drawn over the
+  // outline until it is tapped again or another enemy is pressed. The outline always holds
+  // every enemy, so a press never hides a danger.
   void ToggleThreat(GameObject* enemy);
+  // Whether the enemy is pressed, its own reach drawn.
   bool ThreatShown(const GameObject* enemy) const;
 
   // ---- what is marked now (for tests) ----
+  // Every cell a walk could end on; drawn only while some cell the player could walk to lies
+  // out of reach (when all are in reach the marks would say nothing).
   const std::vector<Vec2>& ReachCells() const { return reach_; }
-  // Threat cells of one enemy as last drawn (empty when hidden).
+  bool ReachDrawn() const { return reachDrawn_; }
+  // Threat cells of one enemy in the player's turn, pressed or not.
   std::vector<Vec2> ThreatCellsOf(const GameObject* enemy) const;
+  // The union of every enemy's threat cells and the cells they stand on, sorted: what the
+  // danger outline goes round.
+  const std::vector<Vec2>& DangerCells() const { return danger_; }
+  // Sides of danger cells that face a cell out of danger: the outline's pieces.
+  size_t DangerEdgeCount() const { return edgeCount_; }
+
+  // What the enemies' turn would do to the player standing where it stands now: the enemies
+  // in the order they act, each walking the way its own search finds with the others where
+  // they will then stand, and its blows once next to the player.
+  struct Strike {
+    uint64_t enemy;
+    std::string name;
+    int blows;
+  };
+  const std::vector<Strike>& NextTurnStrikes() const { return strikes_; }
+  int NextTurnDamage() const { return damage_; }
 
   // The rules behind the marks, for any board. `canStep` is the walker's own step test.
   using StepFn = std::function<bool(Vec3, Vec3)>;
@@ -50,6 +75,8 @@ class BoardHints : public Component {
   static std::vector<Vec2> ThreatCells(Vec2 from, int action, const StepFn& canStep);
 
   static constexpr float kDimmedArrowShade = 0.45f;
+  // The badge's words: how many strike and the most they take, "2 · -40".
+  static std::string BadgeText(int strikers, int damage);
 
  private:
   struct EnemyView {
@@ -63,6 +90,11 @@ class BoardHints : public Component {
   Tilemap* Layer(const std::string& name, Color tint);
   // The game is over: every mark goes and no arrow stays dimmed behind the end panel.
   void ClearForEnd();
+  // Plays the enemies' coming turn on a copy of the board (see NextTurnStrikes).
+  void Forecast(const std::vector<EnemyView>& enemies, Vec2 playerCell, GameObject* player);
+  // The outline round danger_, from bars kept for reuse.
+  void DrawOutline();
+  void PlaceBadge(bool show, Vec2 playerCell);
 
   std::string playerKey_, enemiesKey_;
   bool wasQuiet_ = false;
@@ -73,7 +105,14 @@ class BoardHints : public Component {
   int arrowsAction_ = -1;
   std::vector<Vec2> reach_;
   std::vector<std::pair<uint64_t, std::vector<Vec2>>> threat_;
-  std::set<uint64_t> hidden_;  // enemies whose threat the player tapped away
+  uint64_t pressed_ = 0;  // the enemy whose own reach is drawn, 0 for none
+  bool reachDrawn_ = false;
+  std::vector<Vec2> danger_;
+  size_t edgeCount_ = 0;
+  std::vector<ObjectRef> bars_;  // the outline's bars, dark under light; spares inactive
+  std::vector<Strike> strikes_;
+  int damage_ = 0;
+  std::string forecastKey_;
   std::vector<std::pair<std::string, ObjectRef>> layers_;
   std::shared_ptr<ObjectRef> hook_;
 };

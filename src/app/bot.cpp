@@ -205,6 +205,8 @@ class Bot {
 
   void EndTurn() {
     Press("EndTurnButton");
+    // Warned that the turn may be the last: with nothing better to do, end it anyway.
+    if (Visible(Engine::Current().scenes.Find("EndTurnQuestionPanel"))) Press("EndTurnYesButton");
     ++turns_;
     Step();
     // Wait for the enemies to hand back.

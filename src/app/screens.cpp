@@ -3,14 +3,18 @@
 #include <iostream>
 
 #include "app/options.h"
+#include "game/current_map.h"
 #include "game/game_manager.h"
+#include "grid/my_util_grid.h"
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/engine.h"
 #include "platform/scene/game_object.h"
 #include "platform/ui/ui.h"
 #include "scenes/scenes.h"
+#include "world/main_map_data.h"
 #include "world/my_data.h"
 #include "world/my_util.h"
+#include "world/records.h"
 #include "world/save_data.h"
 
 namespace fc::app {
@@ -24,9 +28,69 @@ void Press(const char* name) {
     if (auto* b = o->GetComponent<Button>()) b->Click();
 }
 
+// Three enemies round the player on cells of this map free of items and landmarks (a
+// building's cells are floor inside), two of them within a blow of it
+// next turn; the map is built again from its record with them.
+bool PlaceThreeEnemies(Engine& engine) {
+  auto record = CurrentMapRecord();
+  if (!record) return false;
+  Vec3 me;
+  bool found = false;
+  for (const auto& r : record->roles)
+    if (r && r->name == "Player") me = r->position, found = true;
+  if (!found) return false;
+  std::erase_if(record->roles, [](const auto& r) { return r && r->name != "Player"; });
+  auto taken = [&](Vec3 c) {
+    if (!MyUtil::inGrid(c)) return true;
+    for (const auto& i : record->items)
+      if (i && i->position == c) return true;
+    for (const auto& l : record->landmarks)
+      if (l && l->position == c) return true;
+    for (const auto& r : record->roles)
+      if (r && r->position == c) return true;
+    return false;
+  };
+  const char* names[3] = {"Wolf", "Zombie", "Wolf"};
+  // Next to it, two away, then farther: nearest first.
+  const Vec2 tries[3][4] = {{{1, 0}, {-1, 0}, {0, -1}, {0, 1}},
+                            {{0, 2}, {-2, 0}, {0, -2}, {2, 0}},
+                            {{-3, 2}, {3, -2}, {-3, -2}, {3, 2}}};
+  int placed = 0;
+  for (int k = 0; k < 3; ++k)
+    for (Vec2 t : tries[k]) {
+      const Vec3 c(me.x + t.x, me.y + t.y, 0);
+      if (taken(c)) continue;
+      auto r = std::make_shared<Role>();
+      r->name = names[k];
+      r->tag = "Enemy";
+      r->position = c;
+      r->hp = 100;
+      record->AddRole(r);
+      ++placed;
+      break;
+    }
+  engine.scenes.LoadNow("Main");
+  engine.Step(kStep);
+  return placed == 3;
+}
+
 // Opens what --show names on the screen that is loaded.
 bool Show(Engine& engine, const std::string& what) {
   if (what.empty()) return true;
+  if (what == "danger" || what == "lethal" || what == "summary") {
+    if (!PlaceThreeEnemies(engine)) return false;
+    GameManager* gm = GameManager::Instance();
+    if (!gm) return false;
+    if (what == "lethal") {
+      gm->SetHP(40);
+      engine.Step(kStep);
+      Press("EndTurnButton");
+    } else if (what == "summary") {
+      Press("EndTurnButton");
+      for (int i = 0; i < 60 * 20 && !(GameManager::inputValidity && gm->MyTurn()); ++i) engine.Step(kStep);
+    }
+    return true;
+  }
   if (what == "tutorial-question" || what == "overwrite-question") {
     if (what == "overwrite-question") {
       PlayerPrefs::SetString("isCompleteTutorial", "skipTutorial");

@@ -22,6 +22,7 @@
 #include "platform/storage/lasting.h"
 #include "platform/ui/ui.h"
 #include "world/create_asset_menu_item.h"
+#include "world/create_asset_menu_role.h"
 #include "world/item.h"
 #include "world/main_map_data.h"
 #include "world/my_data.h"
@@ -107,7 +108,7 @@ void GameManager::Start() {
   canPlayerMove = true;
   // 5. Panels hidden.
   for (GameObject* p : {WinningPanel, FloatingMenuPanel, GameOverPanel, MapPanel, NextMapPanel,
-                        BackToMainMenuConfirmPanel, SettingPanel, LoadGameConfirmPanel})
+                        BackToMainMenuConfirmPanel, SettingPanel, LoadGameConfirmPanel, EndTurnQuestionPanel})
     Show(p, false);
   // A game saved at 0 HP is over: show that rather than a live-looking board.
   if (hp == 0) RefreshGameOverPanel();
@@ -122,11 +123,20 @@ void GameManager::Start() {
   // A load that had to take the backup says so, from the menu's continue too.
   if (MyUtil::TakeBackupUsedNotice()) OpenTipText("存档损坏，已读取备份");
   else if (isLoadGame) OpenTipText("读取成功");
+  RefreshEndTurnWarning();
 }
 
 // ---------------------------------------------------------------- stats
 
 void GameManager::SetHP(int v) {
+  // A blow in the enemies' turn is the acting enemy's: only one acts at a time.
+  if (enemyTurn && v < hp && SelectedEnemy >= 1 && SelectedEnemy <= static_cast<int>(enemys.size()))
+    if (const auto& by = enemys[static_cast<size_t>(SelectedEnemy - 1)]) {
+      std::string name = by->name;
+      if (by->RoleData && !by->RoleData->description.empty())
+        name = by->RoleData->description.substr(0, by->RoleData->description.find("："));
+      turnHurtBy.push_back(name);
+    }
   hp = std::clamp(v, 0, 100);
   SaveData::Instance().playerHp = hp;
   const char* icon = hp >= 67 ? "Icons/icon-iHappy"
@@ -142,6 +152,7 @@ void GameManager::SetHP(int v) {
     if (auto* anim = p->GetComponent<Animator>()) anim->SetInteger("Hp", hp);
   static const Color normal{0.96f, 0.93f, 0.86f, 1};
   Label(HPText, "血量：", hp, normal);
+  RefreshEndTurnWarning();
 }
 
 void GameManager::SetFood(int v) {
@@ -154,6 +165,7 @@ void GameManager::SetFood(int v) {
   SaveData::Instance().playerFood = food;
   static const Color normal{0.96f, 0.93f, 0.86f, 1};
   Label(foodText, "饱食度：", food, normal);
+  RefreshEndTurnWarning();
 }
 
 void GameManager::SetAction(int v) {
@@ -205,6 +217,10 @@ void GameManager::RefreshGameOverPanel() {
 
 void GameManager::EndTurnButtonDown() {
   if (!inputValidity) return;
+  if (EndTurnMayKill() && EndTurnQuestionPanel) {
+    SetPausePanel(PausePanel::kEndTurnQuestion, true);
+    return;
+  }
   endTurnDelegate = [this] { EndTurn(); };
   endTurnDelegate();
 }
@@ -214,9 +230,12 @@ void GameManager::EndTurn() {
   MarkUnsavedPlay();
   if (int& turns = SaveData::Instance().turnsPlayed; turns < INT_MAX) ++turns;
   const MyData& d = MyData::Instance();
+  turnHp = hp, turnFood = food, turnAction = action;
+  turnHurtBy.clear();
   // In 64 bits: a designer's spend or recovery must not overflow on its way to the clamp.
   auto within = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); };
   SetFood(within(int64_t{food} - d.foodSpend));
+  if (hp < turnHp) turnHurtBy.push_back("");
   SetAction(within(int64_t{action} + d.actionRecovery));
   myTurn = false;
   enemyTurn = true;
@@ -242,7 +261,76 @@ void GameManager::EveryEnemyTurn() {
   inputValidity = MyUtil::SwitchBaseInputValidity(inputValidity);
   myTurn = true;
   enemyTurn = false;
+  // The new turn opens with what the last one did; a fallen player has the game-over panel.
+  turnSummary = BuildTurnSummary();
+  if (hp > 0 && !winningTheGame && !turnSummary.empty()) {
+    OpenTipText(turnSummary);
+    // Longer than most tips: set smaller to stay on one line within the tip's backing.
+    if (auto* label = tipText ? tipText->GetComponent<Text>() : nullptr) {
+      float ems = 0;
+      for (size_t i = 0; i < turnSummary.size();) {
+        const unsigned char c = static_cast<unsigned char>(turnSummary[i]);
+        const size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : 4;
+        ems += n >= 3 ? 1.0f : 0.55f;  // CJK and its marks a whole em, the rest about half
+        i += n;
+      }
+      const float room = tipText->transform.size.x * 0.92f;
+      if (ems > 0) label->fontSize = std::min(label->fontSize, static_cast<int>(room / ems));
+    }
+  }
+  RefreshEndTurnWarning();
 }
+
+std::string GameManager::BuildTurnSummary() const {
+  std::string out;
+  auto part = [&out](const std::string& what, int change) {
+    if (change == 0) return;
+    if (!out.empty()) out += " · ";
+    out += what + " " + (change > 0 ? "+" : "") + std::to_string(change);
+  };
+  part("饱食度", food - turnFood);
+  part("行动力", action - turnAction);
+  part("血量", hp - turnHp);
+  if (hp < turnHp && !turnHurtBy.empty()) {
+    // Each cause once, in the order it struck.
+    std::vector<std::string> seen;
+    for (const std::string& by : turnHurtBy)
+      if (std::find(seen.begin(), seen.end(), by) == seen.end()) seen.push_back(by);
+    std::string who;
+    for (const std::string& by : seen) who += (who.empty() ? "" : "、") + (by.empty() ? std::string("饥饿") : by);
+    out += "（" + who + "）";
+  }
+  return out;
+}
+
+void GameManager::SetNextTurnDanger(int strikers, int damage) {
+  nextTurnStrikers = std::max(strikers, 0);
+  nextTurnDamage = std::max(damage, 0);
+  RefreshEndTurnWarning();
+}
+
+bool GameManager::EndTurnMayKill() const {
+  // As EndTurn spends: a shortfall of food comes off HP first, then each blow.
+  const int64_t shortfall = std::min<int64_t>(int64_t{food} - MyData::Instance().foodSpend, 0);
+  return hp > 0 && int64_t{hp} + shortfall - nextTurnDamage <= 0;
+}
+
+void GameManager::RefreshEndTurnWarning() {
+  if (!BottomMenuPanel) return;
+  Transform* t = BottomMenuPanel->transform.Find("EndTurnButton");
+  auto* img = t ? t->gameObject()->GetComponent<Image>() : nullptr;
+  if (!img) return;
+  const bool warn = myTurn && !winningTheGame && EndTurnMayKill();
+  img->color = warn ? Color{1.0f, 0.42f, 0.36f, 1} : Color{};
+}
+
+void GameManager::EndTurnQuestionYes() {
+  SetPausePanel(PausePanel::kEndTurnQuestion, false);
+  endTurnDelegate = [this] { EndTurn(); };
+  endTurnDelegate();
+}
+
+void GameManager::EndTurnQuestionNo() { SetPausePanel(PausePanel::kEndTurnQuestion, false); }
 
 void GameManager::HurryEnemyTurn() {
   if (hurried || !enemyTurn || gameStop || winningTheGame || hp == 0) return;
@@ -287,6 +375,7 @@ void GameManager::Winning() {
   Show(WinningPanel, true);
   winningTheGame = true;
   ShowEnd(winningSummaryText);
+  RefreshEndTurnWarning();
   MyUtil::SwitchBaseInputValidity(true);
 }
 
@@ -341,7 +430,7 @@ void GameManager::MarkUnsavedPlay() { SaveData::Instance().unsavedPlay = true; }
 namespace {
 // The objects behind GameManager::PausePanel, in its order.
 constexpr GameObject* GameManager::* kPausePanels[] = {&GameManager::FloatingMenuPanel, &GameManager::MapPanel,
-                                                       &GameManager::NextMapPanel};
+                                                       &GameManager::NextMapPanel, &GameManager::EndTurnQuestionPanel};
 }  // namespace
 
 void GameManager::SetPausePanel(PausePanel panel, bool open) {
@@ -553,7 +642,9 @@ void GameManager::OpenTipText(const std::string& text) {
   isLoadGame = false;
   if (!tipText) return;
   if (auto* label = tipText->GetComponent<Text>()) {
+    if (tipFontSize == 0) tipFontSize = label->fontSize;
     label->text = text;
+    label->fontSize = tipFontSize;
     label->color.a = 1;
   }
   if (auto* backing = tipText->GetComponent<Image>()) backing->color.a = 1;

@@ -45,6 +45,7 @@ class GameManager : public Component {
   GameObject* nextMapConfirmButton = nullptr;
   GameObject* floor = nullptr;
   GameObject* tipText = nullptr;
+  GameObject* EndTurnQuestionPanel = nullptr;  // asks before an end of turn that may kill
   Slider* _musicSlider = nullptr;
   Slider* _sfxSlider = nullptr;
 
@@ -92,6 +93,19 @@ class GameManager : public Component {
   bool Hurried() const { return hurried; }
   static constexpr float kHurriedTimeScale = 4;
 
+  // What the enemies could take next turn, as the board's hints work it out for where the
+  // player stands: how many can strike and the most they take together.
+  void SetNextTurnDanger(int strikers, int damage);
+  int NextTurnStrikers() const { return nextTurnStrikers; }
+  int NextTurnDamage() const { return nextTurnDamage; }
+  // Whether ending the turn now can take the last HP: the food shortfall, then the most the
+  // enemies take. 回合结束 shows it in red, and a tap on it asks first.
+  bool EndTurnMayKill() const;
+  void EndTurnQuestionYes();
+  void EndTurnQuestionNo();
+  // The line the last enemies' turn left on the tip ("" when it changed nothing).
+  const std::string& TurnSummary() const { return turnSummary; }
+
   // ---- pick-ups, arrows, next map, winning ----
   void OnTriggerItems(Collider2D* collider);
   void Winning();
@@ -131,10 +145,14 @@ class GameManager : public Component {
 
  private:
   // The panels that halt play while they are open; kPausePanels in the .cpp names their objects.
-  enum class PausePanel { kFloatingMenu, kMap, kNextMap };
+  enum class PausePanel { kFloatingMenu, kMap, kNextMap, kEndTurnQuestion };
   // Shows or hides the panel; while it is open play halts and the board's input is off.
   void SetPausePanel(PausePanel panel, bool open);
   void EveryEnemyTurn();
+  // 回合结束 red while ending the turn can kill.
+  void RefreshEndTurnWarning();
+  // What the turn just over did, for the tip: food, action, HP and who took it.
+  std::string BuildTurnSummary() const;
   // Back to the normal pace; the scale is left alone unless a hurry had set it.
   void EndHurry();
   void InitMapOnMenu();
@@ -166,6 +184,12 @@ class GameManager : public Component {
   bool hurried = false;
   bool takingStats = false;  // Start reads the stats from the save: no play
   int64_t enemyTurnFrame = -1;  // the frame the running enemies' turn began
+  int nextTurnStrikers = 0, nextTurnDamage = 0;
+  // Over one end of turn: the stats before it, and what took HP, in order ("" is hunger).
+  int turnHp = 0, turnFood = 0, turnAction = 0;
+  std::vector<std::string> turnHurtBy;
+  std::string turnSummary;
+  int tipFontSize = 0;  // the tip's own size, which a long summary sets smaller for a while
   ObjectRef playerRef;
   uint64_t tipFadeId = 0;
   std::vector<std::pair<ObjectRef, bool>> heldButtons;  // the menu's buttons while a save waits

@@ -260,10 +260,23 @@ void BuildMainScene(Scene& s) {
   PinToWeatherRow(worldCell->gameObject(), -270);
   GameObject* bottom = BuildBottomMenu(s, c, gm);
   gm->BottomMenuPanel = bottom;
+  // Over the player while enemies can strike it next turn; under every panel.
+  Text* badge = MakeLabel(s, c, "DangerBadge", "", {0, 0}, {260, 72}, 44, {1.0f, 0.86f, 0.80f, 1});
+  badge->outline = true;
+  auto* badgeBacking = badge->gameObject()->AddComponent<Image>();
+  badgeBacking->sprite = "UI/Panel";
+  badgeBacking->sliced = true;
+  badgeBacking->color = {0.78f, 0.20f, 0.16f, 0.92f};
+  badge->gameObject()->SetActive(false);
   BuildWorldMap(s, c, gm);
   BuildNextMap(s, c, gm);
   BuildFloatingMenu(s, c, gm);
   BuildEndPanels(s, c, gm);
+  gm->EndTurnQuestionPanel =
+      MakeQuestion(s, c, "EndTurnQuestionPanel", "本回合结束可能会死亡，确定结束回合？", "EndTurnYesButton", "是",
+                   [gm] { gm->EndTurnQuestionYes(); }, "EndTurnNoButton", "否", [gm] { gm->EndTurnQuestionNo(); },
+                   "UI/IconEndTurn")
+          .root;
   Text* tip = MakeLabel(s, c, "TipText", "", {0, 0}, {900, 130}, 60, kAccent);
   tip->outline = true;
   // On a backing of its own, so it reads over buildings and buttons alike; it fades with the text.
@@ -276,7 +289,9 @@ void BuildMainScene(Scene& s) {
   CreateWallTileMap(s);
 
   s.CreateGameObject("TapFeedback")->AddComponent<TapFeedback>();
-  s.CreateGameObject("BoardHints")->AddComponent<BoardHints>()->worldCellText = worldCell;
+  auto* hints = s.CreateGameObject("BoardHints")->AddComponent<BoardHints>();
+  hints->worldCellText = worldCell;
+  hints->dangerBadge = badge;
 
   // Last: the builder makes the map (and "Player") at once, before the game manager's Start.
   s.CreateGameObject("MainMapManager")->AddComponent<MainMapManager>();

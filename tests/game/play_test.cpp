@@ -726,7 +726,10 @@ TEST_F(Play, ThreatCellsAreWhereTheEnemyStrikesNextTurn) {
     GameObject* zombie = EnemyAt({3, 2});
     ASSERT_TRUE(zombie);
     auto* hints = BoardHints::Find();
-    ASSERT_TRUE(hints->ThreatShown(zombie));
+    // One enemy: the outline goes round exactly its threat and itself.
+    auto own = AsSet(hints->ThreatCellsOf(zombie));
+    own.insert({3, 2});
+    ASSERT_EQ(AsSet(hints->DangerCells()), own);
     const bool marked = AsSet(hints->ThreatCellsOf(zombie)).count({int(c.player.x), int(c.player.y)}) > 0;
     EXPECT_FALSE(AsSet(hints->ThreatCellsOf(zombie)).count({3, 2})) << "not its own cell";
     EndTurnAndWait();
@@ -738,28 +741,40 @@ TEST_F(Play, ThreatCellsAreWhereTheEnemyStrikesNextTurn) {
   }
 }
 
-TEST_F(Play, TappingAnEnemyOutOfReachTogglesItsThreatAndOneInReachIsStruck) {
+// A press shows one enemy's own reach over the outline and hides nothing: the outline stays
+// round every enemy's threat, pressed or not.
+TEST_F(Play, TappingAnEnemyOutOfReachPressesItAndOneInReachIsStruck) {
   MapSpec s;
   s.enemies = {{"Zombie", {3, 3}}, {"Wolf", {0, 1}}};
   Start(s);
   GameObject* far = EnemyAt({3, 3});
   GameObject* near = EnemyAt({0, 1});
   auto* hints = BoardHints::Find();
+  auto ownReachDrawn = [&] {
+    GameObject* layer = h.Find("ThreatMarksZombie");
+    return layer ? layer->GetComponent<Tilemap>()->cells().size() : 0;
+  };
+  const auto outline = AsSet(hints->DangerCells());
   ASSERT_FALSE(hints->ThreatCellsOf(far).empty());
+  EXPECT_FALSE(hints->ThreatShown(far));
+  EXPECT_EQ(ownReachDrawn(), 0u) << "nothing pressed: only the outline";
   h.TapCell({3, 3});
   ASSERT_TRUE(h.WaitIdle());
-  EXPECT_FALSE(hints->ThreatShown(far));
-  EXPECT_TRUE(hints->ThreatCellsOf(far).empty());
+  EXPECT_TRUE(hints->ThreatShown(far));
+  EXPECT_EQ(ownReachDrawn(), hints->ThreatCellsOf(far).size());
+  EXPECT_EQ(AsSet(hints->DangerCells()), outline) << "a press hides no danger";
   EXPECT_EQ(h.gm()->Action(), 100) << "looking costs nothing";
   h.Step(30);
   h.TapCell({3, 3});
   ASSERT_TRUE(h.WaitIdle());
+  EXPECT_FALSE(hints->ThreatShown(far));
+  EXPECT_EQ(ownReachDrawn(), 0u);
   EXPECT_FALSE(hints->ThreatCellsOf(far).empty());
   h.Step(30);
   h.TapCell({0, 1});
   ASSERT_TRUE(h.WaitIdle());
   EXPECT_EQ(h.gm()->Action(), 90) << "the neighbour is struck";
-  EXPECT_TRUE(hints->ThreatShown(near));
+  EXPECT_FALSE(hints->ThreatShown(near)) << "a blow is not a press";
   EXPECT_LT(RoleNamed("Wolf")->hp, 100);
 }
 
@@ -874,6 +889,10 @@ TurnPlayed PlayOneEnemyTurn(const MapSpec& s, bool hurry, float* scaleAtDeath = 
   int hp = h.gm()->HP();
   const int64_t start = Time::frameCount();
   EXPECT_TRUE(h.Click("EndTurnButton"));
+  // A turn that may kill asks first; this one is played.
+  if (h.engine().scenes.Find("EndTurnQuestionPanel")) {
+    EXPECT_TRUE(h.Click("EndTurnYesButton"));
+  }
   if (hurry) h.TapCell({-3, 5});
   const bool over = h.StepUntil([&] {
     for (size_t i = 0; i < enemies.size(); ++i) {

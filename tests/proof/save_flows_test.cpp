@@ -95,6 +95,9 @@ class SaveFlows : public ::testing::Test {
   void EndTurn() {
     ASSERT_TRUE(h.Click("EndTurnButton"));
     ASSERT_TRUE(h.WaitIdle());
+    // The turn's summary on the tip fades first, so a tip seen later is the save's.
+    h.Step(110);
+    ASSERT_FALSE(TipShown());
   }
 
 

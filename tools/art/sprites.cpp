@@ -438,6 +438,14 @@ Image threatMark() {
   return im;
 }
 
+// Plain white, stretched and tinted into the lines of the danger outline.
+Image markBar() {
+  Image im(4, 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) im.set(x, y, Color(0xff, 0xff, 0xff, 0xff));
+  return im;
+}
+
 Image arrowRight() {
   Image im(kCell, kCell);
   const Color paint = y3.withAlpha(215);
@@ -537,6 +545,7 @@ void addSprites(Outputs& out) {
   out.push_back({"Sprites/Refused.png", refused()});
   out.push_back({"Sprites/ReachMark.png", reachMark()});
   out.push_back({"Sprites/ThreatMark.png", threatMark()});
+  out.push_back({"Sprites/MarkBar.png", markBar()});
 }
 
 }  // namespace art
