@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "actors/board_hints.h"
+#include "actors/enemy.h"
 #include "actors/path_search.h"
 #include "game/tap_feedback.h"
 #include "actors/walk.h"
@@ -52,7 +53,9 @@ void Player::Update() {
     const bool meantAsBlow = keptOnEnemy_;
     kept_.reset();
     // A blow meant for an enemy that died meanwhile must not become a walk into its cell.
-    if (!meantAsBlow || EnemyOnCell(cell)) TapBoard(cell);
+    const GameObject* enemy = meantAsBlow ? EnemyOnCell(cell) : nullptr;
+    const Enemy* e = enemy ? enemy->GetComponent<Enemy>() : nullptr;
+    if (!meantAsBlow || (enemy && (!e || e->HP > 0))) TapBoard(cell);
   }
   PlayerActionsIfTapped();
   MoveCursor();
