@@ -64,13 +64,6 @@ void Player::Update() {
   if (attackCd > 0) Engine::Current().RequestFrame();
 }
 
-void Player::OnDestroy() {
-  if (auto* fb = TapFeedback::Find()) {
-    fb->ClearPreview();
-    fb->HideCursor();
-  }
-}
-
 void Player::PlayerActionsIfTapped() {
   if (!gameManager) return;
   const Input::FrameState& f = Engine::Current().input.frame;

@@ -36,7 +36,6 @@ class Player : public Component {
   Task IEConstanSpeedMove(std::function<void()> onComplete, std::function<void()> onUpdate);
   bool LinecastPlayerTouchArrow();
   void Hurt();
-  void OnDestroy() override;
 
   // A tap whose walk would stop short of its cell, or end on an arrow the action left cannot
   // pay, only shows the walk first: a second tap on the same cell walks it, any other tap or
