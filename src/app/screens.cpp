@@ -78,6 +78,13 @@ bool Show(Engine& engine, const std::string& what) {
     engine.Step(kStep);
     return player->PreviewCell().has_value();
   }
+  else if (what == "cursor") {
+    // The keyboard's cell cursor, shown on the player and moved one cell up.
+    for (Key k : {Key::Up, Key::Up}) {
+      engine.input.QueueKey(k);
+      engine.Step(kStep);
+    }
+  }
   else if (what == "win") gm->Winning();
   else if (what == "gameover") gm->SetHP(0);
   else return false;
