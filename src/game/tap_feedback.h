@@ -32,7 +32,6 @@ class TapFeedback : public Component {
   };
   void ShowPreview(const PreviewLook& look);
   void ClearPreview();
-  bool PreviewShown() const { return !previewMarks_.empty(); }
   void ShowCursor(Vec2 cell);
   void HideCursor();
 
