@@ -2,7 +2,7 @@
 // walk goes away by itself in a page that sleeps, and the same tap again walks it.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { launch, open, phone, settle, startServer, stats, tapAt, tapText, texts, waitText } from './support.mjs';
+import { launch, open, phone, settle, shoot, startServer, stats, tapAt, tapText, texts, waitText } from './support.mjs';
 
 let served, browser;
 before(async () => {
@@ -101,6 +101,7 @@ describe('a preview on a phone', () => {
     await settle(page, 300);
     const label = await shownCost(page);
     assert.ok(label, 'the tap after the time-out is shown again, not walked');
+    await shoot(page, 'preview');
     const [, spent, left] = label.match(costLabel).map(Number);
     assert.equal(spent, action - left);
     await tapCell(page, previewed.cell);
