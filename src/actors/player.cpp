@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "actors/board_hints.h"
+#include "actors/enemy.h"
 #include "actors/path_search.h"
 #include "game/tap_feedback.h"
 #include "actors/walk.h"
@@ -20,6 +21,7 @@
 #include "world/my_data.h"
 #include "game/my_util_ui.h"
 #include "grid/my_util_grid.h"
+#include "world/item.h"
 #include "world/role.h"
 
 namespace fc {
@@ -31,6 +33,12 @@ void Player::Awake() {
   if (GameObject* gm = Engine::Current().scenes.Find("GameManager")) gameManager = gm->GetComponent<GameManager>();
   actionSpend = MyData::Instance().actionSpend;
   OnMessage("Hurt", [this] { Hurt(); });
+  // Asked by the UI as the keys come; no player on the screen, no board to take them.
+  Engine::Current().input.boardTakesArrows = [] {
+    GameObject* o = Engine::Current().scenes.Find("Player");
+    Player* p = o ? o->GetComponent<Player>() : nullptr;
+    return p && p->BoardLive();
+  };
 }
 
 Vec2 Player::BodyPosition() const { return rb_ ? rb_->position() : transform().position().xy(); }
@@ -39,29 +47,111 @@ void Player::FlipInput() { GameManager::inputValidity = MyUtil::SwitchBaseInputV
 
 void Player::Update() {
   if (attackCd > 0) attackCd -= 1;
+  DropWhatTheBoardLost();
+  if (kept_ && attackCd == 0) {
+    const Vec2 cell = *kept_;
+    const bool meantAsBlow = keptOnEnemy_;
+    kept_.reset();
+    // A blow meant for an enemy that died meanwhile must not become a walk into its cell.
+    const GameObject* enemy = meantAsBlow ? EnemyOnCell(cell) : nullptr;
+    const Enemy* e = enemy ? enemy->GetComponent<Enemy>() : nullptr;
+    if (!meantAsBlow || (enemy && (!e || e->HP > 0))) TapBoard(cell);
+  }
   PlayerActionsIfTapped();
+  MoveCursor();
   HurryIfKeyed();
   // The cool-down counts frames: they must keep coming until it has run out.
   if (attackCd > 0) Engine::Current().RequestFrame();
 }
 
 void Player::PlayerActionsIfTapped() {
-  if (!Input::GetMouseButtonDown(0) || !gameManager) return;
+  if (!gameManager) return;
+  const Input::FrameState& f = Engine::Current().input.frame;
+  // A press a widget took goes to the widget alone; it still ends the preview.
+  if (f.down && f.downForUi) {
+    if (preview_) DismissPreview();
+    return;
+  }
+  if (!Input::GetMouseButtonDown(0)) return;
+  TapBoard(MyUtil::GetIntPosition(Camera::ScreenToWorldPoint(Input::mousePosition())).xy());
+}
+
+void Player::TapBoard(Vec2 cell) {
   const bool accepted =
       GameManager::inputValidity && gameManager->Action() >= MyData::Instance().actionSpend && attackCd == 0;
+  if (preview_) {
+    const bool same = *preview_ == cell;
+    DismissPreview();
+    // Elsewhere the tap only takes the preview away: a near miss beside it must not spend.
+    if (same && accepted) ActOn(cell, false);
+    return;
+  }
   if (accepted) {
-    PlayerActions();
+    ActOn(cell, true);
   } else if (gameManager->EnemyTurn()) {
     // The board is the enemies' now: a tap on it asks for their pace, and is spent on that.
     gameManager->HurryEnemyTurn();
+  } else if (GameManager::inputValidity && !gameManager->GameStop() && attackCd > 0) {
+    // The strike is still swinging: the tap waits for it, the latest one being the intent.
+    kept_ = cell;
+    keptOnEnemy_ = EnemyOnCell(cell) != nullptr;
   } else if (GameManager::inputValidity && !gameManager->GameStop() && attackCd == 0) {
-    const Vec2 cell = MyUtil::GetIntPosition(Camera::ScreenToWorldPoint(Input::mousePosition())).xy();
     // Out of action: an enemy tapped shows or hides its threat, any other cell says no.
     if (GameObject* enemy = EnemyOnCell(cell)) {
       if (auto* hints = BoardHints::Find()) hints->ToggleThreat(enemy);
     } else if (auto* fb = TapFeedback::Find()) {
       fb->ShowRefused(cell);
     }
+  }
+}
+
+bool Player::BoardLive() const {
+  return gameManager && GameManager::inputValidity && gameManager->MyTurn() && !gameManager->GameStop() &&
+         !GameManager::winningTheGame && gameManager->HP() > 0 && RunningTaskCount() == 0 && !ui::ModalLayerOpen();
+}
+
+void Player::DropWhatTheBoardLost() {
+  if (!preview_ && !kept_ && !cursor_) return;
+  const bool live = BoardLive();
+  if (!live) {
+    if (preview_) DismissPreview();
+    kept_.reset();
+  }
+  if (!cursor_) return;
+  if (auto* fb = TapFeedback::Find()) {
+    // A button with the focus ring takes Enter: the cursor steps aside until an arrow moves it.
+    if (live && Engine::Current().input.focusedWidgetId == 0) fb->ShowCursor(*cursor_);
+    else fb->HideCursor();
+  }
+}
+
+void Player::MoveCursor() {
+  const Input::FrameState& f = Engine::Current().input.frame;
+  if (f.keysLeft.empty() || !gameManager) return;
+  const MyData& d = MyData::Instance();
+  const int minX = -(d.mainMapCols / 2), maxX = d.mainMapCols / 2;
+  const int minY = d.mainMapYOffset - d.mainMapRows / 2, maxY = minY + d.mainMapRows - 1;
+  for (Key k : f.keysLeft) {
+    if (k == Key::Enter) {
+      // During the enemies' turn Enter hurries them (below); it is no tap.
+      if (cursor_ && BoardLive()) TapBoard(*cursor_);
+      continue;
+    }
+    Vec2 step;
+    if (k == Key::Left) step = {-1, 0};
+    else if (k == Key::Right) step = {1, 0};
+    else if (k == Key::Up) step = {0, 1};
+    else if (k == Key::Down) step = {0, -1};
+    else continue;
+    if (!BoardLive()) continue;
+    // The first arrow shows the cursor where the player stands.
+    if (!cursor_) {
+      cursor_ = MyUtil::GetIntPosition(transform().position()).xy();
+    } else {
+      cursor_->x = std::clamp(cursor_->x + step.x, static_cast<float>(minX), static_cast<float>(maxX));
+      cursor_->y = std::clamp(cursor_->y + step.y, static_cast<float>(minY), static_cast<float>(maxY));
+    }
+    if (auto* fb = TapFeedback::Find()) fb->ShowCursor(*cursor_);
   }
 }
 
@@ -76,12 +166,24 @@ void Player::HurryIfKeyed() {
 }
 
 void Player::PlayerActions() {
+  ActOn(MyUtil::GetIntPosition(Camera::ScreenToWorldPoint(Input::mousePosition())).xy(), true);
+}
+
+void Player::ActOn(Vec2 cell, bool mayPreview) {
   FlipInput();
-  const Vec3 t = MyUtil::GetIntPosition(Camera::ScreenToWorldPoint(Input::mousePosition()));
+  const Vec3 t(cell);
   movePath = Pathfinding(BodyPosition(), t.xy());
   TapFeedback* fb = TapFeedback::Find();
   if (fb) fb->ShowTap(t.xy());
   if (movePath.size() >= 2) {
+    if (mayPreview) {
+      const WalkPlan plan = PlanWalk(movePath);
+      if (NeedsPreview(movePath, plan)) {
+        FlipInput();
+        ShowPreview(cell, plan);
+        return;
+      }
+    }
     if (fb) fb->ShowPath(movePath);
     StartTask(IEConstanSpeedMove([this] { WalkCompleted(); }, nullptr));
     return;
@@ -112,6 +214,81 @@ void Player::PlayerActions() {
     else if (fb) fb->ShowRefused(t.xy());
     FlipInput();
   }
+}
+
+Player::WalkPlan Player::PlanWalk(const std::vector<Vec2>& path) const {
+  WalkPlan plan;
+  if (!gameManager) return plan;
+  // Pick-ups by cell, as the walk's trigger contacts would meet them.
+  std::vector<std::pair<Vec2, std::shared_ptr<const CreateAssetMenuItem>>> items;
+  Item finder;
+  Engine::Current().scenes.ForEachObject([&](GameObject& o) {
+    if ((o.tag == "Food" || o.tag == "Cure") && !o.destroyPending() && o.activeInHierarchy())
+      if (auto def = finder.FindItemByFileName(o.name))
+        items.emplace_back(MyUtil::GetIntPosition(o.transform.position()).xy(), def);
+  });
+  int action = gameManager->Action(), hp = gameManager->HP(), food = gameManager->Food();
+  const int least = MyData::Instance().actionSpend;
+  for (size_t i = 1; i < path.size(); ++i) {
+    // The walk looks before each step; the cell's cost is charged on arrival, after the
+    // pick-up there was touched on the way in.
+    if (action < least) break;
+    for (const auto& [cell, def] : items) {
+      if (cell != path[i]) continue;
+      const int dh = std::clamp(hp + def->hpChange, 0, 100) - hp;
+      const int df = std::clamp(food + def->foodChange, 0, 100) - food;
+      const int da = std::clamp(action + def->actionChange, 0, 100) - action;
+      hp += dh, food += df, action += da;
+      // The stat the pick-up is for is the one it changes most.
+      int amount = dh, most = std::abs(def->hpChange);
+      if (std::abs(def->foodChange) > most) amount = df, most = std::abs(def->foodChange);
+      if (std::abs(def->actionChange) > most) amount = da;
+      plan.gains.push_back({cell, amount});
+    }
+    action = std::clamp(action - actionSpend, 0, 100);
+    plan.stop = i;
+  }
+  plan.actionLeft = action;
+  return plan;
+}
+
+bool Player::NeedsPreview(const std::vector<Vec2>& path, const WalkPlan& plan) const {
+  if (plan.stop + 1 < path.size()) return true;
+  return ArrowOnCell(path.back()) && plan.actionLeft < MyData::Instance().nextMapSpend;
+}
+
+bool Player::ArrowOnCell(Vec2 cell) const {
+  bool found = false;
+  Engine::Current().scenes.ForEachObject([&](GameObject& o) {
+    if (!found && !o.destroyPending() && o.activeInHierarchy() &&
+        (o.name == "UpArrow" || o.name == "DownArrow" || o.name == "LeftArrow" || o.name == "RightArrow") &&
+        MyUtil::GetIntPosition(o.transform.position()).xy() == cell)
+      found = true;
+  });
+  return found;
+}
+
+void Player::ShowPreview(Vec2 cell, const WalkPlan& plan) {
+  preview_ = cell;
+  // The preview's time-out is the only delayed call this component makes.
+  CancelInvoke();
+  Invoke([this] { DismissPreview(); }, kPreviewSeconds);
+  TapFeedback* fb = TapFeedback::Find();
+  if (!fb) return;
+  TapFeedback::PreviewLook look;
+  for (size_t i = 1; i < movePath.size(); ++i) (i <= plan.stop ? look.covered : look.rest).push_back(movePath[i]);
+  look.stop = movePath[plan.stop];
+  const int spent = static_cast<int>(plan.stop) * actionSpend;
+  look.cost = "-" + std::to_string(spent) + " → " + std::to_string(plan.actionLeft);
+  for (const WalkPlan::Gain& g : plan.gains)
+    look.gains.push_back({g.cell, (g.amount < 0 ? "" : "+") + std::to_string(g.amount)});
+  fb->ShowPreview(look);
+}
+
+void Player::DismissPreview() {
+  preview_.reset();
+  CancelInvoke();
+  if (auto* fb = TapFeedback::Find()) fb->ClearPreview();
 }
 
 std::vector<Vec2> Player::Pathfinding(Vec2 start, Vec2 end) {

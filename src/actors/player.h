@@ -1,5 +1,7 @@
 #pragma once
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -35,6 +37,28 @@ class Player : public Component {
   bool LinecastPlayerTouchArrow();
   void Hurt();
 
+  // A tap whose walk would stop short of its cell, or end on an arrow the action left cannot
+  // pay, only shows the walk first: a second tap on the same cell walks it, any other tap or
+  // kPreviewSeconds dismiss it. Nothing is spent until then.
+  static constexpr float kPreviewSeconds = 3;
+  std::optional<Vec2> PreviewCell() const { return preview_; }
+  // A tap during the strike's cool-down waits for its end (the latest one, when several came).
+  std::optional<Vec2> KeptTap() const { return kept_; }
+  // The cell cursor of the arrow keys; none until an arrow key is pressed.
+  std::optional<Vec2> CursorCell() const { return cursor_; }
+
+  // Where a walk along a path ends, step by step as the walk charges it, and what it gives.
+  struct WalkPlan {
+    size_t stop = 0;  // index in the path of the cell the walk stops on
+    int actionLeft = 0;
+    struct Gain {
+      Vec2 cell;
+      int amount;  // of the stat the pick-up changes most, as much as it has room for
+    };
+    std::vector<Gain> gains;  // pick-ups on the part walked
+  };
+  WalkPlan PlanWalk(const std::vector<Vec2>& path) const;
+
  private:
   void PlayerActionsIfTapped();
   // Space or Enter that no widget could take, during the enemies' turn, hurries it.
@@ -43,10 +67,25 @@ class Player : public Component {
   GameObject* EnemyOnCell(Vec2 cell) const;
   Vec2 BodyPosition() const;
   void FlipInput();
+  // One tap on a board cell, from the pointer, a kept tap or the cursor's Enter.
+  void TapBoard(Vec2 cell);
+  // An accepted tap: walk, strike, look for an arrow; a costly walk may only be previewed.
+  void ActOn(Vec2 cell, bool mayPreview);
+  bool NeedsPreview(const std::vector<Vec2>& path, const WalkPlan& plan) const;
+  void ShowPreview(Vec2 cell, const WalkPlan& plan);
+  void DismissPreview();
+  // The player's turn with no panel over the board: previews, kept taps and the cursor live
+  // only while it lasts.
+  bool BoardLive() const;
+  void DropWhatTheBoardLost();
+  void MoveCursor();
+  bool ArrowOnCell(Vec2 cell) const;
 
   Rigidbody2D* rb_ = nullptr;
   BoxCollider2D* boxCollider_ = nullptr;
   Animator* animator_ = nullptr;
+  std::optional<Vec2> preview_, kept_, cursor_;
+  bool keptOnEnemy_ = false;  // the kept tap was meant as a blow
 };
 
 }  // namespace fc

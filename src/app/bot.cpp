@@ -316,6 +316,8 @@ class Bot {
     const Vec2 before = v.me;
     const int actBefore = v.gm->Action();
     Tap(cell);
+    // A costly walk is shown first: a player who meant it taps the same cell again.
+    if (const View now = Look(false); now.player && now.player->PreviewCell() == cell) Tap(cell);
     // Wait for the walk or the strike to finish.
     for (int i = 0; i < kFramesPerTurnCap; ++i) {
       View now = Look(false);

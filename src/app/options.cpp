@@ -108,7 +108,7 @@ const char* HelpText() {
          "            [--width W] [--height H] [--world X,Y] [--tutorial-step N]\n"
          "            [--data-dir DIR --continue]  (the game of DIR's save)\n"
          "            [--show menu|settings|leave|leave-unsaved|load-unsaved|map|map-tour|nextmap|\n"
-         "                   nextmap-short|tip|win|gameover|danger|lethal|summary|\n"
+         "                   nextmap-short|tip|win|gameover|danger|lethal|summary|preview|cursor|\n"
          "                   tutorial-question|overwrite-question]\n"
          "                                   render one frame headless to a PNG\n"
          "  farcorner --help | --version\n";

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "actors/player.h"
 #include "app/options.h"
 #include "game/current_map.h"
 #include "game/game_manager.h"
@@ -138,6 +139,34 @@ bool Show(Engine& engine, const std::string& what) {
     // The tip over the menu, as resetting the tutorial shows it (the key itself is kept).
     gm->OpenFloatingMenuPanel();
     gm->OpenTipText("重置新手教程成功");
+  }
+  else if (what == "preview") {
+    // A tap well past what 30 action points walk, so the walk is shown before it is made.
+    GameObject* po = engine.scenes.Find("Player");
+    Player* player = po ? po->GetComponent<Player>() : nullptr;
+    if (!player) return false;
+    const MyData& d = MyData::Instance();
+    const Vec2 at = po->transform.position().xy();
+    Vec2 best = at;
+    size_t longest = 0;
+    for (int x = -(d.mainMapCols / 2); x <= d.mainMapCols / 2; ++x)
+      for (int y = d.mainMapYOffset - d.mainMapRows / 2; y < d.mainMapYOffset - d.mainMapRows / 2 + d.mainMapRows; ++y) {
+        const Vec2 cell{static_cast<float>(x), static_cast<float>(y)};
+        const size_t n = player->Pathfinding(at, cell).size();
+        if (n > longest && n <= 8) best = cell, longest = n;
+      }
+    gm->SetAction(30);
+    engine.input.QueueTapAtWorld(best);
+    engine.Step(kStep);
+    engine.Step(kStep);
+    return player->PreviewCell().has_value();
+  }
+  else if (what == "cursor") {
+    // The keyboard's cell cursor, shown on the player and moved one cell up.
+    for (Key k : {Key::Up, Key::Up}) {
+      engine.input.QueueKey(k);
+      engine.Step(kStep);
+    }
   }
   else if (what == "win") gm->Winning();
   else if (what == "gameover") gm->SetHP(0);

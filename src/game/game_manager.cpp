@@ -420,7 +420,11 @@ void GameManager::ShowEnd(Text* summary) {
   if (summary) summary->text = SummaryLine();
   // The path and tap marks would show through the panel's dim layer; the game is over, so
   // they go for good (the reach and threat marks see the end themselves).
-  if (TapFeedback* marks = TapFeedback::Find()) marks->gameObject()->SetActive(false);
+  if (TapFeedback* marks = TapFeedback::Find()) {
+    marks->ClearPreview();
+    marks->HideCursor();
+    marks->gameObject()->SetActive(false);
+  }
 }
 
 void GameManager::MarkUnsavedPlay() { SaveData::Instance().unsavedPlay = true; }

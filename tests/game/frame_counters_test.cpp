@@ -128,6 +128,17 @@ TEST(FrameCounters, EachAsksForFramesWhileItRunsAndNoneOnceSettled) {
          auto* p = test::ComponentOf<Player>(h.player());
          return p && p->attackCd > 0;
        }},
+      // A tap in the cool-down waits for its last frame, and then strikes.
+      {"a tap kept through the cool-down", 90,
+       [](test::GameHarness& h) {
+         h.TapCell({1, 0});
+         h.TapCell({1, 0});
+         h.Step();  // the second press comes after the first release
+       },
+       [](test::GameHarness& h) {
+         auto* p = test::ComponentOf<Player>(h.player());
+         return p && p->KeptTap().has_value();
+       }},
       // A cool-down of one frame, so the flash alone must ask.
       {"the struck enemy's hurt flash", 1, [](test::GameHarness& h) { h.TapCell({1, 0}); },
        [](test::GameHarness& h) {

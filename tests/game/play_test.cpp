@@ -156,6 +156,9 @@ TEST_F(Play, WalkStopsOnTheCellAfterWhichActionRunsShort) {
   s.action = 25;
   Start(s);
   h.TapCell({-3, -2});  // five steps: left three, then down two
+  h.Step(5);
+  EXPECT_EQ(h.gm()->Action(), 25) << "a walk that stops short is only shown at first";
+  h.TapCell({-3, -2});
   ASSERT_TRUE(h.WaitIdle());
   EXPECT_EQ(h.PlayerPos(), Vec3(-2, 0, 0));
   EXPECT_EQ(h.gm()->Action(), 5);
@@ -186,6 +189,7 @@ struct CooldownCase {
 
 class AttackCooldown : public Play, public ::testing::WithParamInterface<CooldownCase> {};
 
+// A tap in the cool-down is not struck in its own frame: it waits for frame F + 20.
 TEST_P(AttackCooldown, OneAttackThenTapsWaitTwentyFrames) {
   MapSpec s;
   s.enemies = {{"Zombie", {0, 1}}};
@@ -195,8 +199,11 @@ TEST_P(AttackCooldown, OneAttackThenTapsWaitTwentyFrames) {
   EXPECT_EQ(h.gm()->Action(), 90);
   EXPECT_EQ(RoleNamed("Zombie")->hp, 66);
   PressInFrame({0, 1}, f + GetParam().offset);
-  h.Step();
   EXPECT_EQ(RoleNamed("Zombie")->hp, GetParam().accepted ? 32 : 66);
+  while (Time::frameCount() < f + 19) h.Step();
+  EXPECT_EQ(RoleNamed("Zombie")->hp, GetParam().accepted ? 32 : 66) << "not before frame F + 20";
+  h.Step();
+  EXPECT_EQ(RoleNamed("Zombie")->hp, 32) << "kept or taken at once, the tap strikes by frame F + 20";
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, AttackCooldown,

@@ -134,6 +134,7 @@ void Input::QueueTapAtCanvas(Vec2 canvas) { QueueTap(layout.CanvasToScreen(canva
 void Input::BeginFrame() {
   frame.down = frame.up = frame.downForUi = false;
   frame.keys.swap(keyQueue_);
+  frame.keysLeft.clear();
   keyQueue_.clear();
   // One press and one release at most per frame, so a queued tap is seen as a tap.
   bool sawDown = false, sawUp = false;

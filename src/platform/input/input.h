@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -66,7 +67,7 @@ class Camera {
 };
 
 // Keys a desktop player may use; everything they do can be done by touch too.
-enum class Key { None, Escape, Enter, Space, Left, Right, Up, Down };
+enum class Key { None, Escape, Enter, Space, Left, Right, Up, Down, Tab };
 
 struct PointerEvent {
   enum class Type { Down, Up, Move };
@@ -101,7 +102,11 @@ class Input {
     bool downForUi = false;  // the press went to a widget
     Vec2 position;
     std::vector<Key> keys;  // pressed this frame, in order
+    std::vector<Key> keysLeft;  // of those, the ones no widget took (the UI fills it)
   } frame;
+  // Asked when an arrow key comes: true while the game's board takes the arrows (its cell
+  // cursor), so they leave the button focus alone. Unset, arrows always move the focus.
+  std::function<bool()> boardTakesArrows;
   uint64_t focusedWidgetId = 0;  // the widget the arrow keys moved to, with a ring drawn round it
   GameObject* pressedWidget = nullptr;  // weakly held by id below
   uint64_t pressedWidgetId = 0;

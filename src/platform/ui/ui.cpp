@@ -136,8 +136,9 @@ GameObject* HitTest(Vec2 p) {
   return nullptr;
 }
 
-std::vector<GameObject*> TopLayerWidgets() {
-  auto order = DrawOrder();
+namespace {
+// Index in `order` just past the last active full-canvas modal backdrop (0: none).
+size_t TopLayerStart(const std::vector<GameObject*>& order) {
   const Vec2 canvas = Engine::Current().input.layout.CanvasSize();
   size_t from = 0;
   for (size_t i = 0; i < order.size(); ++i) {
@@ -147,6 +148,15 @@ std::vector<GameObject*> TopLayerWidgets() {
     const Vec2 size = RectOf(*o).size;
     if (img && img->raycastTarget && size.x >= canvas.x - 1 && size.y >= canvas.y - 1) from = i + 1;
   }
+  return from;
+}
+}  // namespace
+
+bool ModalLayerOpen() { return TopLayerStart(DrawOrder()) > 0; }
+
+std::vector<GameObject*> TopLayerWidgets() {
+  auto order = DrawOrder();
+  const size_t from = TopLayerStart(order);
   std::vector<GameObject*> out;
   for (size_t i = from; i < order.size(); ++i) {
     GameObject* o = order[i];
@@ -186,6 +196,14 @@ GameObject* Next(const std::vector<GameObject*>& layer, GameObject* from, Vec2 d
   }
   return best ? best : from;
 }
+
+// The widget after `from` in drawing order, round to the first.
+GameObject* NextInOrder(const std::vector<GameObject*>& layer, GameObject* from) {
+  if (layer.empty()) return nullptr;
+  auto it = std::find(layer.begin(), layer.end(), from);
+  if (it == layer.end() || ++it == layer.end()) return layer.front();
+  return *it;
+}
 }  // namespace
 
 void ProcessKeys() {
@@ -195,14 +213,27 @@ void ProcessKeys() {
     const auto layer = TopLayerWidgets();
     GameObject* focused = in.focusedWidgetId ? Engine::Current().Resolve(in.focusedWidgetId) : nullptr;
     if (std::find(layer.begin(), layer.end(), focused) == layer.end()) focused = nullptr;
+    const bool arrow = k == Key::Left || k == Key::Right || k == Key::Up || k == Key::Down;
+    if (arrow && in.boardTakesArrows && in.boardTakesArrows()) {
+      // The board's cursor moves instead; a ring left on a button would take Enter from it.
+      in.frame.keysLeft.push_back(k);
+      focused = nullptr;
+      in.focusedWidgetId = 0;
+      continue;
+    }
     switch (k) {
-      case Key::Enter:
-        Activate(focused ? focused : WithHotkey(layer, Key::Enter));
+      case Key::Enter: {
+        GameObject* target = focused ? focused : WithHotkey(layer, Key::Enter);
+        if (target) Activate(target);
+        else in.frame.keysLeft.push_back(k);
         break;
+      }
       case Key::Escape:
       case Key::Space:
-        Activate(WithHotkey(layer, k));
+        if (GameObject* target = WithHotkey(layer, k)) Activate(target);
+        else in.frame.keysLeft.push_back(k);
         break;
+      case Key::Tab: focused = NextInOrder(layer, focused); break;
       case Key::Left: focused = Next(layer, focused, {-1, 0}); break;
       case Key::Right: focused = Next(layer, focused, {1, 0}); break;
       case Key::Up: focused = Next(layer, focused, {0, 1}); break;

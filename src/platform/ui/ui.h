@@ -124,10 +124,13 @@ GameObject* HitTest(Vec2 canvasPoint);
 // Routes this frame's pointer to the widgets (press, drag, release-click), after its keys.
 void ProcessPointer();
 // This frame's keys: hotkeys of the top layer's buttons, Enter on the focused widget, arrows
-// moving the focus between the top layer's widgets.
+// moving the focus between the top layer's widgets, Tab to the next one in drawing order.
+// Keys that none of them took are left in the frame's keysLeft, for the game.
 void ProcessKeys();
 // The widgets a player can use now: interactable, on the topmost full-screen layer.
 std::vector<GameObject*> TopLayerWidgets();
+// A full-screen modal layer (a panel's backdrop) is showing.
+bool ModalLayerOpen();
 // Every object of the loaded scenes that is under a Canvas, in drawing order.
 std::vector<GameObject*> DrawOrder();
 }  // namespace ui

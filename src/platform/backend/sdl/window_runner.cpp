@@ -168,6 +168,7 @@ struct Run {
               case SDLK_RIGHT: engine.input.QueueKey(Key::Right); break;
               case SDLK_UP: engine.input.QueueKey(Key::Up); break;
               case SDLK_DOWN: engine.input.QueueKey(Key::Down); break;
+              case SDLK_TAB: engine.input.QueueKey(Key::Tab); break;
               default: break;
             }
           }

@@ -139,6 +139,7 @@ EM_BOOL OnKey(int, const EmscriptenKeyboardEvent* e, void*) {
             : k == "ArrowRight" ? Key::Right
             : k == "ArrowUp" ? Key::Up
             : k == "ArrowDown" ? Key::Down
+            : k == "Tab" ? Key::Tab
                                : Key::None;
   if (key == Key::None) return EM_FALSE;  // the page's own keys go on to the page
   g_page.engine->input.QueueKey(key);
