@@ -144,7 +144,17 @@ void BoardHints::ToggleThreat(GameObject* enemy) {
   Refresh();
 }
 
-bool BoardHints::ThreatShown(const GameObject* enemy) const { return enemy && pressed_ == enemy->id(); }
+bool BoardHints::ThreatShown(const GameObject* enemy) const {
+  return enemy && (pressed_ == enemy->id() || focused_ == enemy->id());
+}
+
+void BoardHints::Focus(const GameObject* enemy) {
+  const uint64_t id = enemy ? enemy->id() : 0;
+  if (id == focused_) return;
+  focused_ = id;
+  enemiesKey_.clear();
+  Refresh();
+}
 
 std::string BoardHints::BadgeText(int strikers, int damage) {
   return std::to_string(strikers) + " · -" + std::to_string(damage);
@@ -160,7 +170,7 @@ std::string BoardHints::EnemiesKey(const std::vector<EnemyView>& enemies, bool m
   std::string k = myTurn ? "m" : "-";
   for (const EnemyView& e : enemies)
     k += ';' + std::to_string(e.id) + '@' + std::to_string(static_cast<int>(e.cell.x)) + ',' +
-         std::to_string(static_cast<int>(e.cell.y)) + '/' + std::to_string(e.action) + (pressed_ == e.id ? "p" : "");
+         std::to_string(static_cast<int>(e.cell.y)) + '/' + std::to_string(e.action) + (pressed_ == e.id ? "p" : "") + (focused_ == e.id ? "f" : "");
   return k;
 }
 
@@ -309,8 +319,8 @@ void BoardHints::Refresh() {
         const EnemyStepProbe probe(own);
         auto cells = ThreatCells(e.cell, e.action,
                                  [&probe, playerCollider](Vec3 a, Vec3 b) { return probe.CheckCanMove(playerCollider, a, b); });
-        // Only a pressed enemy shows its own reach; all of them make the outline.
-        if (pressed_ == e.id) {
+        // Only a pressed or focused enemy shows its own reach; all of them make the outline.
+        if (pressed_ == e.id || focused_ == e.id) {
           Tilemap* layer = Layer("ThreatMarks" + e.name, ThreatTint(e.name));
           for (Vec2 c : cells) layer->SetTile(Cell3(c), &ThreatTile());
         }

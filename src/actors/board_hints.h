@@ -40,6 +40,8 @@ class BoardHints : public Component {
   void ToggleThreat(GameObject* enemy);
   // Whether the enemy is pressed, its own reach drawn.
   bool ThreatShown(const GameObject* enemy) const;
+  // The board cursor rests on `enemy` (nullptr: on none); its own reach shows while it does.
+  void Focus(const GameObject* enemy);
 
   // ---- what is marked now (for tests) ----
   // Every cell a walk could end on; drawn only while some cell the player could walk to lies
@@ -96,6 +98,7 @@ class BoardHints : public Component {
   void DrawOutline();
   void PlaceBadge(bool show, Vec2 playerCell);
 
+  uint64_t focused_ = 0;
   std::string playerKey_, enemiesKey_;
   bool wasQuiet_ = false;
   bool ended_ = false;

@@ -59,6 +59,10 @@ void Player::Update() {
   }
   PlayerActionsIfTapped();
   MoveCursor();
+  // An enemy under the cursor shows its own reach, as a pressed one does; enemies move, so the
+  // cell decides, not the enemy last seen there.
+  if (cursor_)
+    if (auto* hints = BoardHints::Find()) hints->Focus(BoardLive() ? EnemyOnCell(*cursor_) : nullptr);
   HurryIfKeyed();
   // The cool-down counts frames: they must keep coming until it has run out.
   if (attackCd > 0) Engine::Current().RequestFrame();

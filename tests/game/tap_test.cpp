@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "actors/board_hints.h"
 #include "actors/player.h"
 #include "game/game_manager.h"
 #include "platform/engine.h"
@@ -343,6 +344,34 @@ TEST_F(Tap, ArrowKeysMoveTheCellCursorAndEnterTapsItUnlessAButtonHasTheFocus) {
               !GameManager::inputValidity)
       << focused << " was pressed";
   EXPECT_EQ(h.PlayerPos(), Vec3(0, 3, 0));
+}
+
+// The cursor is the keyboard's finger on the board: resting on an enemy shows that enemy's own
+// reach, as pressing it does, and moving off takes it away.
+TEST_F(Tap, TheCursorOnAnEnemyShowsItsOwnReachUntilItMovesOff) {
+  Board b;
+  b.enemies = {{"Zombie", {2, 0}}};
+  Start(b);
+  GameObject* zombie = nullptr;
+  h.engine().scenes.ForEachObject([&](GameObject& o) {
+    if (o.tag == "Enemy" && !o.destroyPending()) zombie = &o;
+  });
+  ASSERT_NE(zombie, nullptr);
+  BoardHints* hints = BoardHints::Find();
+  ASSERT_NE(hints, nullptr);
+  Key(fc::Key::Right);
+  Key(fc::Key::Right);
+  EXPECT_FALSE(hints->ThreatShown(zombie)) << "one cell short of it";
+  Key(fc::Key::Right);
+  ASSERT_EQ(player()->CursorCell(), Vec2(2, 0));
+  EXPECT_TRUE(hints->ThreatShown(zombie));
+  Key(fc::Key::Up);
+  EXPECT_FALSE(hints->ThreatShown(zombie)) << "moved off";
+  Key(fc::Key::Down);
+  EXPECT_TRUE(hints->ThreatShown(zombie));
+  h.gm()->OpenFloatingMenuPanel();
+  h.Step(2);
+  EXPECT_FALSE(hints->ThreatShown(zombie)) << "a panel took the board and its cursor away";
 }
 
 TEST_F(Tap, InAPanelTheArrowsMoveTheFocusAndNotTheCursor) {
