@@ -1,10 +1,12 @@
 #pragma once
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/core/math.h"
 #include "platform/scene/component.h"
 #include "platform/scene/object_ref.h"
 #include "platform/task/task.h"
@@ -124,6 +126,8 @@ class GameManager : public Component {
   // Shows or hides the panel; while it is open play halts and the board's input is off.
   void SetPausePanel(PausePanel panel, bool open);
   void EveryEnemyTurn();
+  // Floats what a pick-up at `cell` gave each stat, from the stats before it (HP, food, action).
+  void FloatGains(Vec2 cell, const std::array<int, 3>& offered, const int (&was)[3]);
   // Back to the normal pace; the scale is left alone unless a hurry had set it.
   void EndHurry();
   void InitMapOnMenu();

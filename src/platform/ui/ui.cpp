@@ -5,14 +5,18 @@
 #include "platform/engine.h"
 #include "platform/input/input.h"
 #include "platform/scene/game_object.h"
+#include "platform/scene/motion.h"
 #include "platform/scene/time.h"
 
 namespace fc {
 
 bool Button::Click() {
   if (!interactable || !gameObject()->activeInHierarchy()) return false;
-  clickFrames = 6;
-  Engine::Current().NoteFlash(this);
+  // The press flash is decoration: with less motion the button is at once as it was.
+  if (!motion::Reduced()) {
+    clickFrames = 6;
+    Engine::Current().NoteFlash(this);
+  }
   if (onClick) {
     auto fn = onClick;  // the handler may replace itself
     fn();

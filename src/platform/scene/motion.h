@@ -1,0 +1,17 @@
+#pragma once
+
+namespace fc::motion {
+
+// Whether decoration should jump to its end state: floating numbers, fades, flashes, press
+// shading. Two voices ask for it, the game's own setting and the system's (the page's
+// prefers-reduced-motion); either is enough. Never read this for a wait the rules depend on:
+// walks, removals and the enemies' waits keep their time whatever it says.
+bool Reduced();
+// The game's setting (the player's choice in 设置).
+void SetChosen(bool on);
+bool Chosen();
+// What the system or the page prefers; the browser backend sets it at start and on change.
+void SetSystem(bool on);
+bool System();
+
+}  // namespace fc::motion
