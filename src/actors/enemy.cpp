@@ -98,14 +98,15 @@ void Enemy::ShowHp() {
   GameObject* fill = hpFill_.Get();
   auto* fr = fill ? fill->GetComponent<SpriteRenderer>() : nullptr;
   if (!fr) return;
-  int full = MyData::Instance().enemyMaxHP;
+  // The record's HP, which the rules hold; `HP` is left as the rules last read it.
+  int hp = HP, full = MyData::Instance().enemyMaxHP;
   if (auto record = CurrentMapRecord())
     for (const auto& r : record->roles)
       if (r && r->go.Get() == gameObject()) {
-        HP = r->hp;
+        hp = r->hp;
         if (r->RoleData && r->RoleData->maxHp > 0) full = r->RoleData->maxHp;
       }
-  const float share = full > 0 ? std::clamp(static_cast<float>(HP) / static_cast<float>(full), 0.0f, 1.0f) : 0.0f;
+  const float share = full > 0 ? std::clamp(static_cast<float>(hp) / static_cast<float>(full), 0.0f, 1.0f) : 0.0f;
   fr->size.x = kBarWidth * share;
   fr->visible = share > 0;
   // Filled from the left, so what is gone reads as the dark part on the right.

@@ -26,6 +26,10 @@ void BuildTutorialScene(Scene& s) {
   GameObject* tipPanel = widgets::MakePanel(s, root, "TipPanel", {0, -400}, {900, 300}, false, "UI/TipPanel");
   Text* tipText = widgets::MakeLabel(s, &tipPanel->transform, "TipText", "", {0, 0}, {820, 240}, 50,
                                      widgets::kDarkInk);
+  // Under the panel, so it moves with every tip and never covers the spot the tip speaks of.
+  Text* hint = widgets::MakeLabel(s, &tipPanel->transform, "TapHint", "点击屏幕继续", {0, -195}, {700, 70}, 40);
+  hint->outline = true;
+  hint->gameObject()->AddComponent<PulseHint>();
 
   GameObject* next = widgets::MakeNode(s, root, "NextTipButton", {0, 0}, {1080, 2160});
   auto* nextButton = next->AddComponent<Button>();
@@ -33,11 +37,19 @@ void BuildTutorialScene(Scene& s) {
   nextButton->hotkey = Key::Enter;
   next->AddComponent<Anchor>()->stretch = true;  // anywhere on the screen, however tall
   next->GetComponent<Anchor>()->Apply();
+  // Quick taps are each a step: only a double tap's second half is dropped.
+  nextButton->oneIntentSeconds = 0.12;
+
+  // Above the full-screen press, in the top corner, clear of the tips' spots.
+  Button* skip = widgets::MakeButton(s, root, "SkipTutorialButton", "跳过教程", {330, 960}, {360, 150},
+                                     [tutorial] { tutorial->SkipTutorial(); }, "", 46);
+  widgets::Keep(skip->gameObject(), {1, 1});
 
   tutorial->Background = background;
   tutorial->Focus = focus;
   tutorial->TipPanel = tipPanel;
   tutorial->TipText = tipText;
+  tutorial->TapHint = hint->gameObject();
 }
 
 }  // namespace fc

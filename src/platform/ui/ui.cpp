@@ -222,7 +222,7 @@ void ProcessPointer() {
   GameObject* pressed = in.pressedWidgetId ? Engine::Current().Resolve(in.pressedWidgetId) : nullptr;
   const double now = Time::unscaledTime();
   if (f.down) {
-    if (now - in.lastUiClickTime < Input::kOneIntentSeconds) {
+    if (now - in.lastUiClickTime < in.lastUiClickIntent) {
       // The panel the first click closed may be gone already: the map must not get this.
       f.downForUi = true;
       in.pressedWidgetId = 0;
@@ -253,9 +253,17 @@ void ProcessPointer() {
     // Buttons act on release, over the widget they were pressed on.
     if (!HitRectOf(*pressed).Contains(canvas)) return;
     bool clicked = false;
-    if (auto* b = dynamic_cast<Button*>(s)) clicked = b->Click();
-    else if (auto* t = dynamic_cast<Toggle*>(s)) clicked = t->Click();
-    if (clicked) in.lastUiClickTime = now;
+    double intent = Input::kOneIntentSeconds;
+    if (auto* b = dynamic_cast<Button*>(s)) {
+      intent = b->oneIntentSeconds;
+      clicked = b->Click();
+    } else if (auto* t = dynamic_cast<Toggle*>(s)) {
+      clicked = t->Click();
+    }
+    if (clicked) {
+      in.lastUiClickTime = now;
+      in.lastUiClickIntent = intent;
+    }
   }
 }
 
