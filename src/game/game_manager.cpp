@@ -362,6 +362,8 @@ void GameManager::ToggleSFX() {
   if (AudioManager* a = AudioManager::Alive()) a->ToggleSFX();
 }
 
+void GameManager::ToggleReduceMotion() { motion::SetChosen(!motion::Chosen()); }
+
 void GameManager::MusicVolume() {
   AudioManager* a = AudioManager::Alive();
   if (a && a->musicSource && _musicSlider) a->musicSource->setVolume(_musicSlider->value());

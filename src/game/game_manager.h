@@ -108,6 +108,8 @@ class GameManager : public Component {
   void SettingBackToFloatingMenu();
   void ToggleMusic();
   void ToggleSFX();
+  // Less motion: decoration jumps to its end; kept across runs.
+  void ToggleReduceMotion();
   void MusicVolume();
   void SFXVolume();
   void FloatingMenuSaveGame();

@@ -1,11 +1,11 @@
 #include "platform/scene/motion.h"
 
 #include "platform/engine.h"
+#include "platform/storage/storage.h"
 
 namespace fc::motion {
 
 namespace {
-bool chosen = false;
 bool system = false;
 
 void Changed(bool was) {
@@ -14,13 +14,15 @@ void Changed(bool was) {
 }
 }  // namespace
 
-bool Reduced() { return chosen || system; }
-bool Chosen() { return chosen; }
+bool Chosen() { return Engine::HasCurrent() && Engine::Current().prefs.Has(kPreferenceKey); }
+bool Reduced() { return system || Chosen(); }
 bool System() { return system; }
 
 void SetChosen(bool on) {
+  if (!Engine::HasCurrent() || on == Chosen()) return;
   const bool was = Reduced();
-  chosen = on;
+  if (on) Engine::Current().prefs.Set(kPreferenceKey, "on");
+  else Engine::Current().prefs.Delete(kPreferenceKey);
   Changed(was);
 }
 

@@ -14,6 +14,7 @@
 #include "platform/backend/web/web_backend.h"
 #include "platform/engine.h"
 #include "platform/scene/game_object.h"
+#include "platform/scene/motion.h"
 #include "platform/scene/sprite_renderer.h"
 #include "platform/storage/lasting.h"
 #include "platform/ui/ui.h"
@@ -224,6 +225,12 @@ EMSCRIPTEN_KEEPALIVE void fc_web_frame() {
 EMSCRIPTEN_KEEPALIVE void fc_web_resized() {
   if (!g_page.engine) return;
   fc::web::UpdateLayout();
+  if (g_page.ready) fc_web_wake();
+}
+
+// The page's prefers-reduced-motion, at the start and whenever the system changes it.
+EMSCRIPTEN_KEEPALIVE void fc_web_reduced_motion(int reduce) {
+  fc::motion::SetSystem(reduce != 0);
   if (g_page.ready) fc_web_wake();
 }
 
