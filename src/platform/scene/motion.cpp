@@ -27,6 +27,7 @@ void SetChosen(bool on) {
 }
 
 void SetSystem(bool on) {
+  if (on == system) return;  // and the preference store is not read for nothing
   const bool was = Reduced();
   system = on;
   Changed(was);
