@@ -57,7 +57,8 @@ void Enemy::Update() {
 namespace {
 // The badges sit above the board's marks and under the floating numbers.
 constexpr int kBadgeOrder = 8;
-constexpr float kBarY = -0.43f, kBarHeight = 0.09f, kBarRim = 0.025f;
+// One row under the sprite, clear of the numbers that float over it: the bar, then the blow.
+constexpr float kBarX = -0.17f, kBarY = -0.42f, kBarHeight = 0.1f, kBarRim = 0.025f;
 // The kill effect plays within the wait before removal, never past it.
 constexpr float kDyingSeconds = 0.28f;
 
@@ -69,14 +70,14 @@ GameObject* Badge(GameObject* owner, const char* name, Vec3 at) {
 }  // namespace
 
 void Enemy::MakeBadges() {
-  GameObject* back = Badge(gameObject(), "HpBarBack", Vec3(0, kBarY, 0));
+  GameObject* back = Badge(gameObject(), "HpBarBack", Vec3(kBarX, kBarY, 0));
   auto* br = back->AddComponent<SpriteRenderer>();
   br->solid = true;
   br->color = Color{0.08f, 0.06f, 0.08f, 0.9f};
   br->size = {kBarWidth + 2 * kBarRim, kBarHeight + 2 * kBarRim};
   br->sortingOrder = kBadgeOrder;
   hpBack_ = ObjectRef(back);
-  GameObject* fill = Badge(gameObject(), "HpBar", Vec3(0, kBarY, 0));
+  GameObject* fill = Badge(gameObject(), "HpBar", Vec3(kBarX, kBarY, 0));
   auto* fr = fill->AddComponent<SpriteRenderer>();
   fr->solid = true;
   fr->color = hpColor;
@@ -84,12 +85,12 @@ void Enemy::MakeBadges() {
   fr->sortingOrder = kBadgeOrder;
   hpFill_ = ObjectRef(fill);
   // The blow: what one strike of this enemy takes from the player.
-  GameObject* blow = Badge(gameObject(), "BlowMark", Vec3(0.27f, 0.38f, 0));
+  GameObject* blow = Badge(gameObject(), "BlowMark", Vec3(kBarX + kBarWidth / 2 + 0.22f, kBarY, 0));
   auto* label = blow->AddComponent<WorldText>();
   label->text = "攻" + std::to_string(MyData::Instance().enemyAttack);
   label->color = Color{1.0f, 0.86f, 0.5f, 1};
   label->fontSize = 30;
-  label->size = {0.6f, 0.3f};
+  label->size = {0.62f, 0.26f};
   label->sortingOrder = kBadgeOrder;
   blowMark_ = ObjectRef(blow);
 }
@@ -110,7 +111,7 @@ void Enemy::ShowHp() {
   fr->size.x = kBarWidth * share;
   fr->visible = share > 0;
   // Filled from the left, so what is gone reads as the dark part on the right.
-  fill->transform.localPosition = Vec3(-kBarWidth / 2 + fr->size.x / 2, kBarY, 0);
+  fill->transform.localPosition = Vec3(kBarX - kBarWidth / 2 + fr->size.x / 2, kBarY, 0);
 }
 
 float Enemy::ShownHpShare() const {

@@ -58,7 +58,7 @@ class Enemy : public Component {
   // The blow mark's text ("攻10").
   std::string ShownBlow() const;
   bool Dying() const { return dyingLeft_ > 0 || removalScheduled_; }
-  static constexpr float kBarWidth = 0.8f;  // cells
+  static constexpr float kBarWidth = 0.54f;  // cells
 
  private:
   void MakeBadges();

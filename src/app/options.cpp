@@ -106,7 +106,7 @@ const char* HelpText() {
          "  farcorner --screenshot FILE [--scene NAME] [--seed N] [--frames F]\n"
          "            [--width W] [--height H] [--world X,Y] [--tutorial-step N]\n"
          "            [--show menu|settings|leave|map|nextmap|nextmap-short|tip|win|gameover|\n"
-         "                   tutorial-question|overwrite-question]\n"
+         "                   tutorial-question|overwrite-question|blows]\n"
          "                                   render one frame headless to a PNG\n"
          "  farcorner --help | --version\n";
 }

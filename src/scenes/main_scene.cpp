@@ -110,7 +110,7 @@ GameObject* BuildFloatingMenu(Scene& s, Transform* canvas, GameManager* gm) {
   MakeToggle(s, st, "SfxToggle", {300, -70}, {150, 100}, !(sfx && sfx->mute()), [gm](bool) { gm->ToggleSFX(); });
   gm->_sfxSlider = MakeSlider(s, st, "SfxSlider", {0, -230}, {660, 70}, sfx ? sfx->volume() : 1.0f,
                                [gm](float) { gm->SFXVolume(); });
-  MakeLabel(s, st, "MotionLabel", "减少动画", {-170, -390}, {300, 80}, 50, kInk, Text::Align::Left);
+  MakeLabel(s, st, "MotionLabel", "减少动画", {-120, -390}, {300, 80}, 50, kInk, Text::Align::Left);
   MakeToggle(s, st, "MotionToggle", {300, -390}, {150, 100}, motion::Chosen(),
              [gm](bool) { gm->ToggleReduceMotion(); });
   MakeButton(s, st, "SettingBackButton", "返回", {0, -560}, {360, 150}, [gm] { gm->SettingBackToFloatingMenu(); },
