@@ -37,6 +37,7 @@
 //                             sprite's picture), or null when there is none
 //     .cellToCss(x, y)        {x, y}: the centre of world cell x, y
 //     .frames()               frames drawn so far (0 a second while nothing moves)
+//     .reducedMotion()        whether the game now cuts decoration to its end state
 //     .audio()                {state: the AudioContext's state or 'none', music: true while
 //                             the music's decoded clip plays}
 //
@@ -516,6 +517,7 @@ var LibraryFarCorner = {
     Module['fcTest'] = {
       texts: function() { return FCW.texts.slice(); },
       frames: function() { return FCW.frames; },
+      reducedMotion: function() { return !!Module['_fc_web_motion_reduced'](); },
       audio: function() {
         return {state: FCW.audio ? FCW.audio.state : 'none', music: !!(FCW.music && FCW.music.node)};
       },

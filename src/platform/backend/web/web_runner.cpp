@@ -234,6 +234,8 @@ EMSCRIPTEN_KEEPALIVE void fc_web_reduced_motion(int reduce) {
   if (g_page.ready) fc_web_wake();
 }
 
+EMSCRIPTEN_KEEPALIVE int fc_web_motion_reduced() { return fc::motion::Reduced() ? 1 : 0; }
+
 // IndexedDB completed the write of the save folder as it stood at change n: a frame tells
 // whoever waits for it.
 EMSCRIPTEN_KEEPALIVE void fc_web_saves_kept(double change) {
