@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <set>
 
@@ -209,8 +210,13 @@ void GameManager::EndTurn() {
   const MyData& d = MyData::Instance();
   // In 64 bits: a designer's spend or recovery must not overflow on its way to the clamp.
   auto within = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); };
+  const int hpBefore = hp;
   SetFood(within(int64_t{food} - d.foodSpend));
   SetAction(within(int64_t{action} + d.actionRecovery));
+  // Hunger that bit: what it took floats over the player.
+  if (GameObject* p = playerRef.Get(); p && hp != hpBefore)
+    FloatingText::Show({std::round(p->transform.position().x), std::round(p->transform.position().y)},
+                       FloatingText::Signed(hp - hpBefore), FloatingText::kHurt);
   myTurn = false;
   enemyTurn = true;
   enemyTurnFrame = Time::frameCount();

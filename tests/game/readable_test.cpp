@@ -179,6 +179,8 @@ TEST_F(Readable, NumbersFloatOverWhoeverABlowOrAPickUpChanged) {
       {"the enemy struck", {{"Zombie", {1, 0}, 100}}, {}, 100, 100, {1, 0}, false, {1, 0}, {"-34"}},
       {"the player struck", {{"Zombie", {1, 0}, 100}}, {}, 100, 100, {0, 0}, true, {0, 0}, {"-10"}},
       {"the player struck at 4 HP loses 4", {{"Zombie", {1, 0}, 100}}, {}, 4, 100, {0, 0}, true, {0, 0}, {"-4"}},
+      // A hungry end of turn: the shortfall comes out of HP before any enemy moves.
+      {"hunger at the end of the turn", {}, {}, 100, 2, {0, 0}, true, {0, 0}, {"-3"}},
       {"bread when hungry", {}, {{"Bread", {0, 1}}}, 100, 50, {0, 1}, false, {0, 1}, {"饱+30"}},
       {"bread when full", {}, {{"Bread", {0, 1}}}, 100, 100, {0, 1}, false, {0, 1}, {"饱+0"}},
       {"a medkit near full", {}, {{"Medkit", {0, 1}}}, 95, 100, {0, 1}, false, {0, 1}, {"血+5"}},
@@ -191,8 +193,8 @@ TEST_F(Readable, NumbersFloatOverWhoeverABlowOrAPickUpChanged) {
     g.Load("Main");
     ASSERT_TRUE(g.WaitIdle(10));
     if (c.endTurn) {
-      ASSERT_TRUE(g.Click("EndTurnButton"));
       const int before = g.gm()->HP();
+      ASSERT_TRUE(g.Click("EndTurnButton"));
       ASSERT_TRUE(g.StepUntil([&] { return g.gm()->HP() != before; }, 300));
     } else {
       g.TapCell(c.tap);
