@@ -10,11 +10,14 @@
 #include "actors/walk.h"
 #include "frontend/audio_manager.h"
 #include "game/current_map.h"
+#include "game/floating_text.h"
 #include "game/game_manager.h"
 #include "platform/engine.h"
 #include "platform/scene/game_object.h"
+#include "platform/scene/motion.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/sprite_renderer.h"
+#include "platform/scene/time.h"
 #include "world/create_asset_menu_role.h"
 #include "world/main_map_data.h"
 #include "world/my_data.h"
@@ -41,8 +44,102 @@ void Enemy::Awake() {
   OnMessage("ThisDestroy", [this] { ThisDestroy(); });
 }
 
+void Enemy::Start() {
+  MakeBadges();
+  ShowHp();
+}
+
 void Enemy::Update() {
   if (canMove) EnemyActions();
+  if (dyingLeft_ > 0) ShowDying();
+}
+
+namespace {
+// The badges sit above the board's marks and under the floating numbers.
+constexpr int kBadgeOrder = 8;
+// One row under the sprite, clear of the numbers that float over it: the bar, then the blow.
+constexpr float kBarX = -0.17f, kBarY = -0.42f, kBarHeight = 0.1f, kBarRim = 0.025f;
+// The kill effect plays within the wait before removal, never past it.
+constexpr float kDyingSeconds = 0.28f;
+
+GameObject* Badge(GameObject* owner, const char* name, Vec3 at) {
+  GameObject* o = owner->scene()->CreateGameObject(name, &owner->transform);
+  o->transform.localPosition = at;
+  return o;
+}
+}  // namespace
+
+void Enemy::MakeBadges() {
+  GameObject* back = Badge(gameObject(), "HpBarBack", Vec3(kBarX, kBarY, 0));
+  auto* br = back->AddComponent<SpriteRenderer>();
+  br->solid = true;
+  br->color = Color{0.08f, 0.06f, 0.08f, 0.9f};
+  br->size = {kBarWidth + 2 * kBarRim, kBarHeight + 2 * kBarRim};
+  br->sortingOrder = kBadgeOrder;
+  hpBack_ = ObjectRef(back);
+  GameObject* fill = Badge(gameObject(), "HpBar", Vec3(kBarX, kBarY, 0));
+  auto* fr = fill->AddComponent<SpriteRenderer>();
+  fr->solid = true;
+  fr->color = hpColor;
+  fr->size = {kBarWidth, kBarHeight};
+  fr->sortingOrder = kBadgeOrder;
+  hpFill_ = ObjectRef(fill);
+  // The blow: what one strike of this enemy takes from the player.
+  GameObject* blow = Badge(gameObject(), "BlowMark", Vec3(kBarX + kBarWidth / 2 + 0.22f, kBarY, 0));
+  auto* label = blow->AddComponent<WorldText>();
+  label->text = "攻" + std::to_string(MyData::Instance().enemyAttack);
+  label->color = Color{1.0f, 0.86f, 0.5f, 1};
+  label->fontSize = 30;
+  label->size = {0.62f, 0.26f};
+  label->sortingOrder = kBadgeOrder;
+  blowMark_ = ObjectRef(blow);
+}
+
+void Enemy::ShowHp() {
+  GameObject* fill = hpFill_.Get();
+  auto* fr = fill ? fill->GetComponent<SpriteRenderer>() : nullptr;
+  if (!fr) return;
+  // The record's HP, which the rules hold; `HP` is left as the rules last read it.
+  int hp = HP, full = MyData::Instance().enemyMaxHP;
+  if (auto record = CurrentMapRecord())
+    for (const auto& r : record->roles)
+      if (r && r->go.Get() == gameObject()) {
+        hp = r->hp;
+        if (r->RoleData && r->RoleData->maxHp > 0) full = r->RoleData->maxHp;
+      }
+  const float share = full > 0 ? std::clamp(static_cast<float>(hp) / static_cast<float>(full), 0.0f, 1.0f) : 0.0f;
+  fr->size.x = kBarWidth * share;
+  fr->visible = share > 0;
+  // Filled from the left, so what is gone reads as the dark part on the right.
+  fill->transform.localPosition = Vec3(kBarX - kBarWidth / 2 + fr->size.x / 2, kBarY, 0);
+}
+
+float Enemy::ShownHpShare() const {
+  GameObject* fill = hpFill_.Get();
+  auto* fr = fill ? fill->GetComponent<SpriteRenderer>() : nullptr;
+  return fr && fr->visible ? fr->size.x / kBarWidth : 0.0f;
+}
+
+std::string Enemy::ShownBlow() const {
+  GameObject* o = blowMark_.Get();
+  auto* label = o ? o->GetComponent<WorldText>() : nullptr;
+  return label && o->activeInHierarchy() ? label->text : std::string();
+}
+
+void Enemy::ShowDying() {
+  dyingLeft_ = std::max(0.0f, dyingLeft_ - Time::deltaTime());
+  // The body shrinks and fades; with less motion it is gone at once. Its record and object
+  // stay for the rules' wait all the same.
+  const float t = motion::Reduced() ? 0.0f : dyingLeft_ / kDyingSeconds;
+  if (auto* sr = gameObject()->GetComponent<SpriteRenderer>()) {
+    sr->color.a = t;
+    sr->visible = t > 0;
+    sr->size = Vec2{0.55f + 0.45f * t, 0.55f + 0.45f * t};
+  }
+  for (ObjectRef* r : {&hpBack_, &hpFill_})
+    if (GameObject* o = r->Get())
+      if (auto* b = o->GetComponent<SpriteRenderer>()) b->visible = t > 0 && b->visible;
+  if (dyingLeft_ > 0) Engine::Current().RequestFrame();
 }
 
 Vec2 Enemy::BodyPosition() const { return rb_ ? rb_->position() : transform().position().xy(); }
@@ -140,13 +237,21 @@ void Enemy::Hurt() {
   const bool found = GetRoleIndexInMainMapData();
   // In 64 bits and clamped: neither a blow nor a loaded HP may overflow.
   const float attack = std::clamp(MyData::Instance().playerAttack, 0.0f, 1.0e9f);
+  const int before = HP;
   HP = static_cast<int>(std::max<int64_t>(int64_t{HP} - static_cast<int64_t>(attack), INT_MIN));
   if (found) CurrentMapRecord()->roles[static_cast<size_t>(roleIndexInMainMapData)]->hp = HP;
+  ShowHp();
+  FloatingText::Show(MyUtil::GetIntPosition(transform().position()).xy(), FloatingText::Signed(HP - before),
+                     FloatingText::kHurt);
   // One removal however many lethal blows land in the 0.3 s before it.
   if (HP <= 0 && !removalScheduled_) {
     removalScheduled_ = true;
     if (gameManager) gameManager->EnemyBeaten();
     Invoke("ThisDestroy", 0.3f);
+    // The kill: the blow mark goes at once, the body fades within the wait.
+    if (GameObject* b = blowMark_.Get()) b->SetActive(false);
+    dyingLeft_ = kDyingSeconds;
+    ShowDying();
   }
   if (AudioManager* a = AudioManager::Alive()) a->PlaySFX("demage");
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -28,7 +29,11 @@ class Enemy : public Component {
   GameManager* gameManager = nullptr;
   GameObject* Player() const { return player_.Get(); }
 
+  // The bar under the sprite is drawn in this colour (the template's "hpColor").
+  Color hpColor{0.9f, 0.3f, 0.3f, 1};
+
   void Awake() override;
+  void Start() override;
   void Update() override;
 
   void EnemyTurn(const std::shared_ptr<Role>& role);
@@ -47,7 +52,19 @@ class Enemy : public Component {
   RaycastHit2D LinecastGetHit(BoxCollider2D* own, BoxCollider2D* player, Vec3 start, Vec3 end);
   bool CheckCanMove(BoxCollider2D* own, BoxCollider2D* player, Vec3 start, Vec3 end);
 
+  // ---- what the enemy shows of itself (looks only) ----
+  // The share of its full HP that its bar shows now, 0..1.
+  float ShownHpShare() const;
+  // The blow mark's text ("攻10").
+  std::string ShownBlow() const;
+  bool Dying() const { return dyingLeft_ > 0 || removalScheduled_; }
+  static constexpr float kBarWidth = 0.54f;  // cells
+
  private:
+  void MakeBadges();
+  // Brings the bar to the role record's HP.
+  void ShowHp();
+  void ShowDying();
   void AfterWalk();
   Vec2 BodyPosition() const;
   BoxCollider2D* PlayerCollider() const;
@@ -58,6 +75,8 @@ class Enemy : public Component {
   ObjectRef player_;
   bool removalScheduled_ = false;
   bool removed_ = false;
+  ObjectRef hpFill_, hpBack_, blowMark_;
+  float dyingLeft_ = 0;  // seconds of the kill effect still to play
 };
 
 }  // namespace fc

@@ -10,6 +10,7 @@
 #include "actors/walk.h"
 #include "frontend/audio_manager.h"
 #include "game/current_map.h"
+#include "game/floating_text.h"
 #include "game/game_manager.h"
 #include "platform/engine.h"
 #include "platform/input/input.h"
@@ -366,7 +367,13 @@ bool Player::LinecastPlayerTouchArrow() {
 
 void Player::Hurt() {
   if (animator_) animator_->SetTrigger("Hurt");
-  if (gameManager) gameManager->SetHP(gameManager->HP() - MyData::Instance().enemyAttack);
+  if (gameManager) {
+    const int before = gameManager->HP();
+    gameManager->SetHP(before - MyData::Instance().enemyAttack);
+    // What the blow took, which at low HP is less than the blow.
+    FloatingText::Show(MyUtil::GetIntPosition(transform().position()).xy(),
+                       FloatingText::Signed(gameManager->HP() - before), FloatingText::kHurt);
+  }
   if (AudioManager* a = AudioManager::Alive()) a->PlaySFX("demage");
 }
 

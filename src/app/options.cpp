@@ -109,7 +109,7 @@ const char* HelpText() {
          "            [--data-dir DIR --continue]  (the game of DIR's save)\n"
          "            [--show menu|settings|leave|leave-unsaved|load-unsaved|map|map-tour|nextmap|\n"
          "                   nextmap-short|tip|win|gameover|danger|lethal|summary|preview|cursor|\n"
-         "                   tutorial-question|overwrite-question]\n"
+         "                   blows|tutorial-question|overwrite-question]\n"
          "                                   render one frame headless to a PNG\n"
          "  farcorner --help | --version\n";
 }

@@ -1,6 +1,7 @@
 #include "app/screens.h"
 
 #include <iostream>
+#include <vector>
 
 #include "actors/player.h"
 #include "app/options.h"
@@ -9,6 +10,7 @@
 #include "grid/my_util_grid.h"
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/engine.h"
+#include "platform/physics/physics.h"
 #include "platform/scene/game_object.h"
 #include "platform/ui/ui.h"
 #include "scenes/scenes.h"
@@ -168,10 +170,22 @@ bool Show(Engine& engine, const std::string& what) {
       engine.Step(kStep);
     }
   }
+  else if (what == "blows") {
+    // Every enemy takes a blow, the player one, and the first pick-up is eaten where it lies:
+    // the bars drop and the numbers float as they do in play.
+    std::vector<GameObject*> enemies, pickUps;
+    engine.scenes.ForEachObject([&](GameObject& g) {
+      if (g.destroyPending() || !g.activeInHierarchy()) return;
+      if (g.tag == "Enemy") enemies.push_back(&g);
+      if (g.tag == "Food" || g.tag == "Cure") pickUps.push_back(&g);
+    });
+    for (GameObject* e : enemies) e->SendMessage("Hurt");
+    if (GameObject* p = engine.scenes.Find("Player")) p->SendMessage("Hurt");
+    if (!pickUps.empty()) gm->OnTriggerItems(pickUps.front()->GetComponent<Collider2D>());
+  }
   else if (what == "win") gm->Winning();
   else if (what == "gameover") gm->SetHP(0);
   else return false;
-  (void)engine;
   return true;
 }
 

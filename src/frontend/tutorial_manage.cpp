@@ -1,7 +1,10 @@
 #include "frontend/tutorial_manage.h"
 
+#include <cmath>
+
 #include "platform/engine.h"
 #include "platform/scene/game_object.h"
+#include "platform/scene/motion.h"
 #include "platform/storage/storage.h"
 #include "platform/ui/ui.h"
 #include "world/save_data.h"
@@ -15,6 +18,33 @@ void TutorialManage::NextTip() {
   if (index > kLastStep) return;
   ++index;
   Tips(index);
+}
+
+void TutorialManage::SkipTutorial() {
+  if (index >= kLastStep) return;
+  index = kLastStep;
+  Tips(index);
+}
+
+void PulseHint::Restart() {
+  left = motion::Reduced() ? 0 : kPeriod * kPulses;
+  Apply();
+  if (left > 0) Engine::Current().RequestFrame();
+}
+
+void PulseHint::Update() {
+  if (left <= 0) return;
+  --left;
+  Apply();
+  // It counts frames: they must keep coming until it stands still.
+  if (left > 0) Engine::Current().RequestFrame();
+}
+
+void PulseHint::Apply() {
+  auto* label = gameObject()->GetComponent<Text>();
+  if (!label) return;
+  const float phase = static_cast<float>(left % kPeriod) / kPeriod;  // 1 -> 0 through a pulse
+  label->color.a = left > 0 && !motion::Reduced() ? 0.45f + 0.55f * std::abs(2 * phase - 1) : 1.0f;
 }
 
 void TutorialManage::ShowBackground(const std::string& sprite) {
@@ -84,6 +114,8 @@ void TutorialManage::PopupTip(const std::string& text, Vec3 vector) {
     const float y = vector.y >= -500 ? vector.y - 400 : vector.y + 400;
     TipPanel->transform.localPosition = Vec3(TipPanel->transform.localPosition.x, y, 0);
   }
+  if (TapHint)
+    if (auto* pulse = TapHint->GetComponent<PulseHint>()) pulse->Restart();
 }
 
 }  // namespace fc

@@ -20,6 +20,7 @@ class TutorialManage : public Component {
   GameObject* Focus = nullptr;       // highlight on the spot the text speaks of
   GameObject* TipPanel = nullptr;    // holds TipText; a sibling of Focus
   Text* TipText = nullptr;
+  GameObject* TapHint = nullptr;     // "点击屏幕继续" under the tip, pulsing when a step shows
 
   static constexpr int kLastStep = 13;
 
@@ -27,6 +28,8 @@ class TutorialManage : public Component {
   void Start() override;
   // Bound to the tap-anywhere control. After step 13 it does nothing.
   void NextTip();
+  // Ends the tutorial as its last step does: marked completed, the game starts.
+  void SkipTutorial();
 
   int CurrentStep() const { return index; }
 
@@ -36,6 +39,20 @@ class TutorialManage : public Component {
   void ShowBackground(const std::string& sprite);
 
   int index = 0;
+};
+
+// Makes a label's text pulse a few times after Restart, then stand steady: a hint that is
+// noticed, and a screen that comes to rest. With less motion it stands steady at once.
+class PulseHint : public Component {
+ public:
+  void Restart();
+  void Update() override;
+  int left = 0;  // frames of pulsing still to show
+  static constexpr int kPeriod = 60;
+  static constexpr int kPulses = 3;
+
+ private:
+  void Apply();
 };
 
 }  // namespace fc

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <set>
 
 #include "frontend/audio_manager.h"
 #include "frontend/main_menu_manager.h"
 #include "game/current_map.h"
+#include "game/floating_text.h"
 #include "game/lasting_wait.h"
 #include "game/refused_mark.h"
 #include "game/tap_feedback.h"
@@ -17,6 +19,7 @@
 #include "platform/physics/physics.h"
 #include "platform/resources/resources.h"
 #include "platform/scene/game_object.h"
+#include "platform/scene/motion.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/sprite_renderer.h"
 #include "platform/storage/lasting.h"
@@ -234,9 +237,14 @@ void GameManager::EndTurn() {
   turnHurtBy.clear();
   // In 64 bits: a designer's spend or recovery must not overflow on its way to the clamp.
   auto within = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); };
+  const int hpBefore = hp;
   SetFood(within(int64_t{food} - d.foodSpend));
   if (hp < turnHp) turnHurtBy.push_back("");
   SetAction(within(int64_t{action} + d.actionRecovery));
+  // Hunger that bit: what it took floats over the player.
+  if (GameObject* p = playerRef.Get(); p && hp != hpBefore)
+    FloatingText::Show({std::round(p->transform.position().x), std::round(p->transform.position().y)},
+                       FloatingText::Signed(hp - hpBefore), FloatingText::kHurt);
   myTurn = false;
   enemyTurn = true;
   enemyTurnFrame = Time::frameCount();
@@ -357,9 +365,11 @@ void GameManager::OnTriggerItems(Collider2D* collider) {
     Item finder;
     auto def = finder.FindItemByFileName(o->name);
     if (!def) return;
+    const int was[] = {hp, food, action};
     SetHP(hp + def->hpChange);
     SetFood(food + def->foodChange);
     SetAction(action + def->actionChange);
+    FloatGains(o->transform.position().xy(), {def->hpChange, def->foodChange, def->actionChange}, was);
     if (auto record = CurrentMapRecord()) record->RemoveItemByVector3AndName(o->transform.position(), o->name);
     o->scene()->Destroy(o);
     // Even one that changed no stat is gone from the map.
@@ -367,6 +377,17 @@ void GameManager::OnTriggerItems(Collider2D* collider) {
   } else if (o->tag == "Landmark" && o->name == "Exit") {
     Winning();
   }
+}
+
+void GameManager::FloatGains(Vec2 cell, const std::array<int, 3>& offered, const int (&was)[3]) {
+  // What each stat really gained, after the clamp: "+0" for a full one. A stat the item does
+  // not touch says nothing unless a shortfall moved it.
+  const int now[] = {hp, food, action};
+  static const char* const kStat[] = {"血", "饱", "行"};
+  static const Color kColor[] = {FloatingText::kHp, FloatingText::kFood, FloatingText::kAction};
+  for (int i = 0; i < 3; ++i)
+    if (offered[static_cast<size_t>(i)] != 0 || now[i] != was[i])
+      FloatingText::Show(cell, kStat[i] + FloatingText::Signed(now[i] - was[i]), kColor[i]);
 }
 
 void GameManager::Winning() {
@@ -476,6 +497,8 @@ void GameManager::ToggleMusic() {
 void GameManager::ToggleSFX() {
   if (AudioManager* a = AudioManager::Alive()) a->ToggleSFX();
 }
+
+void GameManager::ToggleReduceMotion() { motion::SetChosen(!motion::Chosen()); }
 
 void GameManager::MusicVolume() {
   AudioManager* a = AudioManager::Alive();
@@ -664,6 +687,12 @@ Task GameManager::TipTextFadeOut(std::function<void()> onComplete) {
   Text* textUI = tipText ? tipText->GetComponent<Text>() : nullptr;
   float time = 100;
   while (time > 0) {
+    // With less motion the tip stands still and whole for the same time, then goes.
+    if (motion::Reduced()) {
+      time -= 1;
+      co_await NextFrame{};
+      continue;
+    }
     Vec3 p = tipText->transform.localPosition;
     tipText->transform.localPosition = Vec3(p.x, p.y + 1, p.z);
     if (textUI) textUI->color.a += -0.5f / time;

@@ -1,10 +1,12 @@
 #pragma once
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/core/math.h"
 #include "platform/scene/component.h"
 #include "platform/scene/object_ref.h"
 #include "platform/task/task.h"
@@ -128,6 +130,8 @@ class GameManager : public Component {
   void SettingBackToFloatingMenu();
   void ToggleMusic();
   void ToggleSFX();
+  // Less motion: decoration jumps to its end; kept across runs.
+  void ToggleReduceMotion();
   void MusicVolume();
   void SFXVolume();
   void FloatingMenuSaveGame();
@@ -153,6 +157,8 @@ class GameManager : public Component {
   void RefreshEndTurnWarning();
   // What the turn just over did, for the tip: food, action, HP and who took it.
   std::string BuildTurnSummary() const;
+  // Floats what a pick-up at `cell` gave each stat, from the stats before it (HP, food, action).
+  void FloatGains(Vec2 cell, const std::array<int, 3>& offered, const int (&was)[3]);
   // Back to the normal pace; the scale is left alone unless a hurry had set it.
   void EndHurry();
   void InitMapOnMenu();

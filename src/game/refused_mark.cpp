@@ -5,6 +5,7 @@
 #include "game/tap_feedback.h"
 #include "platform/engine.h"
 #include "platform/scene/game_object.h"
+#include "platform/scene/motion.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/ui.h"
 
@@ -33,8 +34,9 @@ void RefusedMark::ShowOn(GameObject* button) {
 void RefusedMark::Update() {
   if (left <= 0) return;
   --left;
+  // With less motion it stays whole while it shows, then goes.
   if (auto* image = gameObject()->GetComponent<Image>())
-    image->color.a = static_cast<float>(left) / TapFeedback::kRefusedFrames;
+    image->color.a = motion::Reduced() ? 1.0f : static_cast<float>(left) / TapFeedback::kRefusedFrames;
   if (left == 0) gameObject()->SetActive(false);
   // The fade counts frames: a window that sleeps would hold it half-faded.
   if (left > 0) Engine::Current().RequestFrame();

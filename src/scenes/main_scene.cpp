@@ -9,6 +9,7 @@
 #include "platform/audio/audio.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/game_object.h"
+#include "platform/scene/motion.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/sprite_renderer.h"
 #include "platform/tilemap/tilemap.h"
@@ -135,7 +136,7 @@ GameObject* BuildFloatingMenu(Scene& s, Transform* canvas, GameManager* gm) {
   AudioSource* music = audio ? audio->musicSource : nullptr;
   AudioSource* sfx = audio ? audio->sfxSource : nullptr;
   GameObject* setting = MakeBackdrop(s, &root->transform, "SettingPanel");
-  Transform* st = &MakePanel(s, &setting->transform, "SettingFrame", {0, 40}, {860, 1020})->transform;
+  Transform* st = &MakePanel(s, &setting->transform, "SettingFrame", {0, -70}, {860, 1240})->transform;
   MakeLabel(s, st, "SettingTitle", "设置", {0, 420}, {600, 90}, 64, kAccent);
   MakePicture(s, st, "MusicIcon", "UI/IconMusic", {-330, 250}, {80, 80});
   MakeLabel(s, st, "MusicLabel", "音乐", {-170, 250}, {200, 80}, 50, kInk, Text::Align::Left);
@@ -148,7 +149,10 @@ GameObject* BuildFloatingMenu(Scene& s, Transform* canvas, GameManager* gm) {
   MakeToggle(s, st, "SfxToggle", {300, -70}, {150, 100}, !(sfx && sfx->mute()), [gm](bool) { gm->ToggleSFX(); });
   gm->_sfxSlider = MakeSlider(s, st, "SfxSlider", {0, -230}, {660, 70}, sfx ? sfx->volume() : 1.0f,
                                [gm](float) { gm->SFXVolume(); });
-  MakeButton(s, st, "SettingBackButton", "返回", {0, -400}, {360, 150}, [gm] { gm->SettingBackToFloatingMenu(); },
+  MakeLabel(s, st, "MotionLabel", "减少动画", {-120, -390}, {300, 80}, 50, kInk, Text::Align::Left);
+  MakeToggle(s, st, "MotionToggle", {300, -390}, {150, 100}, motion::Chosen(),
+             [gm](bool) { gm->ToggleReduceMotion(); });
+  MakeButton(s, st, "SettingBackButton", "返回", {0, -560}, {360, 150}, [gm] { gm->SettingBackToFloatingMenu(); },
              "UI/IconBack", 50)
       ->hotkey = Key::Escape;
 

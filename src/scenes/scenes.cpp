@@ -1,5 +1,7 @@
 #include "scenes/scenes.h"
 
+#include <algorithm>
+
 #include "actors/enemy.h"
 #include "actors/player.h"
 #include "frontend/audio_manager.h"
@@ -16,7 +18,14 @@ namespace fc {
 void RegisterGame(Engine& engine) {
   RegisterConnectingTiles();
   engine.registry.Register<Player>("Player");
-  engine.registry.Register<Enemy>("Enemy");
+  engine.registry.Register("Enemy", [](GameObject&, const nlohmann::json& j) {
+    auto e = std::make_unique<Enemy>();
+    // The HP bar's colour, the template's to choose so each kind reads as itself.
+    if (auto c = j.find("hpColor"); c != j.end() && c->is_array() && c->size() >= 3 &&
+                                   std::all_of(c->begin(), c->end(), [](const auto& v) { return v.is_number(); }))
+      e->hpColor = Color{(*c)[0].get<float>(), (*c)[1].get<float>(), (*c)[2].get<float>(), 1};
+    return std::unique_ptr<Component>(std::move(e));
+  });
   RegisterMapgenComponents(engine.registry);
   engine.scenes.Register("Main", BuildMainScene);
   engine.scenes.Register("MainMenu", BuildMainMenuScene);

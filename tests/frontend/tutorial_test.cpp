@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "front_end_fixture.h"
 #include "frontend/tutorial_manage.h"
 #include "platform/scene/game_object.h"
+#include "platform/scene/motion.h"
+#include "platform/scene/scene_manager.h"
 #include "platform/storage/storage.h"
 #include "platform/ui/ui.h"
 #include "world/save_data.h"
@@ -117,6 +122,83 @@ TEST_F(Tutorial, ADoubleTapIsOneStep) {
   engine_.input.QueueTapAtCanvas({0, 0});
   Step(20);
   EXPECT_EQ(T().CurrentStep(), before + 1);
+}
+
+
+TEST_F(Tutorial, SkippingEndsItAsFinishingDoesFromAnyStep) {
+  for (int from : {0, 5, 12}) {
+    SCOPED_TRACE("skipped at step " + std::to_string(from));
+    PlayerPrefs::DeleteKey(kKey);
+    Open("Tutorial");
+    for (int i = 0; i < from; ++i) Next();
+    SaveData::Instance();
+    const std::shared_ptr<SaveData> world = SaveData::HeldInstance();
+    ASSERT_TRUE(Press("SkipTutorialButton"));
+    EXPECT_EQ(PlayerPrefs::GetString(kKey), "completeTutorial");
+    EXPECT_NE(&SaveData::Instance(), world.get()) << "the game that follows is a new one";
+    // A tap after it, before the game replaces the tutorial, does nothing more.
+    PlayerPrefs::DeleteKey(kKey);
+    Next();
+    EXPECT_FALSE(PlayerPrefs::HasKey(kKey));
+    Step();
+    EXPECT_EQ(SceneManager::ActiveSceneName(), "Main");
+  }
+}
+
+TEST_F(Tutorial, TheSkipButtonTakesItsOwnTapsAndTheScreenAroundItStillSteps) {
+  GameObject* skip = Object("SkipTutorialButton");
+  ASSERT_NE(skip, nullptr);
+  EXPECT_EQ(ui::HitTest(ui::RectOf(*skip).centre), skip);
+  engine_.input.QueueTapAtCanvas({0, -300});
+  Step(20);
+  EXPECT_EQ(T().CurrentStep(), 1);
+  engine_.input.QueueTapAtCanvas(ui::RectOf(*skip).centre);
+  Step(2);
+  EXPECT_EQ(PlayerPrefs::GetString(kKey), "completeTutorial");
+}
+
+TEST_F(Tutorial, TapsAHundredAndFiftyMillisecondsApartAreEachAStep) {
+  struct Gap {
+    int frames;  // between the two taps, at 60 Hz
+    int steps;
+  };
+  // 100 ms is a double tap's second half; 150 ms is a player tapping on.
+  for (const Gap g : {Gap{6, 1}, Gap{9, 2}, Gap{18, 2}}) {
+    SCOPED_TRACE(std::to_string(g.frames) + " frames apart");
+    Open("Tutorial");
+    const int before = T().CurrentStep();
+    engine_.input.QueueTapAtCanvas({0, 0});
+    Step(g.frames);
+    engine_.input.QueueTapAtCanvas({0, 0});
+    Step(30);
+    EXPECT_EQ(T().CurrentStep(), before + g.steps);
+  }
+}
+
+TEST_F(Tutorial, TheHintToTapPulsesAfterEachStepThenStandsAndStandsAtOnceWithLessMotion) {
+  GameObject* hint = Object("TapHint");
+  ASSERT_NE(hint, nullptr);
+  auto* label = hint->GetComponent<fc::Text>();
+  EXPECT_EQ(label->text, "点击屏幕继续");
+  auto alphas = [&](int frames) {
+    std::vector<float> seen;
+    for (int i = 0; i < frames; ++i) {
+      Step();
+      seen.push_back(label->color.a);
+    }
+    return seen;
+  };
+  auto varies = [](const std::vector<float>& a) { return *std::min_element(a.begin(), a.end()) < 0.9f; };
+  EXPECT_TRUE(varies(alphas(60))) << "it pulses while a step is new";
+  alphas(PulseHint::kPeriod * PulseHint::kPulses);
+  EXPECT_FALSE(varies(alphas(30))) << "then it stands whole";
+  EXPECT_EQ(engine_.SecondsUntilDue(), std::numeric_limits<double>::infinity()) << "and the screen rests";
+  Next();
+  EXPECT_TRUE(varies(alphas(60))) << "a new step pulses again";
+  motion::SetChosen(true);
+  Next();
+  EXPECT_FALSE(varies(alphas(60))) << "with less motion it stands whole at once";
+  motion::SetChosen(false);
 }
 
 }  // namespace

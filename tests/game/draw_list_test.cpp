@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "actors/board_hints.h"
+#include "actors/enemy.h"
 #include "actors/player.h"
 #include "game/game_manager.h"
 #include "platform/engine.h"
@@ -17,6 +18,8 @@
 #include "platform/ui/ui.h"
 #include "support/file_pictures.h"
 #include "support/game_harness.h"
+#include "support/record_builders.h"
+#include "world/save_data.h"
 
 namespace fc {
 namespace {
@@ -176,6 +179,45 @@ TEST(DrawList, DisabledButtonsAreGreyedButOpaque) {
     }
     EXPECT_GE(disabled, 1) << "the case disables no button";
   }
+}
+
+}  // namespace
+}  // namespace fc
+
+// The numbers and the HP bar of the board belong to their cells: drawn over the actor they
+// speak of, after its picture, never under the floor or off its cell.
+namespace fc {
+namespace {
+
+TEST(DrawList, AnEnemysBarBlowAndTheNumberOfABlowAreDrawnOverIt) {
+  GameHarness h(1);
+  SaveData::SetInstance(test::SaveWithRoles({{"Player", "Player", {0, 0}}, {"Zombie", "Enemy", {1, 0}}}));
+  h.Load("Main");
+  ASSERT_TRUE(h.WaitIdle(10));
+  h.TapCell({1, 0});
+  ScreenLayout layout;
+  const Vec2 centre = Camera::WorldToScreenPoint(Vec3(1, 0, 0));
+  const float cell = layout.Scale() * ScreenLayout::kUnitsPerCell;
+  int enemyAt = -1, blowAt = -1, markAt = -1, barAt = -1;
+  const DrawList list = Build(h.engine(), layout.width, layout.height);
+  for (size_t i = 0; i < list.commands.size(); ++i) {
+    const DrawCommand& c = list.commands[i];
+    const int at = static_cast<int>(i);
+    if (c.op == DrawOp::Image && c.sprite == "Sprites/Zombie") enemyAt = at;
+    auto overCell = [&](float x, float y) { return std::abs(x - centre.x) < cell / 2 && std::abs(y - centre.y) < cell; };
+    if (c.op == DrawOp::Text && overCell(c.box.x + c.box.w / 2, c.box.y + c.box.h / 2)) {
+      if (c.text == "-34") blowAt = at;
+      if (c.text == "攻10") markAt = at;
+    }
+    // The bar: a fill below the sprite's middle, within the cell, the share of HP left wide.
+    if (c.op == DrawOp::Fill && enemyAt >= 0 && overCell(c.dst.x + c.dst.w / 2.0f, c.dst.y + c.dst.h / 2.0f) &&
+        c.dst.y > centre.y && c.dst.h < cell / 5 && std::abs(c.dst.w - Enemy::kBarWidth * 0.66f * cell) <= 2)
+      barAt = at;
+  }
+  ASSERT_GE(enemyAt, 0);
+  EXPECT_GT(blowAt, enemyAt) << "the blow's number over the enemy";
+  EXPECT_GT(markAt, enemyAt) << "the enemy's blow mark";
+  EXPECT_GT(barAt, enemyAt) << "a bar two thirds full after one blow of three";
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 #include <memory>
 #include <string>
 
+#include "actors/enemy.h"
 #include "actors/player.h"
+#include "game/floating_text.h"
 #include "game/current_map.h"
 #include "game/game_manager.h"
 #include "platform/backend/frame_clock.h"
@@ -144,6 +146,22 @@ TEST(FrameCounters, EachAsksForFramesWhileItRunsAndNoneOnceSettled) {
        [](test::GameHarness& h) {
          auto* a = test::ComponentOf<Animator>(Enemy(h));
          return a && a->flashLeft > 0;
+       }},
+      {"a number floating over the struck enemy", 1, [](test::GameHarness& h) { h.TapCell({1, 0}); },
+       [](test::GameHarness&) {
+         FloatingText* ft = FloatingText::Find();
+         return ft && !ft->Floating().empty();
+       }},
+      {"a kill fading out", 1,
+       [](test::GameHarness& h) {
+         if (auto map = CurrentMapRecord())
+           for (const auto& r : map->roles)
+             if (r && r->name != "Player") r->hp = 10;
+         h.TapCell({1, 0});
+       },
+       [](test::GameHarness& h) {
+         auto* e = test::ComponentOf<fc::Enemy>(Enemy(h));
+         return e && e->Dying();
        }},
       {"a clicked button's press flash", 20, [](test::GameHarness& h) { ASSERT_TRUE(h.Click("MenuButton")); },
        [](test::GameHarness& h) {

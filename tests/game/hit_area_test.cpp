@@ -108,9 +108,18 @@ TEST(HitAreas, FingerSizedApartAndWhollyOnScreenEverywhere) {
         const ui::Rect a = ui::HitRectOf(*presses[i]);
         EXPECT_GE(a.size.x, 144) << presses[i]->name << " on the " << where;
         EXPECT_GE(a.size.y, 144) << presses[i]->name << " on the " << where;
-        for (size_t j = i + 1; j < presses.size(); ++j)
+        for (size_t j = i + 1; j < presses.size(); ++j) {
+          // A press that takes the whole screen is "anywhere else": what is drawn over it
+          // takes its own taps (the tutorial's skip over its tap-anywhere).
+          auto* under = presses[i]->GetComponent<Anchor>();
+          if (under && under->stretch) {
+            EXPECT_EQ(ui::HitTest(ui::HitRectOf(*presses[j]).centre), presses[j])
+                << presses[j]->name << " does not take its own taps on the " << where;
+            continue;
+          }
           EXPECT_FALSE(Overlap(a, ui::HitRectOf(*presses[j])))
               << presses[i]->name << " and " << presses[j]->name << " on the " << where;
+        }
       }
     }
 }

@@ -8,6 +8,7 @@
 #include "mapgen/main_map_manager.h"
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/engine.h"
+#include "platform/scene/motion.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
@@ -27,6 +28,7 @@ void ResetGameStatics() {
   GameManager::inputValidity = false;
   GameManager::winningTheGame = false;
   GameManager::isLoadGame = false;
+  motion::SetSystem(false);
 }
 
 void BuildMapTestScene(Scene& scene) {

@@ -113,6 +113,7 @@ class Input {
   // Real time of the last click the pointer gave a widget. A press this soon after it is the
   // second half of a double click: one intent, so nothing (widget or map) gets that press.
   double lastUiClickTime = -1e9;
+  double lastUiClickIntent = 0.3;  // the window of the widget that took that click
   static constexpr double kOneIntentSeconds = 0.3;
 
  private:

@@ -37,6 +37,8 @@ struct WorldItem {
   Vec2 centre;  // world units
   Vec2 size;
   Color tint;
+  const WorldText* text = nullptr;  // a label in place of the picture
+  bool solid = false;               // a plain box of `tint` in place of the picture
 };
 
 class Builder {
@@ -49,6 +51,7 @@ class Builder {
  private:
   std::vector<WorldItem> CollectWorld(Engine& engine);
   void DrawWidget(Engine& engine, GameObject& obj);
+  void WorldLabel(const WorldText& t, Vec2 centre, Vec2 size);
   void Fill(const PixelRect& dst, Color c);
   void Image(const std::string& sprite, const PictureFacts& f, const PixelRect& dst, Color tint, Slicing slicing,
              int sliceSrc, int sliceDst, const DrawPiece* pieces, int n);
@@ -161,8 +164,11 @@ std::vector<WorldItem> Builder::CollectWorld(Engine& engine) {
     if (auto* sr = o.GetComponent<SpriteRenderer>(); sr && sr->enabled && sr->visible) {
       Color tint;
       const std::string* sprite = LookOf(*sr, o.GetComponent<Animator>(), &tint);
-      if (!sprite->empty()) items.push_back({sr->sortingOrder, sprite, p.xy(), sr->size, tint});
+      if (sr->solid) items.push_back({sr->sortingOrder, sprite, p.xy(), sr->size, tint, nullptr, true});
+      else if (!sprite->empty()) items.push_back({sr->sortingOrder, sprite, p.xy(), sr->size, tint});
     }
+    if (auto* wt = o.GetComponent<WorldText>(); wt && wt->enabled && !wt->text.empty() && ColorByte(wt->color.a) > 0)
+      items.push_back({wt->sortingOrder, &wt->text, p.xy(), wt->size, wt->color, wt, false});
     if (auto* tm = o.GetComponent<Tilemap>(); tm && tm->enabled) {
       for (const auto& [cell, entry] : tm->cells())
         if (!entry.second.sprite.empty())
@@ -176,6 +182,21 @@ std::vector<WorldItem> Builder::CollectWorld(Engine& engine) {
   std::stable_sort(items.begin(), items.end(),
                    [](const WorldItem& a, const WorldItem& b) { return a.order < b.order; });
   return items;
+}
+
+void Builder::WorldLabel(const WorldText& t, Vec2 centre, Vec2 size) {
+  // World units; the font size is in canvas units of a 128-unit cell, so it grows with the board.
+  const PixelRect r = WorldRect(centre, size);
+  const float pixelsPerUnit = layout_.CellPixels() / ScreenLayout::kUnitsPerCell;
+  DrawCommand& cmd = out_.commands.emplace_back();
+  cmd.op = DrawOp::Text;
+  cmd.text = t.text;
+  cmd.box = {static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w), static_cast<float>(r.h)};
+  cmd.color = t.color;
+  cmd.pixelSize = std::max(1, Round(t.fontSize * pixelsPerUnit));
+  cmd.bold = t.bold;
+  cmd.outline = t.outline;
+  cmd.align = TextAlign::Center;
 }
 
 void Builder::DrawWidget(Engine& engine, GameObject& obj) {
@@ -266,7 +287,7 @@ void Builder::Build(Engine& engine) {
   std::vector<WorldItem> items = CollectWorld(engine);
   // A background picture that hides the whole canvas is the canvas colour's stand-in.
   bool covered = false;
-  if (!items.empty()) {
+  if (!items.empty() && !items.front().text && !items.front().solid) {
     const WorldItem& b = items.front();
     PixelRect r = WorldRect(b.centre, b.size);
     const PictureFacts* f = pictures_.Find(*b.sprite);
@@ -279,7 +300,13 @@ void Builder::Build(Engine& engine) {
     const WorldItem& it = items[i];
     PixelRect dst = WorldRect(it.centre, it.size);
     if (dst.x >= layout_.width || dst.y >= layout_.height || dst.x + dst.w <= 0 || dst.y + dst.h <= 0) continue;
-    Blit(*it.sprite, dst, it.tint);
+    if (it.text) {
+      WorldLabel(*it.text, it.centre, it.size);
+    } else if (it.solid) {
+      if (dst.w > 0 && dst.h > 0 && ColorByte(it.tint.a) > 0) Fill(dst, it.tint);
+    } else {
+      Blit(*it.sprite, dst, it.tint);
+    }
   }
   for (GameObject* o : ui::DrawOrder())
     if (o->activeInHierarchy()) DrawWidget(engine, *o);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine.h"
+#include "platform/scene/motion.h"
 
 namespace fc {
 
@@ -36,7 +37,8 @@ bool Animator::HasInteger(const std::string& name) const {
 }
 
 void Animator::SetTrigger(const std::string& name) {
-  if (!flashTrigger.empty() && name == flashTrigger) {
+  // With less motion the flash is skipped: its end state is the sprite as it was.
+  if (!flashTrigger.empty() && name == flashTrigger && !motion::Reduced()) {
     flashLeft = flashFrames;
     if (Engine::HasCurrent()) Engine::Current().RequestFrame();
   }

@@ -15,6 +15,21 @@ class SpriteRenderer : public Component {
   Color color{};
   Vec2 size{1, 1};      // world units
   bool visible = true;
+  // A plain box of `color` in place of a picture (bars and gauges drawn in code).
+  bool solid = false;
+};
+
+// A short label on the board, centred on its object and drawn with the sprites in sorting
+// order: the numbers that belong to a cell rather than to the screen.
+class WorldText : public Component {
+ public:
+  std::string text;  // UTF-8
+  int sortingOrder = 0;
+  Color color{1, 1, 1, 1};
+  int fontSize = 36;    // canvas units (a cell is 128)
+  Vec2 size{1, 0.4f};   // the text's box, world units
+  bool bold = true;
+  bool outline = true;
 };
 
 // Integer parameters and triggers that drive the look of an object: an integer may swap in

@@ -5,14 +5,18 @@
 #include "platform/engine.h"
 #include "platform/input/input.h"
 #include "platform/scene/game_object.h"
+#include "platform/scene/motion.h"
 #include "platform/scene/time.h"
 
 namespace fc {
 
 bool Button::Click() {
   if (!interactable || !gameObject()->activeInHierarchy()) return false;
-  clickFrames = 6;
-  Engine::Current().NoteFlash(this);
+  // The press flash is decoration: with less motion the button is at once as it was.
+  if (!motion::Reduced()) {
+    clickFrames = 6;
+    Engine::Current().NoteFlash(this);
+  }
   if (onClick) {
     auto fn = onClick;  // the handler may replace itself
     fn();
@@ -260,7 +264,7 @@ void ProcessPointer() {
   GameObject* pressed = in.pressedWidgetId ? Engine::Current().Resolve(in.pressedWidgetId) : nullptr;
   const double now = Time::unscaledTime();
   if (f.down) {
-    if (now - in.lastUiClickTime < Input::kOneIntentSeconds) {
+    if (now - in.lastUiClickTime < in.lastUiClickIntent) {
       // The panel the first click closed may be gone already: the map must not get this.
       f.downForUi = true;
       in.pressedWidgetId = 0;
@@ -291,9 +295,17 @@ void ProcessPointer() {
     // Buttons act on release, over the widget they were pressed on.
     if (!HitRectOf(*pressed).Contains(canvas)) return;
     bool clicked = false;
-    if (auto* b = dynamic_cast<Button*>(s)) clicked = b->Click();
-    else if (auto* t = dynamic_cast<Toggle*>(s)) clicked = t->Click();
-    if (clicked) in.lastUiClickTime = now;
+    double intent = Input::kOneIntentSeconds;
+    if (auto* b = dynamic_cast<Button*>(s)) {
+      intent = b->oneIntentSeconds;
+      clicked = b->Click();
+    } else if (auto* t = dynamic_cast<Toggle*>(s)) {
+      clicked = t->Click();
+    }
+    if (clicked) {
+      in.lastUiClickTime = now;
+      in.lastUiClickIntent = intent;
+    }
   }
 }
 

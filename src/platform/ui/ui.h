@@ -56,6 +56,9 @@ class Button : public Selectable {
   // A click as the UI gives it: only when active and interactable.
   bool Click();
   int clickFrames = 0;  // frames left of the press flash (set by Click, which lists the flash)
+  // A press this soon after this button's click is the same intent and goes nowhere. A button
+  // that is pressed again and again on purpose (a slide show's next) takes a shorter window.
+  double oneIntentSeconds = Input::kOneIntentSeconds;
 };
 
 class Slider : public Selectable {

@@ -37,8 +37,13 @@
 //                             sprite's picture), or null when there is none
 //     .cellToCss(x, y)        {x, y}: the centre of world cell x, y
 //     .frames()               frames drawn so far (0 a second while nothing moves)
+//     .reducedMotion()        whether the game now cuts decoration to its end state
 //     .audio()                {state: the AudioContext's state or 'none', music: true while
 //                             the music's decoded clip plays}
+//
+// Motion: the page's prefers-reduced-motion is passed to the game at the start and on every
+// change; while it asks for less, decoration (floating numbers, fades, flashes) stands at its
+// end state. The game's own 减少动画 setting does the same on its own.
 //
 // Frames: drawn on requestAnimationFrame only when input came or the game has something due;
 // when nothing is due nothing is scheduled (a timer for the next due time, then one frame).
@@ -484,6 +489,14 @@ var LibraryFarCorner = {
     FCW.placeCanvas(c);
     FCW.ctx = c.getContext('2d', {alpha: false});
     FCW.ctx.imageSmoothingEnabled = false;
+    // Less motion when the page asks for it: told now, and again whenever it changes.
+    if (window.matchMedia) {
+      var less = window.matchMedia('(prefers-reduced-motion: reduce)');
+      var tellMotion = function() { Module['_fc_web_reduced_motion'](less.matches ? 1 : 0); };
+      tellMotion();
+      if (less.addEventListener) less.addEventListener('change', tellMotion);
+      else if (less.addListener) less.addListener(tellMotion);
+    }
     var resized = function() {
       Module['_fc_web_resized']();
     };
@@ -504,6 +517,7 @@ var LibraryFarCorner = {
     Module['fcTest'] = {
       texts: function() { return FCW.texts.slice(); },
       frames: function() { return FCW.frames; },
+      reducedMotion: function() { return !!Module['_fc_web_motion_reduced'](); },
       audio: function() {
         return {state: FCW.audio ? FCW.audio.state : 'none', music: !!(FCW.music && FCW.music.node)};
       },

@@ -14,6 +14,7 @@
 #include "platform/backend/web/web_backend.h"
 #include "platform/engine.h"
 #include "platform/scene/game_object.h"
+#include "platform/scene/motion.h"
 #include "platform/scene/sprite_renderer.h"
 #include "platform/storage/lasting.h"
 #include "platform/ui/ui.h"
@@ -229,6 +230,14 @@ EMSCRIPTEN_KEEPALIVE void fc_web_resized() {
   fc::web::UpdateLayout();
   if (g_page.ready) fc_web_wake();
 }
+
+// The page's prefers-reduced-motion, at the start and whenever the system changes it.
+EMSCRIPTEN_KEEPALIVE void fc_web_reduced_motion(int reduce) {
+  fc::motion::SetSystem(reduce != 0);
+  if (g_page.ready) fc_web_wake();
+}
+
+EMSCRIPTEN_KEEPALIVE int fc_web_motion_reduced() { return fc::motion::Reduced() ? 1 : 0; }
 
 // IndexedDB completed the write of the save folder as it stood at change n: a frame tells
 // whoever waits for it.
