@@ -22,6 +22,8 @@ void StartEnemiesTurn(bench::GameEngine& g) {
   gm->SetHP(100);
   gm->SetFood(100);
   gm->EndTurnButtonDown();
+  // Four enemies around the player can take more than 100 HP: the warning asks, and is answered.
+  if (gm->EndTurnMayKill()) gm->EndTurnQuestionYes();
   g.Step(3);
 }
 
