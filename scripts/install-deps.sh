@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   libfontconfig-dev fontconfig fonts-wqy-microhei
-  nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev vorbis-tools
+  nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev vorbis-tools lame
   clang libclang-rt-14-dev libc++-14-dev libc++abi-14-dev
 )
 if [ "${1:-}" = web ]; then
