@@ -34,15 +34,18 @@ function browserAs({ saysOgg, decodesOgg, decodesMp3 = true, runs = true }) {
   };
   if (!runs) {
     // No output to run on: the context stays suspended, and says nothing (Gecko's way).
+    Object.defineProperty(BaseAudioContext.prototype, 'state', { get: () => 'suspended' });
     AudioContext.prototype.resume = function () { return new Promise(() => {}); };
   }
 }
 
 // Up to the first frame, then the tap that starts the page (and unlocks the sound).
 async function started(context) {
+  // The service worker's fetches too.
+  const fetched = [];
+  context.on('request', (r) => fetched.push(new URL(r.url()).pathname));
   const page = await open(context, `${served.url}?seed=4`);
-  page.fetched = [];
-  page.on('request', (r) => page.fetched.push(new URL(r.url()).pathname));
+  page.fetched = fetched;
   await waitText(page, '新游戏');
   await tapAt(page, 195, 422);
   return page;
@@ -79,8 +82,8 @@ describe('the music is heard in a browser that', { concurrency: 3 }, () => {
 });
 
 const silent = [
-  { name: 'no file of the music decodes', as: { saysOgg: false, decodesOgg: false, decodesMp3: false }, state: 'running' },
-  { name: 'the sound never starts after the tap', as: { saysOgg: true, decodesOgg: true, runs: false }, state: 'suspended' },
+  { name: 'no file of the music decodes', as: { saysOgg: false, decodesOgg: false, decodesMp3: false }, state: 'running', music: false },
+  { name: 'the sound never starts after the tap', as: { saysOgg: true, decodesOgg: true, runs: false }, state: 'suspended', music: true },
 ];
 
 describe('the music row in 设置 says no music can be heard when', { concurrency: 2 }, () => {
@@ -99,7 +102,8 @@ describe('the music row in 设置 says no music can be heard when', { concurrenc
         await tapText(page, '设置');
         await waitText(page, '音乐不可用');
         const a = await audio(page);
-        assert.deepEqual([a.state, a.music, a.playable], [c.state, false, false]);
+        // The clip is set playing where it decoded; what counts is that nothing is heard.
+        assert.deepEqual([a.state, a.music, a.playable], [c.state, c.music, false]);
       } finally {
         await context.close();
       }
