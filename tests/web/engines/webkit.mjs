@@ -2,6 +2,7 @@
 // plain WebDriver requests. It needs a display: run it under xvfb-run. WebKitGTK's driver has
 // no touch input, so the round taps with the mouse.
 //   xvfb-run -a node tests/web/engines/webkit.mjs
+// FC_ROUND_VERBOSE=1 prints every request to the driver; FC_CALL_MS bounds each (60 s).
 import { spawn } from 'node:child_process';
 import net from 'node:net';
 import { startServer } from '../support.mjs';
