@@ -1,6 +1,6 @@
 // The round in WebKit: WebKitGTK's MiniBrowser through Debian's WebKitWebDriver, spoken to in
-// plain WebDriver requests. It needs a display: run it under xvfb-run. WebKitGTK's driver has
-// no touch input, so the round taps with the mouse.
+// plain WebDriver requests. It needs a display: run it under xvfb-run. WebKitGTK on a desktop
+// has no touch events, so the round taps with the mouse.
 //   xvfb-run -a node tests/web/engines/webkit.mjs
 // FC_ROUND_VERBOSE=1 prints every request to the driver; FC_CALL_MS bounds each (60 s).
 import { spawn } from 'node:child_process';
