@@ -6,13 +6,14 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   libfontconfig-dev fontconfig fonts-wqy-microhei
-  nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev vorbis-tools
+  nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev vorbis-tools lame
   clang libclang-rt-14-dev libc++-14-dev libc++abi-14-dev
 )
 if [ "${1:-}" = web ]; then
   # emscripten with its prebuilt libraries, the JS parser its optimizer loads, node to run the
   # output, GoogleTest's sources to build the tests with em++, and a browser to play the page in.
-  packages+=(emscripten node-acorn nodejs googletest chromium)
+  # Gecko and WebKit for a round of the page each (WebKitGTK's browser wants a display: Xvfb).
+  packages+=(emscripten node-acorn nodejs googletest chromium firefox-esr webkit2gtk-driver xvfb xauth)
   # npm comes apart from Debian's nodejs, inside other builds of it (tests/web uses it).
   command -v npm >/dev/null 2>&1 || packages+=(npm)
 fi

@@ -23,6 +23,7 @@ const types = {
   '.ico': 'image/x-icon',
   '.css': 'text/css; charset=utf-8',
   '.ogg': 'audio/ogg',
+  '.mp3': 'audio/mpeg',
   '.txt': 'text/plain; charset=utf-8',
 };
 const compressible = new Set(['.html', '.js', '.mjs', '.wasm', '.data', '.json', '.webmanifest', '.svg', '.css', '.txt']);

@@ -5,7 +5,9 @@ const VERSION = '%FC_VERSION%';
 const CACHE = 'farcorner-' + VERSION;
 // The page itself by its plain address; the rest as the page asks for them, version attached.
 const FILES = %FC_FILES%;
-const KEPT = new Set(FILES.map((f) => new URL(f, self.location).href));
+// Files only some browsers ask for (the music for those without Ogg): kept once fetched.
+const LATER = %FC_LATER%;
+const KEPT = new Set([...FILES, ...LATER].map((f) => new URL(f, self.location).href));
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(CACHE)

@@ -1,9 +1,11 @@
 #include "frontend/audio_manager.h"
 
 #include "platform/audio/audio.h"
+#include "platform/backend/backend.h"
 #include "platform/engine.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
+#include "platform/ui/ui.h"
 
 namespace fc {
 
@@ -76,6 +78,17 @@ void AudioManager::MusicVolume(float volume) {
 
 void AudioManager::SFXVolume(float volume) {
   if (sfxSource) sfxSource->setVolume(volume);
+}
+
+bool AudioManager::MusicPlayable() {
+  return !Engine::HasCurrent() || Engine::Current().backend().Audio().MusicPlayable();
+}
+
+void MusicSwitch::Update() {
+  const bool playable = AudioManager::MusicPlayable();
+  if (label) label->text = playable ? kLabel : kUnavailable;
+  if (toggle) toggle->interactable = playable;
+  if (slider) slider->interactable = playable;
 }
 
 }  // namespace fc

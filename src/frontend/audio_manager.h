@@ -9,6 +9,9 @@
 namespace fc {
 
 class AudioSource;
+class Slider;
+class Text;
+class Toggle;
 
 // Plays music and sound effects by name. The first one created lives for the whole run;
 // any later one removes its own object at creation.
@@ -33,6 +36,21 @@ class AudioManager : public Component {
 
   // The instance if it still exists.
   static AudioManager* Alive();
+  // Whether the music can be heard here at all (the device knows; headless it always can).
+  static bool MusicPlayable();
+};
+
+// The music's row in the settings: where no music can be heard its label says so and its
+// switch and slider stand greyed, instead of a switch that turns nothing on.
+class MusicSwitch : public Component {
+ public:
+  static constexpr const char* kLabel = "音乐";
+  static constexpr const char* kUnavailable = "音乐不可用";
+  Text* label = nullptr;
+  Toggle* toggle = nullptr;
+  Slider* slider = nullptr;
+  void Start() override { Update(); }
+  void Update() override;
 };
 
 }  // namespace fc

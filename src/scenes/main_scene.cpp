@@ -139,11 +139,17 @@ GameObject* BuildFloatingMenu(Scene& s, Transform* canvas, GameManager* gm) {
   Transform* st = &MakePanel(s, &setting->transform, "SettingFrame", {0, -70}, {860, 1240})->transform;
   MakeLabel(s, st, "SettingTitle", "设置", {0, 420}, {600, 90}, 64, kAccent);
   MakePicture(s, st, "MusicIcon", "UI/IconMusic", {-330, 250}, {80, 80});
-  MakeLabel(s, st, "MusicLabel", "音乐", {-170, 250}, {200, 80}, 50, kInk, Text::Align::Left);
-  MakeToggle(s, st, "MusicToggle", {300, 250}, {150, 100}, !(music && music->mute()),
-             [gm](bool) { gm->ToggleMusic(); });
+  // Wide enough for the longer line it shows where no music can be heard; its left edge stays.
+  Text* musicLabel = MakeLabel(s, st, "MusicLabel", MusicSwitch::kLabel, {-70, 250}, {400, 80}, 50, kInk,
+                               Text::Align::Left);
+  Toggle* musicToggle = MakeToggle(s, st, "MusicToggle", {300, 250}, {150, 100}, !(music && music->mute()),
+                                   [gm](bool) { gm->ToggleMusic(); });
   gm->_musicSlider = MakeSlider(s, st, "MusicSlider", {0, 90}, {660, 70}, music ? music->volume() : 0.6f,
                                  [gm](float) { gm->MusicVolume(); });
+  auto* musicSwitch = musicLabel->gameObject()->AddComponent<MusicSwitch>();
+  musicSwitch->label = musicLabel;
+  musicSwitch->toggle = musicToggle;
+  musicSwitch->slider = gm->_musicSlider;
   MakePicture(s, st, "SfxIcon", "UI/IconSfx", {-330, -70}, {80, 80});
   MakeLabel(s, st, "SfxLabel", "音效", {-170, -70}, {200, 80}, 50, kInk, Text::Align::Left);
   MakeToggle(s, st, "SfxToggle", {300, -70}, {150, 100}, !(sfx && sfx->mute()), [gm](bool) { gm->ToggleSFX(); });

@@ -4,6 +4,7 @@
 #include "frontend/audio_manager.h"
 #include "game/game_manager.h"
 #include "platform/audio/audio.h"
+#include "platform/backend/backend.h"
 #include "platform/engine.h"
 #include "platform/scene/game_object.h"
 #include "platform/ui/ui.h"
@@ -198,6 +199,39 @@ TEST_F(Panels, AudioControlsShowThePlayersAfterAReload) {
   EXPECT_FALSE(sfx->isOn());
 }
 
+
+// Where the device knows no music can be heard (a browser that decodes none of its files, an
+// output that never starts), the music row says so and its controls take no tap; once it can
+// be heard again, the row is the plain switch again.
+TEST_F(Panels, TheMusicRowSaysWhenNoMusicCanBeHeard) {
+  auto& device = dynamic_cast<RecorderAudioDevice&>(h.engine().backend().Audio());
+  AudioSource* music = AudioManager::Alive()->musicSource;
+  ASSERT_TRUE(h.Click("MenuButton"));
+  ASSERT_TRUE(h.Click("SettingButton"));
+  h.Step(2);
+  auto* label = h.Find("MusicLabel")->GetComponent<Text>();
+  auto* toggle = h.Find("MusicToggle")->GetComponent<Toggle>();
+  auto* slider = h.Find("MusicSlider")->GetComponent<Slider>();
+  EXPECT_EQ(label->text, "音乐");
+
+  device.musicPlayable = false;
+  h.Step(2);
+  EXPECT_EQ(label->text, "音乐不可用");
+  EXPECT_FALSE(toggle->interactable);
+  EXPECT_FALSE(slider->interactable);
+  h.TapWidget("MusicToggle");
+  h.Step(2);
+  EXPECT_FALSE(music->mute()) << "a greyed switch took the tap";
+  EXPECT_TRUE(toggle->isOn());
+
+  device.musicPlayable = true;
+  h.Step(2);
+  EXPECT_EQ(label->text, "音乐");
+  EXPECT_TRUE(slider->interactable);
+  h.TapWidget("MusicToggle");
+  h.Step(2);
+  EXPECT_TRUE(music->mute()) << "the switch works again once music can be heard";
+}
 
 TEST_F(Panels, WorldMapVeilsTheMapsNotVisited) {
   auto seen = std::make_shared<MainMapData>();

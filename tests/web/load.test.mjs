@@ -138,6 +138,43 @@ describe('a load that fails says what failed and offers 重试', { concurrency: 
   }
 });
 
+// Hosts serve the wasm under other types, and some browsers have no streaming compilation or
+// refuse it for an answer: the page compiles the bytes once they are in, and says why.
+const plainHost = (req, res, file) => {
+  const bytes = fs.readFileSync(file);
+  res.writeHead(200, headers(bytes.length));
+  res.end(bytes);
+};
+const compiling = [
+  { name: 'a host serves the wasm as application/octet-stream', serve: plainHost, said: /served as application\/octet-stream/ },
+  { name: 'the browser has no streaming compilation', init: () => { delete WebAssembly.compileStreaming; }, said: /no streaming compilation here/ },
+  {
+    name: 'the browser refuses to stream the wasm',
+    init: () => { WebAssembly.compileStreaming = () => Promise.reject(new TypeError('Incorrect response MIME type')); },
+    said: /streaming compilation refused farcorner\.wasm \(TypeError: Incorrect response MIME type\): compiling it whole/,
+  },
+];
+
+describe('the wasm starts the game however it comes', { concurrency: 3 }, () => {
+  for (const c of compiling) {
+    test(c.name, async () => {
+      const served = await faultyServer();
+      const context = await browser.newContext(phone);
+      try {
+        if (c.serve) served.faults.set('farcorner.wasm', c.serve);
+        if (c.init) await context.addInitScript(c.init);
+        const page = await newPage(context);
+        await page.goto(served.url);
+        await playsANewGame(page);
+        assert.ok(page.logs.some((l) => c.said.test(l)), `the console never said why:\n${page.logs.join('\n')}`);
+      } finally {
+        await context.close();
+        served.close();
+      }
+    });
+  }
+});
+
 // A copy of the staged page in a folder of its own, to take files away from and put back.
 function pageCopy() {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'fc-load-'));

@@ -312,6 +312,28 @@ test('without Web Locks a tab stopped past its lease wakes to wait, and the othe
   });
 });
 
+// A phone runs no timer in a frozen tab, and each engine says in its own way that the tab is
+// back (Chromium resume, Gecko and WebKit pageshow and visibilitychange): on any of them the
+// tab looks at its lease at once, not at its next beat, and finds it taken.
+for (const [how, on] of [['pageshow', 'window'], ['visibilitychange', 'document'], ['resume', 'document']]) {
+  test(`without Web Locks a tab told ${how} looks at its lease at once`, async (t) => {
+    await onLan(t, async (context, url) => {
+      const page = await open(context, url);
+      const readDuring = await page.evaluate(([type, target]) => {
+        const key = 'farcorner-save-lease', get = Storage.prototype.getItem;
+        let reads = 0;
+        Storage.prototype.getItem = function (k) { if (k === key) reads++; return get.call(this, k); };
+        localStorage.setItem(key, JSON.stringify({ id: 'another tab', until: Date.now() + 3000 }));
+        (target === 'window' ? window : document).dispatchEvent(new Event(type));
+        Storage.prototype.getItem = get;
+        return reads;
+      }, [how, on]);
+      assert.ok(readDuring > 0, `${how} did not make the tab look at its lease`);
+      await page.waitForSelector('#fc-wait:not(.fc-hidden)', { timeout: 5000 });
+    });
+  });
+}
+
 // A lease whose end lies far ahead was written under a clock that has since gone back: nobody
 // renews it, and it must not keep the game shut for good.
 test('without Web Locks a lease left far in the future by a lost tab does not lock the game out', async (t) => {

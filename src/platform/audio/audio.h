@@ -31,6 +31,9 @@ class IAudioDevice {
   // Volume (mute as 0) of everything the source plays, now and later.
   virtual void SetVolume(int source, float volume) = 0;
   virtual void PauseAll(bool paused) = 0;
+  // False once the device knows music cannot be heard (no file of it decodes, an output that
+  // never starts); it may turn true again. The settings show it rather than a silent switch.
+  virtual bool MusicPlayable() const { return true; }
 };
 
 // Headless: remembers the most recent calls, for tests. The history is bounded, so a process
@@ -49,7 +52,9 @@ class RecorderAudioDevice : public IAudioDevice {
   void Stop(int source) override;
   void SetVolume(int source, float volume) override;
   void PauseAll(bool paused) override;
+  bool MusicPlayable() const override { return musicPlayable; }
   static constexpr size_t kHistory = 256;
+  bool musicPlayable = true;  // what MusicPlayable answers, set by tests
   std::deque<Event> events;  // oldest first, at most kHistory
   uint64_t calls = 0;        // every call ever made, kept or not
 

@@ -25,4 +25,5 @@ void fc_audio_oneshot(int source, const char* file, double scale);
 void fc_audio_stop(int source);
 void fc_audio_volume(int source, double volume);
 void fc_audio_pause(int paused, int hidden);
+int fc_audio_music_playable(void);
 }

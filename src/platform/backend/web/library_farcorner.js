@@ -39,7 +39,14 @@
 //     .frames()               frames drawn so far (0 a second while nothing moves)
 //     .reducedMotion()        whether the game now cuts decoration to its end state
 //     .audio()                {state: the AudioContext's state or 'none', music: true while
-//                             the music's decoded clip plays}
+//                             the music's decoded clip plays, file: the file it was decoded
+//                             from, playable: what the game is told (fc_audio_music_playable)}
+//
+// Sound: a browser that plays no Ogg (Safari before 17) gets the music from another file:
+// Module.fcOtherSound(file), when the page defines it, gives the address of another encoding
+// of that Ogg, or null. It is fetched when canPlayType says no to Ogg, or when the Ogg fails
+// to decode. Where no file of the music decodes, or the audio context does not run after a
+// gesture (no audio output, a refused resume), the game is told the music cannot be heard.
 //
 // Motion: the page's prefers-reduced-motion is passed to the game at the start and on every
 // change; while it asks for less, decoration (floating numbers, fades, flashes) stands at its
@@ -70,6 +77,10 @@ var LibraryFarCorner = {
     audio: null,
     audioHidden: false,
     audioPaused: false,
+    ogg: undefined,      // whether the browser says it plays Ogg Vorbis
+    musicLost: false,    // no file of the music decodes
+    stuck: false,        // the context did not run after a gesture asked it to
+    runCheck: 0,
 
     canvasElement: function() {
       return Module['canvas'] || document.getElementById('canvas');
@@ -255,40 +266,120 @@ var LibraryFarCorner = {
       return FCW.audio;
     },
 
-    // Runs `then(buffer)` once the clip is decoded (at once when it is); never for a bad file.
-    clip: function(path, then) {
+    oggPlayable: function() {
+      if (FCW.ogg === undefined) {
+        var a = typeof document !== 'undefined' ? document.createElement('audio') : null;
+        FCW.ogg = !!(a && a.canPlayType && a.canPlayType('audio/ogg; codecs="vorbis"'));
+      }
+      return FCW.ogg;
+    },
+
+    // Older Safari knows only the callback form; newer ones answer both ways.
+    decode: function(ctx, data) {
+      return new Promise(function(ok, no) {
+        var p = ctx.decodeAudioData(data, ok, no);
+        if (p && p.then) p.then(ok, no);
+      });
+    },
+
+    // Runs `then(buffer)` once the clip is decoded (at once when it is), `lost()` (when given)
+    // once none of its files decodes. An Ogg with another encoding beside it falls back on it.
+    clip: function(path, then, lost) {
       var ctx = FCW.context();
-      if (!ctx) return;
+      if (!ctx) {
+        if (lost) lost();
+        return;
+      }
       var c = FCW.clips.get(path);
       if (c) {
         if (c.buffer) then(c.buffer);
-        else if (c.waiting) c.waiting.push(then);
+        else if (c.waiting) {
+          c.waiting.push(then);
+          if (lost) c.lost.push(lost);
+        } else if (lost) lost();
         return;
       }
-      c = {buffer: null, waiting: [then]};
+      c = {buffer: null, waiting: [then], lost: lost ? [lost] : [], from: null};
       FCW.clips.set(path, c);
-      var bytes;
-      try {
-        bytes = FS.readFile(path);
-      } catch (e) {
-        console.warn('farcorner: sound ' + path + ' cannot be read');
-        c.waiting = null;
-        return;
+      var own = function() {
+        var bytes = FS.readFile(path);
+        return bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength);
+      };
+      var ogg = /\.ogg$/i.test(path);
+      var other = ogg && typeof Module['fcOtherSound'] === 'function' ? Module['fcOtherSound'](path) : null;
+      var elsewhere = function() {
+        return fetch(other, {credentials: 'same-origin'}).then(function(r) {
+          if (!r.ok) throw new Error(other + ': ' + r.status);
+          return r.arrayBuffer();
+        });
+      };
+      var tries = [{from: path, get: own}];
+      if (other) {
+        if (FCW.oggPlayable()) tries.push({from: other, get: elsewhere});
+        else tries.unshift({from: other, get: elsewhere});
       }
-      var copy = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength);
-      var done = function(buffer) {
-        c.buffer = buffer;
-        var w = c.waiting;
-        c.waiting = null;
-        w.forEach(function(f) { f(buffer); });
+      var attempt = function(i) {
+        if (i >= tries.length) {
+          console.warn('farcorner: sound ' + path + ' cannot be decoded');
+          c.waiting = null;
+          c.lost.forEach(function(f) { f(); });
+          c.lost = null;
+          return;
+        }
+        var t = tries[i];
+        new Promise(function(ok) { ok(t.get()); }).then(function(data) { return FCW.decode(ctx, data); }).then(
+            function(buffer) {
+              c.buffer = buffer;
+              c.from = t.from;
+              var w = c.waiting;
+              c.waiting = null;
+              c.lost = null;
+              w.forEach(function(f) { f(buffer); });
+            },
+            function(e) {
+              if (i + 1 < tries.length) console.info('farcorner: ' + t.from + ' did not decode (' + e + '), trying ' + tries[i + 1].from);
+              attempt(i + 1);
+            });
       };
-      var fail = function() {
-        console.warn('farcorner: sound ' + path + ' cannot be decoded');
-        c.waiting = null;
-      };
-      // Older Safari knows only the callback form.
-      var p = ctx.decodeAudioData(copy, done, fail);
-      if (p && p.catch) p.catch(function() {});
+      attempt(0);
+    },
+
+    // A looping clip is the music: whether it can be heard is the game's to show.
+    musicDecoded: function(ok) {
+      if (FCW.musicLost === !ok) return;
+      FCW.musicLost = !ok;
+      FCW.wake();
+    },
+
+    musicPlayable: function() {
+      return !!(window.AudioContext || window.webkitAudioContext) && !FCW.musicLost && !FCW.stuck;
+    },
+
+    cannotRun: function(why) {
+      if (FCW.stuck) return;
+      FCW.stuck = true;
+      console.warn('farcorner: the sound cannot start (' + why + ')');
+      FCW.wake();
+    },
+
+    // A context asked to run by a gesture that has not, a while later, cannot (Gecko without
+    // an audio output stays suspended and says nothing).
+    watchRunning: function(ctx) {
+      if (!ctx.fcWatched) {
+        ctx.fcWatched = true;
+        ctx.addEventListener('statechange', function() {
+          if (ctx.state === 'running' && FCW.stuck) {
+            FCW.stuck = false;
+            FCW.wake();
+          }
+        });
+      }
+      if (FCW.runCheck) return;
+      FCW.runCheck = setTimeout(function() {
+        FCW.runCheck = 0;
+        var wanted = !FCW.audioPaused && !FCW.audioHidden && document.visibilityState !== 'hidden';
+        if (wanted && ctx.state !== 'running') FCW.cannotRun('still ' + ctx.state + ' after a gesture');
+      }, 3000);
     },
 
     source: function(id) {
@@ -339,7 +430,11 @@ var LibraryFarCorner = {
     unlock: function() {
       var ctx = FCW.context();
       if (!ctx) return;
-      if (!FCW.audioPaused && !FCW.audioHidden && ctx.state !== 'running') ctx.resume();
+      if (!FCW.audioPaused && !FCW.audioHidden && ctx.state !== 'running') {
+        var p = ctx.resume();
+        if (p && p.then) p.then(null, function(e) { FCW.cannotRun('resume refused: ' + e); });
+        FCW.watchRunning(ctx);
+      }
     },
 
     // ---- saves ----
@@ -519,7 +614,9 @@ var LibraryFarCorner = {
       frames: function() { return FCW.frames; },
       reducedMotion: function() { return !!Module['_fc_web_motion_reduced'](); },
       audio: function() {
-        return {state: FCW.audio ? FCW.audio.state : 'none', music: !!(FCW.music && FCW.music.node)};
+        var m = FCW.music, c = m && FCW.clips.get(m.path);
+        return {state: FCW.audio ? FCW.audio.state : 'none', music: !!(m && m.node), file: c ? c.from : null,
+                playable: FCW.musicPlayable()};
       },
       locate: function(name) {
         var str = String(name), n = lengthBytesUTF8(str) + 1;
@@ -744,11 +841,12 @@ var LibraryFarCorner = {
     s.own = null;
     if (loop) {
       if (FCW.music) FCW.halt(FCW.music.node);
-      var m = {source: id, node: null};
+      var m = {source: id, node: null, path: path};
       FCW.music = m;
       FCW.clip(path, function(buffer) {
+        FCW.musicDecoded(true);
         if (FCW.music === m) m.node = FCW.start(s, buffer, true, 1);
-      });
+      }, function() { FCW.musicDecoded(false); });
       return;
     }
     if (FCW.music && FCW.music.source === id) {
@@ -791,6 +889,13 @@ var LibraryFarCorner = {
   fc_audio_volume: function(id, volume) {
     var s = FCW.source(id);
     if (s) s.gain.gain.value = volume;
+  },
+
+  // 0 once the music is known not to be heard: no WebAudio, no file of it decodes, or the
+  // context does not run though a gesture asked it to.
+  fc_audio_music_playable__deps: ['$FCW'],
+  fc_audio_music_playable: function() {
+    return FCW.musicPlayable() ? 1 : 0;
   },
 
   fc_audio_pause__deps: ['$FCW'],

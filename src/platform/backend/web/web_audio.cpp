@@ -39,6 +39,8 @@ void WebAudioDevice::PauseAll(bool paused) {
   fc_audio_pause(paused_, hidden_);
 }
 
+bool WebAudioDevice::MusicPlayable() const { return fc_audio_music_playable() != 0; }
+
 void WebAudioDevice::PageHidden(bool hidden) {
   hidden_ = hidden;
   fc_audio_pause(paused_, hidden_);

@@ -18,6 +18,7 @@ class WebAudioDevice : public IAudioDevice {
   void Stop(int source) override;
   void SetVolume(int source, float volume) override;
   void PauseAll(bool paused) override;
+  bool MusicPlayable() const override;
   // The page was hidden or shown again.
   void PageHidden(bool hidden);
 
