@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # What a still window costs, under Xvfb:
-#  1. farcorner_idle: presents per second and CPU share, idle on the main menu and on the game
-#     screen (5 s each after 1 s to settle), with the renderer the machine gets, then forced GPU.
-#  2. the app itself, idle on its main menu for 5 s: CPU share from /proc/PID/stat ticks, and
-#     its peak resident memory from /usr/bin/time -v.
+#  1. farcorner_idle: presents per second, CPU (ms a second) and wakeups a second summed over
+#     all threads, idle on the main menu and on the game screen with the music on and muted
+#     (5 s each after 1 s to settle), with the renderer the machine gets, then forced GPU.
+#  2. the app itself on its main menu, 5 s shown and then 5 s hidden (unmapped with xdotool,
+#     when it is installed): CPU from /proc/PID/stat ticks, wakeups as the context switches of
+#     all its threads, and its peak resident memory from /usr/bin/time -v.
+# Without a sound card SDL's dummy audio driver stands in: it wakes once a buffer as a real
+# one does. Set SDL_AUDIODRIVER to measure another.
 # usage: bench/idle/measure_idle.sh [BUILD_DIR] [FARCORNER_BINARY ...]
 set -euo pipefail
 build=${1:-build/release}
@@ -11,6 +15,7 @@ shift || true
 bins=("$@")
 [ ${#bins[@]} -eq 0 ] && bins=("$build/farcorner")
 display=:${FC_IDLE_DISPLAY:-99}
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 
 Xvfb "$display" -screen 0 1080x1920x24 >/dev/null 2>&1 &
 xvfb=$!
@@ -25,6 +30,16 @@ echo "== farcorner_idle --renderer accelerated"
 
 hz=$(getconf CLK_TCK)
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+switches() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/ctxt_switches/ {n += $2} END {print n + 0}'; }
+# CPU ms a second and wakeups a second of process $1 over $2 seconds.
+sample() {
+  local t0 s0 t1 s1
+  t0=$(ticks "$1"); s0=$(switches "$1")
+  sleep "$2"
+  t1=$(ticks "$1"); s1=$(switches "$1")
+  awk -v a="$t0" -v b="$t1" -v c="$s0" -v d="$s1" -v hz="$hz" -v s="$2" \
+    'BEGIN {printf "CPU %.2f ms/s, %.1f wakeups/s", 1000 * (b - a) / hz / s, (d - c) / s}'
+}
 for bin in "${bins[@]}"; do
   data=$(mktemp -d)
   /usr/bin/time -v -o "$data/time.txt" "$bin" --data-dir "$data" >/dev/null 2>&1 &
@@ -32,13 +47,16 @@ for bin in "${bins[@]}"; do
   sleep 0.5
   pid=$(pgrep -P $timer | head -n 1)
   sleep 1.5
-  t0=$(ticks "$pid")
-  sleep 5
-  t1=$(ticks "$pid")
+  shown=$(sample "$pid" 5)
+  hidden="not measured (no xdotool)"
+  if command -v xdotool >/dev/null; then
+    xdotool search --sync --pid "$pid" --onlyvisible 2>/dev/null | head -n 1 | xargs -r xdotool windowunmap
+    sleep 1
+    hidden=$(sample "$pid" 5)
+  fi
   kill -TERM "$pid"
   wait $timer || true
   rss=$(awk -F': ' '/Maximum resident set size/ {printf "%.1f", $2 / 1024}' "$data/time.txt")
-  cpu=$(awk -v a="$t0" -v b="$t1" -v hz="$hz" 'BEGIN {printf "%.1f", 100 * (b - a) / hz / 5}')
-  echo "== $bin: main menu idle 5 s: $cpu % of a core; peak RSS $rss MiB"
+  echo "== $bin: main menu with music, shown 5 s: $shown; hidden 5 s: $hidden; peak RSS $rss MiB"
   rm -rf "$data"
 done
