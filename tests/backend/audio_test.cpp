@@ -291,8 +291,13 @@ TEST_F(Mixer, TheOutputStopsWhenNothingIsHeardAndNoSoundIsLostAfterwards) {
   EXPECT_TRUE(device_->running());
   EXPECT_TRUE(device_->MusicPlaying());
   EXPECT_TRUE(std::isinf(device_->SecondsUntilQuiet()));
+  // Past a whole second: the mixer goes on from the second it stopped in.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  const double heard = device_->MusicSeconds();
+  EXPECT_GT(heard, 1.0);
   music->setMute(true);
   EXPECT_FALSE(device_->running()) << "muted music alone keeps nothing running";
+  EXPECT_GE(device_->MusicSeconds(), heard) << "where the music was is kept";
   sfx->PlayOneShot(blip);
   EXPECT_TRUE(device_->running()) << "a sound under muted music starts the output";
   EXPECT_FALSE(device_->MusicPlaying());
@@ -301,6 +306,7 @@ TEST_F(Mixer, TheOutputStopsWhenNothingIsHeardAndNoSoundIsLostAfterwards) {
   music->setMute(false);
   EXPECT_TRUE(device_->running());
   EXPECT_TRUE(device_->MusicPlaying());
+  EXPECT_GE(device_->MusicSeconds(), std::floor(heard)) << "unmuted, the music goes on rather than starting over";
 
   // Out of sight: stopped; a sound asked for meanwhile plays on return.
   device_->PauseAll(true);

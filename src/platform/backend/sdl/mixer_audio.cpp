@@ -217,9 +217,10 @@ void SdlMixerAudioDevice::SyncMusic() {
   Mix_Music* m = cache_->Music(musicFile_);
   if (m) {
     Mix_VolumeMusic(ToMix(book_.SourceVolume(book_.musicOwner)));
-    if (Ok(Mix_PlayMusic(m, -1), "Mix_PlayMusic")) {
+    // From where it stopped (SDL_mixer seeks a WAV to the whole second before: up to a
+    // second is heard again); from the start for a kind of file that cannot seek.
+    if ((musicAt_ > 0 && Mix_FadeInMusicPos(m, -1, 0, musicAt_) == 0) || Ok(Mix_PlayMusic(m, -1), "Mix_PlayMusic")) {
       musicOn_ = true;
-      if (musicAt_ > 0) Mix_SetMusicPosition(musicAt_);
       return;
     }
   }
@@ -351,6 +352,14 @@ int SdlMixerAudioDevice::ChannelVolume128(int channel) const {
 int SdlMixerAudioDevice::MusicVolume128() const { return Mix_VolumeMusic(-1); }
 bool SdlMixerAudioDevice::ChannelPlaying(int channel) const {
   return open_ && channel >= 0 && channel < kChannels && Mix_Playing(channel) != 0;
+}
+double SdlMixerAudioDevice::MusicSeconds() const {
+  if (musicOn_)
+    if (auto it = cache_->tunes.find(musicFile_); it != cache_->tunes.end() && it->second && it->second->music) {
+      const double at = Mix_GetMusicPosition(it->second->music);
+      if (at >= 0) return at;
+    }
+  return musicAt_;
 }
 bool SdlMixerAudioDevice::MusicPlaying() const { return open_ && Mix_PlayingMusic() != 0; }
 

@@ -41,6 +41,7 @@ class SdlMixerAudioDevice : public IAudioDevice {
   bool MusicPlaying() const;
   bool paused() const { return paused_; }
   bool running() const { return open_; }
+  double MusicSeconds() const;  // where the music is (or goes on from), seconds
   // Seconds until the output may stop (+inf while the music is heard or when it is stopped
   // already); then Settle stops it if nothing new plays.
   double SecondsUntilQuiet() const;

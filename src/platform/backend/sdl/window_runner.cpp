@@ -324,6 +324,8 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
     engine.SkipTime(t.skip);
     run.UpdateLayout();
     engine.Step(t.dt);
+    // Frames that follow each other never wait, so the output's stop is looked at here too.
+    if (run.backend->mixer && run.backend->mixer->SecondsUntilQuiet() <= 0) run.backend->mixer->Settle();
     ++frame;
     if (options.stats) ++options.stats->steps;
     if (!hidden) {
