@@ -6,6 +6,7 @@
 //   farcorner_idle [--seconds S] [--settle S] [--renderer software|accelerated] [--scenes menu|all]
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -66,7 +67,7 @@ Figures Idle(const char* scene, bool muted, double settle, double seconds, fc::W
     const Usage u1 = Usage::Now();
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     f.presentsPerSecond = (stats.presents.load() - p0) / wall;
-    f.cpuMsPerSecond = 1000 * (u1.cpu - u0.cpu) / wall;
+    f.cpuMsPerSecond = std::max(0.0, 1000 * (u1.cpu - u0.cpu) / wall);
     f.wakeupsPerSecond = (u1.switches - u0.switches) / wall;
   });
   const int rc = fc::RunWindowed(game.engine(), opt);
@@ -99,8 +100,8 @@ int main(int argc, char** argv) {
   for (const Row& r : rows) {
     if (!allScenes && std::strcmp(r.scene, "MainMenu")) continue;
     Figures f = Idle(r.scene, r.muted, settle, seconds, renderer);
-    std::printf("%-8s %-8s renderer %-9s idle %.0f s: %5.1f presents/s  CPU %6.2f ms/s  %6.1f wakeups/s%s\n",
-                r.scene, r.muted ? "muted" : "music", f.renderer.c_str(), seconds, f.presentsPerSecond,
+    std::printf("%-8s %-8s  renderer %-9s idle %.0f s: %5.1f presents/s  CPU %6.2f ms/s  %6.1f wakeups/s%s\n",
+                r.scene, r.muted ? "muted" : "sound on", f.renderer.c_str(), seconds, f.presentsPerSecond,
                 f.cpuMsPerSecond, f.wakeupsPerSecond, f.paced ? "  (paced)" : "");
   }
   rusage u{};

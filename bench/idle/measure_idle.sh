@@ -4,8 +4,8 @@
 #     all threads, idle on the main menu and on the game screen with the music on and muted
 #     (5 s each after 1 s to settle), with the renderer the machine gets, then forced GPU.
 #  2. the app itself on its main menu, 5 s shown and then 5 s hidden (unmapped with xdotool,
-#     when it is installed): CPU from /proc/PID/stat ticks, wakeups as the context switches of
-#     all its threads, and its peak resident memory from /usr/bin/time -v.
+#     when it is installed): CPU time and context switches (the wakeups) of all its threads from
+#     /proc/PID/task/*/schedstat and status, and its peak resident memory from /usr/bin/time -v.
 # Without a sound card SDL's dummy audio driver stands in: it wakes once a buffer as a real
 # one does. Set SDL_AUDIODRIVER to measure another.
 # usage: bench/idle/measure_idle.sh [BUILD_DIR] [FARCORNER_BINARY ...]
@@ -28,17 +28,16 @@ echo "== farcorner_idle (renderer chosen by the machine)"
 echo "== farcorner_idle --renderer accelerated"
 "$build/farcorner_idle" --renderer accelerated 2>/dev/null
 
-hz=$(getconf CLK_TCK)
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{n += $1} END {printf "%.0f", n}'; }
 switches() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/ctxt_switches/ {n += $2} END {print n + 0}'; }
 # CPU ms a second and wakeups a second of process $1 over $2 seconds.
 sample() {
   local t0 s0 t1 s1
-  t0=$(ticks "$1"); s0=$(switches "$1")
+  t0=$(cpu_ns "$1"); s0=$(switches "$1")
   sleep "$2"
-  t1=$(ticks "$1"); s1=$(switches "$1")
-  awk -v a="$t0" -v b="$t1" -v c="$s0" -v d="$s1" -v hz="$hz" -v s="$2" \
-    'BEGIN {printf "CPU %.2f ms/s, %.1f wakeups/s", 1000 * (b - a) / hz / s, (d - c) / s}'
+  t1=$(cpu_ns "$1"); s1=$(switches "$1")
+  awk -v a="$t0" -v b="$t1" -v c="$s0" -v d="$s1" -v s="$2" \
+    'BEGIN {printf "CPU %.2f ms/s, %.1f wakeups/s", (b - a) / 1e6 / s, (d - c) / s}'
 }
 for bin in "${bins[@]}"; do
   data=$(mktemp -d)

@@ -3,12 +3,15 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/backend/sdl/sdl_check.h"
@@ -29,11 +32,22 @@ struct SdlMixerAudioDevice::Cache {
   // Misses are kept as nullptr so a missing file is tried (and reported) once. Chunks are in
   // the output's format and outlive a stop of the output, which opens again in that format.
   std::map<std::string, Mix_Chunk*> chunks;
-  // Each tune decoded once, as a WAV file in memory (or its own bytes, when the output's
-  // format is not one a WAV header says). Its Mix_Music lives only while the output is open.
+  // Each tune decoded once, read back as a WAV file in memory: a header before the decoded
+  // samples (no copy of them), or the file's own bytes when the output's format is not one a
+  // WAV header says. Its Mix_Music lives only while the output is open.
   struct Tune {
-    std::string bytes;
+    std::string bytes;          // the header, or the whole file
+    Mix_Chunk* pcm = nullptr;   // the samples after the header
     Mix_Music* music = nullptr;
+    Tune() = default;
+    Tune(Tune&& o) noexcept : bytes(std::move(o.bytes)), pcm(std::exchange(o.pcm, nullptr)), music(std::exchange(o.music, nullptr)) {}
+    Tune& operator=(Tune&&) = delete;
+    ~Tune() {
+      if (music) Mix_FreeMusic(music);
+      if (pcm) Mix_FreeChunk(pcm);
+    }
+    Sint64 Size() const { return static_cast<Sint64>(bytes.size()) + (pcm ? pcm->alen : 0); }
+    SDL_RWops* Read();
   };
   std::map<std::string, std::optional<Tune>> tunes;
   int freq = 0, channels = 0;
@@ -60,8 +74,8 @@ struct SdlMixerAudioDevice::Cache {
     const int frame = channels * (SDL_AUDIO_BITSIZE(format) / 8);
     return frame > 0 && freq > 0 ? static_cast<double>(c->alen) / frame / freq : 0;
   }
-  // 16-bit little-endian PCM, as the output plays it, behind a WAV header.
-  std::string Wav(const Mix_Chunk& pcm) const {
+  // The WAV header of 16-bit little-endian PCM as the output plays it.
+  std::string WavHeader(const Mix_Chunk& pcm) const {
     auto put = [](std::string& out, uint32_t v, int bytes) {
       for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
     };
@@ -78,7 +92,6 @@ struct SdlMixerAudioDevice::Cache {
     put(out, 16, 2);
     out += "data";
     put(out, pcm.alen, 4);
-    out.append(reinterpret_cast<const char*>(pcm.abuf), pcm.alen);
     return out;
   }
   Mix_Music* Music(const std::string& file) {
@@ -86,17 +99,15 @@ struct SdlMixerAudioDevice::Cache {
     if (fresh) {
       if (auto bytes = Bytes(file)) {
         Tune t;
-        Mix_Chunk* pcm = format == AUDIO_S16LSB ? Decode(*bytes, file) : nullptr;
-        t.bytes = pcm ? Wav(*pcm) : std::move(*bytes);
-        if (pcm) Mix_FreeChunk(pcm);
-        it->second = std::move(t);
+        t.pcm = format == AUDIO_S16LSB ? Decode(*bytes, file) : nullptr;
+        t.bytes = t.pcm ? WavHeader(*t.pcm) : std::move(*bytes);
+        it->second.emplace(std::move(t));
       }
     }
     if (!it->second) return nullptr;
     Tune& t = *it->second;
     if (!t.music) {
-      if (SDL_RWops* rw = Ok(SDL_RWFromConstMem(t.bytes.data(), static_cast<int>(t.bytes.size())), "SDL_RWFromConstMem"))
-        t.music = Ok(Mix_LoadMUS_RW(rw, 1), "Mix_LoadMUS_RW", file);
+      if (SDL_RWops* rw = t.Read()) t.music = Ok(Mix_LoadMUS_RW(rw, 1), "Mix_LoadMUS_RW", file);
       if (!t.music) it->second.reset();
     }
     return t.music;
@@ -109,13 +120,56 @@ struct SdlMixerAudioDevice::Cache {
       }
   }
   void FreeAll() {
-    FreeMusic();
     tunes.clear();
     for (auto& [file, c] : chunks)
       if (c) Mix_FreeChunk(c);
     chunks.clear();
   }
 };
+
+// The tune's bytes one after the other, read in place; closing frees only the reader.
+SDL_RWops* SdlMixerAudioDevice::Cache::Tune::Read() {
+  if (!pcm) return Ok(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), "SDL_RWFromConstMem");
+  struct Reader {
+    const Tune* tune;
+    Sint64 at = 0;
+  };
+  SDL_RWops* rw = Ok(SDL_AllocRW(), "SDL_AllocRW");
+  if (!rw) return nullptr;
+  rw->type = SDL_RWOPS_UNKNOWN;
+  rw->hidden.unknown.data1 = new Reader{this};
+  rw->size = [](SDL_RWops* c) { return static_cast<Reader*>(c->hidden.unknown.data1)->tune->Size(); };
+  rw->seek = [](SDL_RWops* c, Sint64 offset, int whence) -> Sint64 {
+    auto* r = static_cast<Reader*>(c->hidden.unknown.data1);
+    const Sint64 base = whence == RW_SEEK_SET ? 0 : whence == RW_SEEK_CUR ? r->at : r->tune->Size();
+    if (base + offset < 0 || base + offset > r->tune->Size()) return SDL_SetError("seek out of the tune");
+    return r->at = base + offset;
+  };
+  rw->read = [](SDL_RWops* c, void* out, size_t size, size_t count) -> size_t {
+    auto* r = static_cast<Reader*>(c->hidden.unknown.data1);
+    if (size == 0) return 0;
+    const Sint64 want = std::min<Sint64>(static_cast<Sint64>(size * count), r->tune->Size() - r->at);
+    auto* dst = static_cast<char*>(out);
+    const Sint64 head = static_cast<Sint64>(r->tune->bytes.size());
+    for (Sint64 done = 0; done < want;) {
+      const Sint64 at = r->at + done;
+      const Sint64 n = at < head ? std::min(want - done, head - at) : want - done;
+      std::memcpy(dst + done,
+                  at < head ? r->tune->bytes.data() + at : reinterpret_cast<const char*>(r->tune->pcm->abuf) + (at - head),
+                  static_cast<size_t>(n));
+      done += n;
+    }
+    r->at += want;
+    return static_cast<size_t>(want) / size;
+  };
+  rw->write = [](SDL_RWops*, const void*, size_t, size_t) -> size_t { return 0; };
+  rw->close = [](SDL_RWops* c) {
+    delete static_cast<Reader*>(c->hidden.unknown.data1);
+    SDL_FreeRW(c);
+    return 0;
+  };
+  return rw;
+}
 
 SdlMixerAudioDevice::SdlMixerAudioDevice() : cache_(std::make_unique<Cache>()) {}
 
