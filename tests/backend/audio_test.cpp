@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "backend/fixture_files.h"
 #include "platform/backend/sdl/channel_book.h"
@@ -92,6 +96,57 @@ TEST(ChannelBook, VolumeChangesReachEveryChannelOfTheSourceWithTheirScale) {
   }
 }
 
+// The output runs only while something can be heard: a table of what plays against whether
+// the device must run, and until when.
+TEST(ChannelBook, TheOutputRunsWhileTheMusicIsHeardOrASoundHasNotEnded) {
+  constexpr double kNow = 10, kInf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* what;
+    float musicVolume;  // < 0: no music
+    bool paused;
+    float sfxVolume;    // < 0: no sound
+    double sfxEnds;
+    double quietAt;
+  };
+  const Case cases[] = {
+      {"nothing plays", -1, false, -1, 0, kNow},
+      {"music heard", 0.5f, false, -1, 0, kInf},
+      {"music muted", 0, false, -1, 0, kNow},
+      {"music out of sight", 1, true, -1, 0, kNow},
+      {"a sound until 12", -1, false, 1, 12, 12},
+      {"a muted sound still plays out: it may be unmuted", -1, false, 0, 12, 12},
+      {"out of sight, a started sound plays out", 1, true, 1, 11, 11},
+      {"muted music with a sound", 0, false, 1, 11, 11},
+      {"music heard over a sound", 1, false, 1, 11, kInf},
+      {"a sound that ended", -1, false, 1, 9, kNow},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ChannelBook book(4);
+    FakeMixer mix;
+    book.paused = k.paused;
+    if (k.musicVolume >= 0) {
+      book.musicOwner = 1;
+      book.SetSourceVolume(1, k.musicVolume);
+    }
+    if (k.sfxVolume >= 0) {
+      book.SetSourceVolume(2, k.sfxVolume);
+      book.SetEnd(mix.Claim(book, 2, false, k.sfxVolume), k.sfxEnds);
+    }
+    EXPECT_EQ(book.QuietAt(kNow), k.quietAt);
+    EXPECT_EQ(book.Busy(kNow), k.quietAt > kNow);
+  }
+  // A released channel no longer keeps the output running, and an end is never pulled earlier.
+  ChannelBook book(2);
+  FakeMixer mix;
+  int ch = mix.Claim(book, 3, false);
+  book.SetEnd(ch, 20);
+  book.SetEnd(ch, 15);
+  EXPECT_EQ(book.QuietAt(kNow), 20);
+  book.Release(ch);
+  EXPECT_FALSE(book.Busy(kNow));
+}
+
 // The real mixer on SDL's dummy audio driver (no sound card needed).
 class Mixer : public ::testing::Test {
  protected:
@@ -99,6 +154,7 @@ class Mixer : public ::testing::Test {
   Mixer() {
     std::filesystem::create_directories(dir_.path() / "Audio");
     test::WriteSilentWav(dir_.path() / "Audio" / "Long.wav", 3.0f);
+    test::WriteSilentWav(dir_.path() / "Audio" / "Blip.wav", 0.05f);
     engine_ = std::make_unique<Engine>(EngineConfig{dir_.path(), dir_.path() / "data", 1});
     std::string error;
     auto dev = sdl::SdlMixerAudioDevice::Open(&error);
@@ -200,6 +256,70 @@ TEST_F(Mixer, TheGamesOwnMusicPlays) {
   EXPECT_TRUE(device_->MusicPlaying());
   EXPECT_EQ(device_->book().musicOwner, 1);
   device_->Stop(1);
+}
+
+// The output stops when nothing is heard and starts again at once for the next sound, which
+// plays from its beginning: none is lost across a stop, muting or a time out of sight.
+TEST_F(Mixer, TheOutputStopsWhenNothingIsHeardAndNoSoundIsLostAfterwards) {
+  if (!device_) GTEST_SKIP() << "SDL's dummy audio driver is not available";
+  auto blip = engine_->resources.Get<AudioClip>("Audio/Blip");
+  ASSERT_TRUE(clip_ && blip);
+  EXPECT_FALSE(device_->running()) << "nothing played yet";
+  EXPECT_TRUE(std::isinf(device_->SecondsUntilQuiet()));
+
+  AudioSource* sfx = Source();
+  sfx->PlayOneShot(blip);
+  ASSERT_TRUE(device_->running());
+  ASSERT_EQ(device_->book().ChannelsOf(sfx->id()).size(), 1u);
+  EXPECT_TRUE(device_->ChannelPlaying(device_->book().ChannelsOf(sfx->id())[0]));
+  const double quiet = device_->SecondsUntilQuiet();
+  EXPECT_GT(quiet, 0.04);
+  EXPECT_LT(quiet, 1.0) << "the window loop wakes once, when the blip has ended";
+  device_->Settle();
+  EXPECT_TRUE(device_->running()) << "still playing";
+  for (int i = 0; i < 40 && device_->running(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    device_->Settle();
+  }
+  EXPECT_FALSE(device_->running()) << "the blip ended: the output stops";
+
+  // Music: heard, muted, heard again.
+  AudioSource* music = Source();
+  music->clip = clip_;
+  music->loop = true;
+  music->Play();
+  EXPECT_TRUE(device_->running());
+  EXPECT_TRUE(device_->MusicPlaying());
+  EXPECT_TRUE(std::isinf(device_->SecondsUntilQuiet()));
+  // Past a whole second: the mixer goes on from the second it stopped in.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  const double heard = device_->MusicSeconds();
+  EXPECT_GT(heard, 1.0);
+  music->setMute(true);
+  EXPECT_FALSE(device_->running()) << "muted music alone keeps nothing running";
+  EXPECT_GE(device_->MusicSeconds(), heard) << "where the music was is kept";
+  sfx->PlayOneShot(blip);
+  EXPECT_TRUE(device_->running()) << "a sound under muted music starts the output";
+  EXPECT_FALSE(device_->MusicPlaying());
+  sfx->Stop();
+  EXPECT_FALSE(device_->running());
+  music->setMute(false);
+  EXPECT_TRUE(device_->running());
+  EXPECT_TRUE(device_->MusicPlaying());
+  EXPECT_GE(device_->MusicSeconds(), std::floor(heard)) << "unmuted, the music goes on rather than starting over";
+
+  // Out of sight: stopped; a sound asked for meanwhile plays on return.
+  device_->PauseAll(true);
+  EXPECT_FALSE(device_->running());
+  sfx->PlayOneShot(clip_);
+  EXPECT_FALSE(device_->running()) << "nothing plays out of sight";
+  device_->PauseAll(false);
+  EXPECT_TRUE(device_->running());
+  EXPECT_TRUE(device_->MusicPlaying());
+  std::vector<int> chans = device_->book().ChannelsOf(sfx->id());
+  ASSERT_EQ(chans.size(), 1u) << "the sound asked for while away is not lost";
+  EXPECT_TRUE(device_->ChannelPlaying(chans[0]));
+  EXPECT_EQ(device_->ChannelVolume128(chans[0]), 128);
 }
 
 TEST_F(Mixer, MissingFilesAreSkipped) {

@@ -1,6 +1,7 @@
 #include "platform/backend/sdl/channel_book.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace fc::sdl {
 
@@ -72,6 +73,22 @@ float ChannelBook::ChannelVolume(int channel) const {
   if (channel < 0 || channel >= channelCount() || slots_[channel].owner == 0) return 0;
   const Slot& s = slots_[channel];
   return std::clamp(SourceVolume(s.owner) * s.scale, 0.0f, 1.0f);
+}
+
+void ChannelBook::SetEnd(int channel, double endsAt) {
+  if (channel >= 0 && channel < channelCount() && slots_[channel].owner != 0) slots_[channel].endsAt = std::max(slots_[channel].endsAt, endsAt);
+}
+
+bool ChannelBook::MusicHeard() const { return musicOwner != 0 && !paused && SourceVolume(musicOwner) > 0; }
+
+bool ChannelBook::Busy(double now) const { return QuietAt(now) > now; }
+
+double ChannelBook::QuietAt(double now) const {
+  if (MusicHeard()) return std::numeric_limits<double>::infinity();
+  double quiet = now;
+  for (const Slot& s : slots_)
+    if (s.owner != 0) quiet = std::max(quiet, s.endsAt);
+  return quiet;
 }
 
 }  // namespace fc::sdl

@@ -37,12 +37,25 @@ class ChannelBook {
 
   int musicOwner = 0;  // source whose looping clip is the music; 0 none
 
+  // A running sound device wakes for every buffer even when it plays silence, so it runs
+  // only while something is heard: the music (not paused, volume above 0) or a sound that has
+  // not ended yet (muted or not: it may be unmuted before its end). Times are seconds on the
+  // caller's clock.
+  bool paused = false;  // out of sight: the music waits, sounds that started play out
+  void SetEnd(int channel, double endsAt);  // not before what was set since its Claim
+  bool MusicHeard() const;
+  bool Busy(double now) const;
+  // When the device may stop if nothing new starts: now when it may already, +inf while the
+  // music is heard.
+  double QuietAt(double now) const;
+
  private:
   struct Slot {
     int owner = 0;
     bool own = false;
     uint64_t started = 0;
     float scale = 1;
+    double endsAt = 0;
   };
   std::vector<Slot> slots_;
   std::map<int, float> volumes_;

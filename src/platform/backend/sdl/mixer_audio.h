@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/audio/audio.h"
 #include "platform/backend/sdl/channel_book.h"
@@ -11,10 +12,17 @@ namespace fc::sdl {
 // newest replaces the old); a non-looping Play is the source's own sound on a channel of its
 // own; one-shots take free channels and overlap. Files are loaded once and kept for the run.
 // One device at a time per process (SDL_mixer is global).
+// The output runs only while something is heard (see ChannelBook::Busy): a running output
+// wakes its thread for every buffer, silent or not. It opens again at once when a sound or the
+// music must play, so the sound starts from its beginning; the music goes on where it stopped.
+// The music is decoded once into memory, so the audio thread only mixes.
 class SdlMixerAudioDevice : public IAudioDevice {
  public:
   static constexpr int kChannels = 16;
   static constexpr int kRate = 44100;
+  // Frames per buffer: about 11 wakeups a second while anything plays (a sound starts
+  // within about 93 ms, unnoticed in a turn-based game).
+  static constexpr int kBufferFrames = 4096;
   // nullptr (with the reason in *error) when no audio device opens.
   static std::unique_ptr<SdlMixerAudioDevice> Open(std::string* error);
   ~SdlMixerAudioDevice() override;
@@ -32,14 +40,36 @@ class SdlMixerAudioDevice : public IAudioDevice {
   bool ChannelPlaying(int channel) const;
   bool MusicPlaying() const;
   bool paused() const { return paused_; }
+  bool running() const { return open_; }
+  double MusicSeconds() const;  // where the music is (or goes on from), seconds
+  // Seconds until the output may stop (+inf while the music is heard or when it is stopped
+  // already); then Settle stops it if nothing new plays.
+  double SecondsUntilQuiet() const;
+  void Settle();
 
  private:
   struct Cache;
   SdlMixerAudioDevice();
+  struct Held {
+    int source;
+    AudioClip clip;
+    float volume;
+    bool own;
+  };
+  static double Now();
+  bool Start();  // opens the output when it is stopped; false when it cannot
+  void Shut();
+  void SyncMusic();
+  void StopMusicHere();
   int StartOnChannel(int source, const AudioClip& clip, float volume, bool own);
   std::unique_ptr<Cache> cache_;
   ChannelBook book_{kChannels};
   bool paused_ = false;
+  bool open_ = false;
+  bool musicOn_ = false;     // the music plays (or waits paused) on the open output
+  std::string musicFile_;    // what the music owner plays
+  double musicAt_ = 0;       // where it goes on, seconds
+  std::vector<Held> held_;   // asked for while out of sight, played on return
 };
 
 // Plays nothing: the game runs silently when there is no sound device.

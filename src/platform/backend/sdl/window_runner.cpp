@@ -11,6 +11,7 @@
 #include "platform/audio/audio.h"
 #include "platform/backend/backend.h"
 #include "platform/backend/frame_clock.h"
+#include "platform/backend/sdl/mixer_audio.h"
 #include "platform/backend/sdl/scene_draw.h"
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/backend/sdl/sdl_check.h"
@@ -40,6 +41,7 @@ void FitToDisplay(int* w, int* h) {
 struct WindowBackend final : Backend {
   sdl::SceneDrawer drawer;
   std::unique_ptr<IAudioDevice> audio = CreateAudioDevice();
+  sdl::SdlMixerAudioDevice* mixer = dynamic_cast<sdl::SdlMixerAudioDevice*>(audio.get());  // null when silent
   explicit WindowBackend(SDL_Renderer* renderer) : drawer(renderer) {}
   void Draw(Engine& e) override { drawer.Draw(e, e.input.layout); }
   IAudioDevice& Audio() override { return *audio; }
@@ -125,7 +127,11 @@ struct Run {
         case SDL_QUIT:
           return false;
         case SDL_WINDOWEVENT:
-          if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+          if (ev.window.event == SDL_WINDOWEVENT_HIDDEN || ev.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+            engine.backend().Audio().PauseAll(true);
+          } else if (ev.window.event == SDL_WINDOWEVENT_SHOWN || ev.window.event == SDL_WINDOWEVENT_RESTORED) {
+            if (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) engine.backend().Audio().PauseAll(false);
+          } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             engine.backend().Audio().PauseAll(true);
             // A window manager may take focus for a moment in the middle of a click (a grab
             // while the button is down): the release that follows is still this click's, so
@@ -290,15 +296,19 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
         double left = planned - since(lastStep);
         if (options.maxSeconds > 0) left = std::min(left, options.maxSeconds - since(runStart));
         if (left <= 0) break;
-        // In waits of a second at most, so a wait that fails at once cannot spin.
-        const int ms = FrameClock::WaitMs(std::min(left, 1.0));
+        // The sound output stops once its last sound has ended: that wake is the mixer's alone.
+        const double quiet = run.backend->mixer ? run.backend->mixer->SecondsUntilQuiet() : left;
+        const bool forAudio = quiet < left;
+        const int ms = FrameClock::WaitMs(std::min(left, quiet));
         const Uint64 waitStart = SDL_GetPerformanceCounter();
         SDL_Event ev;
-        if (SDL_WaitEventTimeout(&ev, ms)) {
+        if (ms < 0 ? SDL_WaitEvent(&ev) : SDL_WaitEventTimeout(&ev, ms)) {
           if (!run.Handle(ev)) return 0;
           break;
         }
-        if (since(waitStart) * 1000 < ms / 2) SDL_Delay(static_cast<Uint32>(ms));
+        // A wait that fails at once must not spin.
+        if (ms < 0 || since(waitStart) * 1000 < ms / 2) SDL_Delay(ms < 0 ? 1000u : static_cast<Uint32>(ms));
+        if (forAudio) run.backend->mixer->Settle();
       }
     }
     wake = false;
@@ -314,6 +324,8 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
     engine.SkipTime(t.skip);
     run.UpdateLayout();
     engine.Step(t.dt);
+    // Frames that follow each other never wait, so the output's stop is looked at here too.
+    if (run.backend->mixer && run.backend->mixer->SecondsUntilQuiet() <= 0) run.backend->mixer->Settle();
     ++frame;
     if (options.stats) ++options.stats->steps;
     if (!hidden) {
