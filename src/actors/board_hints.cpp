@@ -2,6 +2,7 @@
 #include "actors/board_hints.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -65,8 +66,11 @@ Vec2 CellOf(const GameObject& o) { return MyUtil::GetIntPosition(o.transform.pos
 class Distances {
  public:
   static constexpr int kR = kMaxSteps, kSide = 2 * kR + 1;
-  template <class Step>
-  Distances(Vec2 from, int limit, const Step& canStep) : fx_(static_cast<int>(from.x)), fy_(static_cast<int>(from.y)) {
+  // `enough(d, *this)`, asked once every cell within d steps is known, ends the walk early.
+  template <class Step, class Enough = bool (*)(int, const Distances&)>
+  Distances(Vec2 from, int limit, const Step& canStep,
+            const Enough& enough = [](int, const Distances&) { return false; })
+      : fx_(static_cast<int>(from.x)), fy_(static_cast<int>(from.y)) {
     std::fill(std::begin(d_), std::end(d_), int8_t{-1});
     limit = std::min(limit, kR);
     d_[Slot(0, 0)] = 0;
@@ -91,9 +95,10 @@ class Distances {
       }
       std::swap(frontier, next);
       frontierSize = nextSize;
+      if (enough(d, *this)) break;
     }
   }
-  // Steps to the cell, -1 when not reached.
+  // Steps to the cell, -1 when not reached (or not yet, when the walk was ended early).
   int At(Vec2 c) const {
     const int64_t x = static_cast<int64_t>(c.x) - fx_, y = static_cast<int64_t>(c.y) - fy_;
     if (x < -kR || x > kR || y < -kR || y > kR) return -1;
@@ -130,7 +135,25 @@ template <class Step>
 std::vector<Vec2> ThreatCellsBy(Vec2 from, int action, const Step& canStep) {
   std::vector<Vec2> out;
   if (action < 1) return out;
-  const Distances dist(from, kMaxSteps, canStep);
+  // Past its action, the walk goes on only while some neighbour is still unreached and can
+  // be reached at all: a cell that no step from its own neighbours enters (another enemy
+  // stands on it) never is.
+  constexpr int kFlags[4] = {2, 4, 6, 8};
+  Vec2 open[4];
+  int openCount = 0;
+  for (int f : kFlags) {
+    const Vec2 n = MyUtil::GetNeighborVector2(from, f);
+    bool enterable = false;
+    for (int g : kFlags)
+      if (!enterable && canStep(Vec3(MyUtil::GetNeighborVector2(n, g)), Vec3(n))) enterable = true;
+    if (enterable) open[openCount++] = n;
+  }
+  const Distances dist(from, kMaxSteps, canStep, [&](int d, const Distances& sofar) {
+    if (d < action) return false;
+    for (int k = 0; k < openCount; ++k)
+      if (sofar.At(open[k]) < 0) return false;
+    return true;
+  });
   dist.ForEach([&](Vec2 c, int d) {
     if (d > 0 && d <= action) out.push_back(c);
   });
@@ -191,18 +214,21 @@ class SharedSteps {
     }
     return enemy_probes::CheckCanMove(own, player_, a, b);
   }
-  // The first collider the step meets, looking through the player and, sorted, `more`.
+  // The first collider the step meets, looking through the player and, sorted, `more`. What
+  // the table met is passed over one by one, while it is one of those: few lie on one step,
+  // however many the list holds.
   RaycastHit2D Cast(Vec2 a, Vec2 b, const std::vector<Collider2D*>& more) const {
-    const int e = Entry(Vec3(a), Vec3(b));
-    if (e >= 0) {
-      Collider2D* hit = hits_[static_cast<size_t>(e)];
-      if (!hit || !std::binary_search(more.begin(), more.end(), hit)) {
-        RaycastHit2D r;
-        r.collider = hit;
-        return r;
-      }
+    std::vector<Collider2D*> skip{player_};
+    RaycastHit2D hit;
+    if (const int e = Entry(Vec3(a), Vec3(b)); e >= 0)
+      hit.collider = hits_[static_cast<size_t>(e)];
+    else
+      hit = caster_.Cast(a, b, skip);
+    while (hit && std::binary_search(more.begin(), more.end(), hit.collider)) {
+      skip.push_back(hit.collider);
+      hit = caster_.Cast(a, b, skip);
     }
-    return caster_.Cast(a, b, more);
+    return hit;
   }
   int mask() const { return mask_; }
 
@@ -438,7 +464,7 @@ void BoardHints::Refresh() {
         if (it->second->RoleData) action = it->second->RoleData->maxAction;
         name = &it->second->name;
       }
-      if (!dying) enemies.push_back({o->id(), CellOf(*o), action, *name});
+      if (!dying) enemies.push_back({o->id(), CellOf(*o), action, name});
     } else {
       arrows.push_back(o);
     }
@@ -508,7 +534,7 @@ void BoardHints::Refresh() {
         auto cells = ThreatCellsBy(e.cell, e.action, [&shared, own](Vec3 a, Vec3 b) { return shared.EnemyStep(own, a, b); });
         // Only a pressed or focused enemy shows its own reach; all of them make the outline.
         if (pressed_ == e.id || focused_ == e.id) {
-          Tilemap* layer = Layer("ThreatMarks" + e.name, ThreatTint(e.name));
+          Tilemap* layer = Layer("ThreatMarks" + *e.name, ThreatTint(*e.name));
           for (Vec2 c : cells) layer->SetTile(Cell3(c), &ThreatTile());
         }
         danger_.insert(danger_.end(), cells.begin(), cells.end());
@@ -638,7 +664,8 @@ void BoardHints::Forecast(const std::vector<EnemyView>& enemies, Vec2 playerCell
   int64_t total = 0;
   for (size_t i = 0; i < order.size(); ++i) {
     auto canStep = [&](Vec3 a, Vec3 b) {
-      const Vec2 cell = MyUtil::GetIntPosition(b).xy();
+      // The search asks for whole cells, which need no rounding.
+      const Vec2 cell = b.x == std::trunc(b.x) && b.y == std::trunc(b.y) ? b.xy() : MyUtil::GetIntPosition(b).xy();
       if (!MyUtil::inGrid(b)) return false;
       if (const auto it = standing.find(cellKey(cell)); it != standing.end() && it->second - (at[i] == cell) > 0)
         return false;
@@ -647,7 +674,9 @@ void BoardHints::Forecast(const std::vector<EnemyView>& enemies, Vec2 playerCell
     };
     const int action = order[i].action;
     if (action < 1) continue;
-    const std::vector<Vec2> path = PathSearch(at[i], playerCell, canStep);
+    // No path of the search's reach joins cells further apart than that.
+    const bool near = std::fabs(at[i].x - playerCell.x) + std::fabs(at[i].y - playerCell.y) <= kMaxSteps;
+    const std::vector<Vec2> path = near ? PathSearchToEnd(at[i], playerCell, canStep) : std::vector<Vec2>{};
     // It walks until next to the player or out of points, then strikes with what is left.
     int walked = 0;
     if (path.size() >= 3) walked = std::min(static_cast<int>(path.size()) - 2, action);
@@ -658,7 +687,7 @@ void BoardHints::Forecast(const std::vector<EnemyView>& enemies, Vec2 playerCell
     }
     const int left = action - walked;
     if (left >= 1 && Vec2::Distance(at[i], playerCell) == 1) {
-      strikes_.push_back({order[i].view->id, order[i].view->name, left});
+      strikes_.push_back({order[i].view->id, *order[i].view->name, left});
       total += int64_t{left} * d.enemyAttack;
     }
   }

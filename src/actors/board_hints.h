@@ -87,7 +87,7 @@ class BoardHints : public Component {
     uint64_t id;
     Vec2 cell;
     int action;
-    std::string name;
+    const std::string* name;  // the role's or the object's, alive through the refresh
   };
   std::vector<int64_t> EnemiesKey(const std::vector<EnemyView>& enemies, bool myTurn) const;
   // The scene's enemies and arrows, and whatever else has their tag or name; found again
