@@ -333,6 +333,8 @@ TEST_F(PhysicsTest, TriggerContactsAreFoundNearTheBodyInRegistrationOrder) {
     t->gameObject()->AddComponent<TriggerLog>(&log_);
     return t;
   };
+  // Enough boxes that contacts are looked for by buckets: among a few each is looked at.
+  for (int i = 0; i < 80; ++i) Box("Filler", {static_cast<float>(-40 + i), -40}, 0);
   trigger("Near", {5, 5});
   trigger("Wide", {0, 5}, {40, 1});  // too wide for a bucket
   trigger("Far", {-20, -20});

@@ -803,6 +803,10 @@ RaycastHit2D PhysicsWorld::Walk(const LinecastParams& p, bool shortWays) const {
   return best;
 }
 
+namespace {
+constexpr size_t kFewBoxes = 64;
+}  // namespace
+
 void PhysicsWorld::ProcessTriggerContacts() {
   struct Event {
     ObjectRef body, trigger;
@@ -825,7 +829,9 @@ void PhysicsWorld::ProcessTriggerContacts() {
     bodiesStale_ = false;
     bodiesAt_ = Rigidbody2D::Changes();
   }
-  SyncBuckets();
+  // Among a few boxes a look at each costs less than bucketing them again after every move.
+  const bool buckets = boxes_.size() > kFewBoxes;
+  if (buckets) SyncBuckets();
   std::vector<uint32_t> near;
   for (BoxCollider2D* body : boxes_) {
     if (!body->body_ || !body->IsLive()) continue;
@@ -837,7 +843,7 @@ void PhysicsWorld::ProcessTriggerContacts() {
     // Boxes that overlap share a cell that both reach, so the body's buckets hold every
     // trigger it can meet; they are met in the order of registration, as a walk of all would.
     int x0, y0, x1, y1;
-    if (gridW_ > 0 && BucketSpan(bb, x0, y0, x1, y1)) {
+    if (buckets && gridW_ > 0 && BucketSpan(bb, x0, y0, x1, y1)) {
       near.assign(wide_.begin(), wide_.end());
       for (int y = std::max(y0, gridY0_); y <= std::min(y1, gridY0_ + gridH_ - 1); ++y)
         for (int x = std::max(x0, gridX0_); x <= std::min(x1, gridX0_ + gridW_ - 1); ++x) {
