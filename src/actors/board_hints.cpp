@@ -104,11 +104,13 @@ class Distances {
     if (x < -kR || x > kR || y < -kR || y > kR) return -1;
     return d_[Slot(static_cast<int>(x), static_cast<int>(y))];
   }
-  // Every reached cell with its steps, by x and then y.
+  // Every reached cell with its steps, by x and then y; with `within`, only cells at most that
+  // many cells off on each axis (all that lie within that many steps).
   template <class F>
-  void ForEach(F&& f) const {
-    for (int x = -kR; x <= kR; ++x)
-      for (int y = -kR; y <= kR; ++y)
+  void ForEach(F&& f, int within = kR) const {
+    const int r = std::clamp(within, 0, kR);
+    for (int x = -r; x <= r; ++x)
+      for (int y = -r; y <= r; ++y)
         if (const int d = d_[Slot(x, y)]; d >= 0) f(Cell(Slot(x, y)), d);
   }
 
@@ -154,9 +156,11 @@ std::vector<Vec2> ThreatCellsBy(Vec2 from, int action, const Step& canStep) {
       if (sofar.At(open[k]) < 0) return false;
     return true;
   });
-  dist.ForEach([&](Vec2 c, int d) {
-    if (d > 0 && d <= action) out.push_back(c);
-  });
+  dist.ForEach(
+      [&](Vec2 c, int d) {
+        if (d > 0 && d <= action) out.push_back(c);
+      },
+      action);
   // A neighbour that no path reaches is still struck from where the enemy stands.
   for (int f : {2, 4, 6, 8}) {
     Vec2 n = MyUtil::GetNeighborVector2(from, f);
