@@ -2,18 +2,22 @@
 #include "actors/board_hints.h"
 
 #include <algorithm>
-#include <map>
+#include <cmath>
+#include <optional>
 #include <string_view>
+#include <unordered_map>
 
 #include "actors/path_search.h"
 #include "grid/enemy_probes.h"
 #include "game/current_map.h"
 #include "game/game_manager.h"
+#include "platform/core/bit_cast.h"
 #include "platform/engine.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
+#include "platform/scene/scene_manager.h"
 #include "platform/scene/sprite_renderer.h"
 #include "platform/tilemap/tilemap.h"
 #include "platform/ui/ui.h"
@@ -57,28 +61,207 @@ bool IsArrow(const GameObject& o) {
 
 Vec2 CellOf(const GameObject& o) { return MyUtil::GetIntPosition(o.transform.position()).xy(); }
 
-// Breadth-first distances from `from` by the walker's own step test, up to `limit` steps.
-std::map<std::pair<int, int>, int> Distances(Vec2 from, int limit, const BoardHints::StepFn& canStep) {
-  std::map<std::pair<int, int>, int> dist;
-  auto key = [](Vec2 c) { return std::pair<int, int>{static_cast<int>(c.x), static_cast<int>(c.y)}; };
-  dist[key(from)] = 0;
-  std::vector<Vec2> frontier{from};
-  constexpr int kFlags[4] = {2, 4, 6, 8};
-  for (int d = 1; d <= limit && !frontier.empty(); ++d) {
-    std::vector<Vec2> next;
-    for (Vec2 c : frontier)
-      for (int f : kFlags) {
-        Vec2 n = MyUtil::GetNeighborVector2(c, f);
-        if (dist.count(key(n)) || !canStep(Vec3(c), Vec3(n))) continue;
-        dist[key(n)] = d;
-        next.push_back(n);
+// Breadth-first distances from a cell by the walker's own step test, up to `limit` steps
+// (at most the path search's reach), in a flat table round the cell.
+class Distances {
+ public:
+  static constexpr int kR = kMaxSteps, kSide = 2 * kR + 1;
+  // `enough(d, *this)`, asked once every cell within d steps is known, ends the walk early.
+  template <class Step, class Enough = bool (*)(int, const Distances&)>
+  Distances(Vec2 from, int limit, const Step& canStep,
+            const Enough& enough = [](int, const Distances&) { return false; })
+      : fx_(static_cast<int>(from.x)), fy_(static_cast<int>(from.y)) {
+    std::fill(std::begin(d_), std::end(d_), int8_t{-1});
+    limit = std::min(limit, kR);
+    d_[Slot(0, 0)] = 0;
+    int16_t lists[2][kSide * kSide];
+    int16_t* frontier = lists[0];
+    int16_t* next = lists[1];
+    int frontierSize = 1;
+    frontier[0] = static_cast<int16_t>(Slot(0, 0));
+    constexpr int kFlags[4] = {2, 4, 6, 8};
+    for (int d = 1; d <= limit && frontierSize > 0; ++d) {
+      int nextSize = 0;
+      for (int k = 0; k < frontierSize; ++k) {
+        const int at = frontier[k];
+        const Vec2 c = Cell(at);
+        for (int f : kFlags) {
+          const Vec2 n = MyUtil::GetNeighborVector2(c, f);
+          const int slot = Slot(static_cast<int>(n.x) - fx_, static_cast<int>(n.y) - fy_);
+          if (d_[slot] >= 0 || !canStep(Vec3(c), Vec3(n))) continue;
+          d_[slot] = static_cast<int8_t>(d);
+          next[nextSize++] = static_cast<int16_t>(slot);
+        }
       }
-    frontier = std::move(next);
+      std::swap(frontier, next);
+      frontierSize = nextSize;
+      if (enough(d, *this)) break;
+    }
   }
-  return dist;
+  // Steps to the cell, -1 when not reached (or not yet, when the walk was ended early).
+  int At(Vec2 c) const {
+    const int64_t x = static_cast<int64_t>(c.x) - fx_, y = static_cast<int64_t>(c.y) - fy_;
+    if (x < -kR || x > kR || y < -kR || y > kR) return -1;
+    return d_[Slot(static_cast<int>(x), static_cast<int>(y))];
+  }
+  // Every reached cell with its steps, by x and then y; with `within`, only cells at most that
+  // many cells off on each axis (all that lie within that many steps).
+  template <class F>
+  void ForEach(F&& f, int within = kR) const {
+    const int r = std::clamp(within, 0, kR);
+    for (int x = -r; x <= r; ++x)
+      for (int y = -r; y <= r; ++y)
+        if (const int d = d_[Slot(x, y)]; d >= 0) f(Cell(Slot(x, y)), d);
+  }
+
+ private:
+  static int Slot(int x, int y) { return (x + kR) * kSide + (y + kR); }
+  Vec2 Cell(int slot) const {
+    return {static_cast<float>(fx_ + slot / kSide - kR), static_cast<float>(fy_ + slot % kSide - kR)};
+  }
+  int fx_, fy_;
+  int8_t d_[kSide * kSide];
+};
+
+template <class Step>
+std::vector<Vec2> CellsWithinBy(Vec2 from, int steps, const Step& canStep) {
+  std::vector<Vec2> out;
+  if (steps <= 0) return out;
+  Distances(from, steps, canStep).ForEach([&](Vec2 c, int d) {
+    if (d > 0) out.push_back(c);
+  });
+  return out;
+}
+
+template <class Step>
+std::vector<Vec2> ThreatCellsBy(Vec2 from, int action, const Step& canStep) {
+  std::vector<Vec2> out;
+  if (action < 1) return out;
+  // Past its action, the walk goes on only while some neighbour is still unreached and can
+  // be reached at all: a cell that no step from its own neighbours enters (another enemy
+  // stands on it) never is.
+  constexpr int kFlags[4] = {2, 4, 6, 8};
+  Vec2 open[4];
+  int openCount = 0;
+  for (int f : kFlags) {
+    const Vec2 n = MyUtil::GetNeighborVector2(from, f);
+    bool enterable = false;
+    for (int g : kFlags)
+      if (!enterable && canStep(Vec3(MyUtil::GetNeighborVector2(n, g)), Vec3(n))) enterable = true;
+    if (enterable) open[openCount++] = n;
+  }
+  const Distances dist(from, kMaxSteps, canStep, [&](int d, const Distances& sofar) {
+    if (d < action) return false;
+    for (int k = 0; k < openCount; ++k)
+      if (sofar.At(open[k]) < 0) return false;
+    return true;
+  });
+  dist.ForEach(
+      [&](Vec2 c, int d) {
+        if (d > 0 && d <= action) out.push_back(c);
+      },
+      action);
+  // A neighbour that no path reaches is still struck from where the enemy stands.
+  for (int f : {2, 4, 6, 8}) {
+    Vec2 n = MyUtil::GetNeighborVector2(from, f);
+    if (MyUtil::inGrid(Vec3(n)) && dist.At(n) < 0) out.push_back(n);
+  }
+  std::sort(out.begin(), out.end(), [](Vec2 a, Vec2 b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+  return out;
 }
 
 }  // namespace
+
+// What each step between neighbouring cells of the grid meets first, looking through the
+// player only: worked out once for all the searches of one refresh (the player's, every
+// enemy's and the forecast's), which see the world as it is at that moment. A search that
+// looks through more than the player asks the world again only where the table met one of
+// those.
+class SharedSteps {
+ public:
+  explicit SharedSteps(BoxCollider2D* player)
+      : player_(player), mask_(LayerMask::GetMask({"Collider"})), caster_(*Engine::Current().physics, mask_) {
+    const MyData& d = MyData::Instance();
+    const int64_t x0 = -(d.mainMapCols / 2), x1 = d.mainMapCols / 2;
+    const int64_t y0 = int64_t{d.mainMapYOffset} + (-d.mainMapRows) / 2, y1 = int64_t{d.mainMapYOffset} + d.mainMapRows / 2 - 1;
+    if (x1 < x0 || y1 < y0 || (x1 - x0 + 1) * (y1 - y0 + 1) > kMaxCells || std::abs(x0) > (1 << 20) ||
+        std::abs(y0) > (1 << 20))
+      return;
+    const int w = static_cast<int>(x1 - x0 + 1), h = static_cast<int>(y1 - y0 + 1);
+    hits_.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    Collider2D* const ignore[1] = {player_};
+    if (!caster_.StepHits(static_cast<int>(x0), static_cast<int>(y0), w, h, ignore, hits_)) {
+      hits_.clear();
+      return;
+    }
+    blocks_.resize(hits_.size());
+    for (size_t i = 0; i < hits_.size(); ++i) {
+      const std::string* tag = hits_[i] ? &hits_[i]->gameObject()->tag : nullptr;
+      blocks_[i] = tag && (*tag == "Wall" || *tag == "Enemy");
+    }
+    x0_ = static_cast<float>(x0), y0_ = static_cast<float>(y0), w_ = w, h_ = h;
+  }
+  // The player's step test (MyUtil::CheckCanMove).
+  bool PlayerStep(Vec3 a, Vec3 b) const {
+    if (!MyUtil::inGrid(b)) return false;
+    const int e = Entry(a, b);
+    return e >= 0 ? !blocks_[static_cast<size_t>(e)] : MyUtil::CheckCanMove(player_, a, b);
+  }
+  // An enemy's step test (enemy_probes::CheckCanMove), which also looks through the enemy.
+  bool EnemyStep(BoxCollider2D* own, Vec3 a, Vec3 b) const {
+    if (!MyUtil::inGrid(b)) return false;
+    const int e = Entry(a, b);
+    if (e >= 0) {
+      const Collider2D* hit = hits_[static_cast<size_t>(e)];
+      if (!hit) return true;
+      if (!own || (hit != own && hit->gameObject() != own->gameObject())) return !blocks_[static_cast<size_t>(e)];
+    }
+    return enemy_probes::CheckCanMove(own, player_, a, b);
+  }
+  // The first collider the step meets, looking through the player and, sorted, `more`. What
+  // the table met is passed over one by one, while it is one of those: few lie on one step,
+  // however many the list holds.
+  RaycastHit2D Cast(Vec2 a, Vec2 b, const std::vector<Collider2D*>& more) const {
+    std::vector<Collider2D*> skip{player_};
+    RaycastHit2D hit;
+    if (const int e = Entry(Vec3(a), Vec3(b)); e >= 0)
+      hit.collider = hits_[static_cast<size_t>(e)];
+    else
+      hit = caster_.Cast(a, b, skip);
+    while (hit && std::binary_search(more.begin(), more.end(), hit.collider)) {
+      skip.push_back(hit.collider);
+      hit = caster_.Cast(a, b, skip);
+    }
+    return hit;
+  }
+  int mask() const { return mask_; }
+
+ private:
+  static constexpr int64_t kMaxCells = 1 << 16;
+  // The table's entry for a step from a cell of the table to a neighbour, or -1.
+  int Entry(Vec3 a, Vec3 b) const {
+    const float fx = a.x - x0_, fy = a.y - y0_;
+    if (!(fx >= 0 && fx < static_cast<float>(w_) && fy >= 0 && fy < static_cast<float>(h_))) return -1;
+    const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
+    if (static_cast<float>(ix) != fx || static_cast<float>(iy) != fy) return -1;
+    const float dx = b.x - a.x, dy = b.y - a.y;
+    int dir;
+    if (dx == 0 && dy == 1) dir = 0;
+    else if (dy == 0 && dx == -1) dir = 1;
+    else if (dy == 0 && dx == 1) dir = 2;
+    else if (dx == 0 && dy == -1) dir = 3;
+    else return -1;
+    return (iy * w_ + ix) * 4 + dir;
+  }
+  BoxCollider2D* player_;
+  int mask_;
+  StepCaster caster_;
+  float x0_ = 0, y0_ = 0;
+  int w_ = 0, h_ = 0;
+  std::vector<Collider2D*> hits_;
+  std::vector<uint8_t> blocks_;
+};
+
 
 BoardHints* BoardHints::Find() {
   GameObject* o = Engine::Current().scenes.Find("BoardHints");
@@ -86,26 +269,11 @@ BoardHints* BoardHints::Find() {
 }
 
 std::vector<Vec2> BoardHints::CellsWithin(Vec2 from, int steps, const StepFn& canStep) {
-  std::vector<Vec2> out;
-  if (steps <= 0) return out;
-  for (const auto& [c, d] : Distances(from, std::min(steps, kMaxSteps), canStep))
-    if (d > 0) out.push_back({static_cast<float>(c.first), static_cast<float>(c.second)});
-  return out;
+  return CellsWithinBy(from, std::min(steps, kMaxSteps), canStep);
 }
 
 std::vector<Vec2> BoardHints::ThreatCells(Vec2 from, int action, const StepFn& canStep) {
-  std::vector<Vec2> out;
-  if (action < 1) return out;
-  auto dist = Distances(from, kMaxSteps, canStep);
-  for (const auto& [c, d] : dist)
-    if (d > 0 && d <= action) out.push_back({static_cast<float>(c.first), static_cast<float>(c.second)});
-  // A neighbour that no path reaches is still struck from where the enemy stands.
-  for (int f : {2, 4, 6, 8}) {
-    Vec2 n = MyUtil::GetNeighborVector2(from, f);
-    if (MyUtil::inGrid(Vec3(n)) && !dist.count({static_cast<int>(n.x), static_cast<int>(n.y)})) out.push_back(n);
-  }
-  std::sort(out.begin(), out.end(), [](Vec2 a, Vec2 b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
-  return out;
+  return ThreatCellsBy(from, action, canStep);
 }
 
 void BoardHints::Awake() {
@@ -166,12 +334,38 @@ std::vector<Vec2> BoardHints::ThreatCellsOf(const GameObject* enemy) const {
   return {};
 }
 
-std::string BoardHints::EnemiesKey(const std::vector<EnemyView>& enemies, bool myTurn) const {
-  std::string k = myTurn ? "m" : "-";
-  for (const EnemyView& e : enemies)
-    k += ';' + std::to_string(e.id) + '@' + std::to_string(static_cast<int>(e.cell.x)) + ',' +
-         std::to_string(static_cast<int>(e.cell.y)) + '/' + std::to_string(e.action) + (pressed_ == e.id ? "p" : "") + (focused_ == e.id ? "f" : "");
+std::vector<int64_t> BoardHints::EnemiesKey(const std::vector<EnemyView>& enemies, bool myTurn) const {
+  std::vector<int64_t> k;
+  k.reserve(1 + enemies.size() * 4);
+  k.push_back(myTurn);
+  for (const EnemyView& e : enemies) {
+    k.push_back(static_cast<int64_t>(e.id));
+    k.push_back(int64_t{static_cast<int>(e.cell.x)} * (int64_t{1} << 32) + static_cast<uint32_t>(static_cast<int>(e.cell.y)));
+    k.push_back(e.action);
+    k.push_back((pressed_ == e.id ? 1 : 0) | (focused_ == e.id ? 2 : 0));
+  }
   return k;
+}
+
+const std::vector<GameObject*>& BoardHints::Candidates() {
+  // The scene is looked through again only when objects came or went, not every frame.
+  SceneManager& scenes = Engine::Current().scenes;
+  std::vector<uint64_t> shape{scenes.loadCount()};
+  for (const Scene* sc : {scenes.active(), &scenes.persistent()}) {
+    shape.push_back(sc ? sc->objects().size() : 0);
+    shape.push_back(sc && !sc->objects().empty() ? sc->objects().back()->id() : 0);
+  }
+  if (shape != candidatesShape_) {
+    candidatesShape_ = std::move(shape);
+    candidates_.clear();
+    scenes.ForEachObject([this](GameObject& o) {
+      if (Is(o.tag, "Enemy") || IsArrow(o)) candidates_.push_back(o.id());
+    });
+  }
+  live_.clear();
+  for (uint64_t id : candidates_)
+    if (GameObject* o = Engine::Current().Resolve(id)) live_.push_back(o);
+  return live_;
 }
 
 namespace {
@@ -240,33 +434,56 @@ void BoardHints::Refresh() {
   wasQuiet_ = quiet;
   quietAction_ = gm->Action();
   auto* playerCollider = player->GetComponent<BoxCollider2D>();
+  // Every search below sees the world as it stands now: the steps are worked out once.
+  std::optional<SharedSteps> shared;
+  auto Steps = [&]() -> const SharedSteps& {
+    if (!shared) shared.emplace(playerCollider);
+    return *shared;
+  };
+  std::optional<Distances> walk;  // from the player's cell, as far as a walk can go
   const MyData& d = MyData::Instance();
   auto record = CurrentMapRecord();
 
+  // Who each object is on the map record, looked up by object rather than by a walk of the
+  // roles per enemy.
+  roleOf_.clear();
+  if (record)
+    for (const auto& r : record->roles)
+      if (r)
+        if (GameObject* go = r->go.Get()) roleOf_.push_back({go, r.get()});
+  std::stable_sort(roleOf_.begin(), roleOf_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<EnemyView> enemies;
   std::vector<GameObject*> arrows;
-  Engine::Current().scenes.ForEachObject([&](GameObject& o) {
-    const bool enemy = Is(o.tag, "Enemy");
-    if ((!enemy && !IsArrow(o)) || o.destroyPending() || !o.activeInHierarchy()) return;
+  for (GameObject* o : Candidates()) {
+    const bool enemy = Is(o->tag, "Enemy");
+    if ((!enemy && !IsArrow(*o)) || o->destroyPending() || !o->activeInHierarchy()) continue;
     if (enemy) {
       int action = d.enemyMaxAction;
-      std::string name = o.name;
-      if (record)
-        for (const auto& r : record->roles)
-          if (r && r->go.Get() == &o) {
-            if (r->hp <= 0) return;  // dying: it will not act again
-            if (r->RoleData) action = r->RoleData->maxAction;
-            name = r->name;
-          }
-      enemies.push_back({o.id(), CellOf(o), action, name});
+      const std::string* name = &o->name;
+      bool dying = false;
+      auto [lo, hi] = std::equal_range(roleOf_.begin(), roleOf_.end(), std::pair<GameObject*, Role*>{o, nullptr},
+                                       [](const auto& a, const auto& b) { return a.first < b.first; });
+      for (auto it = lo; it != hi && !dying; ++it) {
+        if (it->second->hp <= 0) dying = true;  // it will not act again
+        if (it->second->RoleData) action = it->second->RoleData->maxAction;
+        name = &it->second->name;
+      }
+      if (!dying) enemies.push_back({o->id(), CellOf(*o), action, name});
     } else {
-      arrows.push_back(&o);
+      arrows.push_back(o);
     }
-  });
+  }
   const bool input = GameManager::inputValidity && !gm->GameStop();
   // A fallen or escaped player has its panel; the badge would only show through it.
   const bool playing = gm->HP() > 0 && !GameManager::WinningTheGame();
   const Vec2 playerCell = CellOf(*player);
+  auto Walk = [&]() -> const Distances& {
+    if (!walk) {
+      const SharedSteps& st = Steps();
+      walk.emplace(playerCell, kMaxSteps, [&st](Vec3 from, Vec3 to) { return st.PlayerStep(from, to); });
+    }
+    return *walk;
+  };
   // The player's side and the enemies' side change apart (a walk moves only the first), and
   // a frame where neither changed costs a comparison.
   std::string playerKey = std::to_string(static_cast<int>(playerCell.x)) + ',' +
@@ -274,7 +491,7 @@ void BoardHints::Refresh() {
                           (input ? "i" : "-") + (playing ? "p" : "-") +
                           std::to_string(Engine::Current().input.layout.width) + 'x' +
                           std::to_string(Engine::Current().input.layout.height);
-  std::string enemiesKey = EnemiesKey(enemies, gm->MyTurn());
+  std::vector<int64_t> enemiesKey = EnemiesKey(enemies, gm->MyTurn());
   const bool reachStale = playerKey != playerKey_, threatStale = enemiesKey != enemiesKey_;
   // The arrows follow the action, not the cell: a walk's cell turns half way through a step,
   // before the step is paid, and an arrow must not brighten for that half step. Enemies stand
@@ -289,14 +506,15 @@ void BoardHints::Refresh() {
   if (reachStale) {
     reach_.clear();
     reachDrawn_ = false;
-    if (input && d.actionSpend > 0) {
+    if (input && d.actionSpend > 0 && gm->Action() / d.actionSpend > 0) {
       const int steps = gm->Action() / d.actionSpend;
-      const PlayerStepProbe probe(playerCollider);
-      auto canStep = [&probe](Vec3 a, Vec3 b) { return probe.CheckCanMove(a, b); };
-      reach_ = CellsWithin(playerCell, steps, canStep);
+      size_t walkable = 0;
+      Walk().ForEach([&](Vec2 c, int n) {
+        if (n > 0 && n <= steps) reach_.push_back(c);
+        walkable += n > 0;
+      });
       // Marks on every cell the player could walk to at all say nothing.
-      reachDrawn_ = !reach_.empty() && steps < kMaxSteps &&
-                    CellsWithin(playerCell, kMaxSteps, canStep).size() > reach_.size();
+      reachDrawn_ = !reach_.empty() && steps < kMaxSteps && walkable > reach_.size();
     }
     Tilemap* layer = Layer("ReachMarks", kReachTint);
     layer->ClearAllTiles();
@@ -316,12 +534,11 @@ void BoardHints::Refresh() {
       for (const EnemyView& e : enemies) {
         GameObject* eo = Engine::Current().Resolve(e.id);
         auto* own = eo ? eo->GetComponent<BoxCollider2D>() : nullptr;
-        const EnemyStepProbe probe(own);
-        auto cells = ThreatCells(e.cell, e.action,
-                                 [&probe, playerCollider](Vec3 a, Vec3 b) { return probe.CheckCanMove(playerCollider, a, b); });
+        const SharedSteps& shared = Steps();
+        auto cells = ThreatCellsBy(e.cell, e.action, [&shared, own](Vec3 a, Vec3 b) { return shared.EnemyStep(own, a, b); });
         // Only a pressed or focused enemy shows its own reach; all of them make the outline.
         if (pressed_ == e.id || focused_ == e.id) {
-          Tilemap* layer = Layer("ThreatMarks" + e.name, ThreatTint(e.name));
+          Tilemap* layer = Layer("ThreatMarks" + *e.name, ThreatTint(*e.name));
           for (Vec2 c : cells) layer->SetTile(Cell3(c), &ThreatTile());
         }
         danger_.insert(danger_.end(), cells.begin(), cells.end());
@@ -336,7 +553,10 @@ void BoardHints::Refresh() {
   }
 
   if (reachStale || threatStale) {
-    Forecast(gm->MyTurn() ? enemies : std::vector<EnemyView>{}, playerCell, player);
+    if (gm->MyTurn() && !enemies.empty())
+      Forecast(enemies, playerCell, player, Steps());
+    else
+      strikes_.clear(), damage_ = 0;
     gm->SetNextTurnDanger(static_cast<int>(strikes_.size()), damage_);
   }
   PlaceBadge(input && playing && !strikes_.empty(), playerCell);
@@ -345,15 +565,11 @@ void BoardHints::Refresh() {
   arrowsAction_ = gm->Action();
   // An arrow is dimmed unless the action left once the walk there ends on it still pays the
   // travel: the walk is the one a tap on the arrow would take, and stops when action runs out.
-  const PlayerStepProbe probe(playerCollider);
+  // One search from the player's cell measures the walk to every arrow: the path search's
+  // path is a shortest one, as long as these distances.
   for (GameObject* a : arrows) {
     const Vec2 cell = CellOf(*a);
-    int steps = 0;
-    if (cell != playerCell) {
-      const std::vector<Vec2> path =
-          PathSearch(playerCell, cell, [&probe](Vec3 from, Vec3 to) { return probe.CheckCanMove(from, to); });
-      steps = path.size() >= 2 ? static_cast<int>(path.size()) - 1 : -1;
-    }
+    const int steps = cell == playerCell ? 0 : Walk().At(cell);
     const bool affordable = steps >= 0 && gm->Action() - steps * d.actionSpend >= d.nextMapSpend;
     const float shade = affordable ? 1.0f : kDimmedArrowShade;
     if (auto* r = a->GetComponent<SpriteRenderer>()) r->color = Color{shade, shade, shade, affordable ? 1.0f : 0.7f};
@@ -405,7 +621,8 @@ void BoardHints::DrawOutline() {
     if (GameObject* o = bars_[i].Get()) o->SetActive(false);
 }
 
-void BoardHints::Forecast(const std::vector<EnemyView>& enemies, Vec2 playerCell, GameObject* player) {
+void BoardHints::Forecast(const std::vector<EnemyView>& enemies, Vec2 playerCell, GameObject* player,
+                          const SharedSteps& steps) {
   strikes_.clear();
   damage_ = 0;
   auto record = CurrentMapRecord();
@@ -415,16 +632,28 @@ void BoardHints::Forecast(const std::vector<EnemyView>& enemies, Vec2 playerCell
     const EnemyView* view;
     int action;
   };
+  std::vector<std::pair<uint64_t, const EnemyView*>> byId;
+  for (const EnemyView& e : enemies) byId.emplace_back(e.id, &e);
+  std::stable_sort(byId.begin(), byId.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<Sim> order;
   for (const auto& r : record->roles) {
     if (!r || r->name == "Player") continue;
     GameObject* go = r->go.Get();
     if (!go) continue;
-    for (const EnemyView& e : enemies)
-      if (e.id == go->id()) order.push_back({&e, r->RoleData ? r->RoleData->maxAction : 0});
+    auto [lo, hi] = std::equal_range(byId.begin(), byId.end(), std::pair<uint64_t, const EnemyView*>{go->id(), nullptr},
+                                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto it = lo; it != hi; ++it) order.push_back({it->second, r->RoleData ? r->RoleData->maxAction : 0});
   }
   std::vector<Vec2> at;
-  for (const Sim& s : order) at.push_back(s.view->cell);
+  // How many of them stand on each cell, so a step asks one table rather than every enemy.
+  std::unordered_map<uint64_t, int> standing;
+  auto cellKey = [](Vec2 c) {
+    return (uint64_t{BitCast<uint32_t>(c.x + 0.0f)} << 32) | BitCast<uint32_t>(c.y + 0.0f);
+  };
+  for (const Sim& s : order) {
+    at.push_back(s.view->cell);
+    ++standing[cellKey(s.view->cell)];
+  }
 
   // Walls stop a step as the enemies' own test says; the enemies stand where this turn has put
   // them. An enemy's box lies inside its cell, so a step meets another enemy only by ending
@@ -434,28 +663,35 @@ void BoardHints::Forecast(const std::vector<EnemyView>& enemies, Vec2 playerCell
   for (const Sim& s : order)
     if (GameObject* eo = Engine::Current().Resolve(s.view->id))
       for (auto* c : eo->GetComponents<BoxCollider2D>()) ignore.push_back(c);
-  const StepCaster caster(*Engine::Current().physics, LayerMask::GetMask({"Collider"}));
+  std::sort(ignore.begin(), ignore.end());
   const MyData& d = MyData::Instance();
   int64_t total = 0;
   for (size_t i = 0; i < order.size(); ++i) {
     auto canStep = [&](Vec3 a, Vec3 b) {
-      const Vec2 cell = MyUtil::GetIntPosition(b).xy();
+      // The search asks for whole cells, which need no rounding.
+      const Vec2 cell = b.x == std::trunc(b.x) && b.y == std::trunc(b.y) ? b.xy() : MyUtil::GetIntPosition(b).xy();
       if (!MyUtil::inGrid(b)) return false;
-      for (size_t j = 0; j < at.size(); ++j)
-        if (j != i && at[j] == cell) return false;
-      const RaycastHit2D hit = caster.Cast(a.xy(), cell, ignore);
+      if (const auto it = standing.find(cellKey(cell)); it != standing.end() && it->second - (at[i] == cell) > 0)
+        return false;
+      const RaycastHit2D hit = steps.Cast(a.xy(), cell, ignore);
       return !(hit && (hit.tag() == "Wall" || hit.tag() == "Enemy"));
     };
     const int action = order[i].action;
     if (action < 1) continue;
-    const std::vector<Vec2> path = PathSearch(at[i], playerCell, canStep);
+    // No path of the search's reach joins cells further apart than that.
+    const bool near = std::fabs(at[i].x - playerCell.x) + std::fabs(at[i].y - playerCell.y) <= kMaxSteps;
+    const std::vector<Vec2> path = near ? PathSearchToEnd(at[i], playerCell, canStep) : std::vector<Vec2>{};
     // It walks until next to the player or out of points, then strikes with what is left.
     int walked = 0;
     if (path.size() >= 3) walked = std::min(static_cast<int>(path.size()) - 2, action);
-    if (walked > 0) at[i] = path[static_cast<size_t>(walked)];
+    if (walked > 0) {
+      --standing[cellKey(at[i])];
+      at[i] = path[static_cast<size_t>(walked)];
+      ++standing[cellKey(at[i])];
+    }
     const int left = action - walked;
     if (left >= 1 && Vec2::Distance(at[i], playerCell) == 1) {
-      strikes_.push_back({order[i].view->id, order[i].view->name, left});
+      strikes_.push_back({order[i].view->id, *order[i].view->name, left});
       total += int64_t{left} * d.enemyAttack;
     }
   }

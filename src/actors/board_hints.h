@@ -12,6 +12,8 @@
 namespace fc {
 
 class BoxCollider2D;
+class Role;
+class SharedSteps;
 class Text;
 class Tilemap;
 
@@ -85,21 +87,29 @@ class BoardHints : public Component {
     uint64_t id;
     Vec2 cell;
     int action;
-    std::string name;
+    const std::string* name;  // the role's or the object's, alive through the refresh
   };
-  std::string EnemiesKey(const std::vector<EnemyView>& enemies, bool myTurn) const;
+  std::vector<int64_t> EnemiesKey(const std::vector<EnemyView>& enemies, bool myTurn) const;
+  // The scene's enemies and arrows, and whatever else has their tag or name; found again
+  // only when objects were made or freed.
+  const std::vector<GameObject*>& Candidates();
   // One tile map of marks per tint: a few objects, however many cells are marked.
   Tilemap* Layer(const std::string& name, Color tint);
   // The game is over: every mark goes and no arrow stays dimmed behind the end panel.
   void ClearForEnd();
   // Plays the enemies' coming turn on a copy of the board (see NextTurnStrikes).
-  void Forecast(const std::vector<EnemyView>& enemies, Vec2 playerCell, GameObject* player);
+  void Forecast(const std::vector<EnemyView>& enemies, Vec2 playerCell, GameObject* player,
+                const SharedSteps& steps);
   // The outline round danger_, from bars kept for reuse.
   void DrawOutline();
   void PlaceBadge(bool show, Vec2 playerCell);
 
   uint64_t focused_ = 0;
-  std::string playerKey_, enemiesKey_;
+  std::string playerKey_;
+  std::vector<int64_t> enemiesKey_;
+  std::vector<uint64_t> candidatesShape_, candidates_;
+  std::vector<GameObject*> live_;
+  std::vector<std::pair<GameObject*, Role*>> roleOf_;
   bool wasQuiet_ = false;
   bool ended_ = false;
   ObjectRef player_;

@@ -69,14 +69,9 @@ class FlatTree {
 
 }  // namespace path_search_detail
 
-// Breadth-first search over the four orthogonal neighbours (up, left, right, down), at most
-// 21 passes. Returns the cells from `start` to `end` inclusive: a shortest path of at most
-// 21 steps through cells that `canStep` lets through, each cell reached from the first cell
-// of the previous pass that found it. Empty when `end` was not reached; just {start} when
-// `start` is `end`. Calls `canStep(Vec3 from, Vec3 to)` once for every neighbour it looks at,
-// in search order. A template, so that the step test is inlined into the search.
-template <class StepFn>
-std::vector<Vec2> PathSearch(Vec2 start, Vec2 end, StepFn&& canStep) {
+namespace path_search_detail {
+template <bool kStopAtEnd, class StepFn>
+std::vector<Vec2> Search(Vec2 start, Vec2 end, StepFn&& canStep) {
   using path_search_detail::FlatTree;
   if (!FlatTree::Fits(start)) {
     auto call = [&canStep](Vec3 a, Vec3 b) { return static_cast<bool>(canStep(a, b)); };  // functions too
@@ -112,11 +107,31 @@ std::vector<Vec2> PathSearch(Vec2 start, Vec2 end, StepFn&& canStep) {
       visit(Vec3(p.x, p.y + 1, 0), pc + kSide) || visit(Vec3(p.x - 1, p.y, 0), pc - 1) ||
           visit(Vec3(p.x + 1, p.y, 0), pc + 1) || visit(Vec3(p.x, p.y - 1, 0), pc - kSide);
       t.state[pc] |= FlatTree::kClosed;
+      if (kStopAtEnd && t.endCell >= 0 && (t.state[t.endCell] & FlatTree::kNode)) return t.PathTo(end);
     }
     std::swap(frontier, next);
     frontierSize = nextSize;
   }
   return t.PathTo(end);
+}
+}  // namespace path_search_detail
+
+// Breadth-first search over the four orthogonal neighbours (up, left, right, down), at most
+// 21 passes. Returns the cells from `start` to `end` inclusive: a shortest path of at most
+// 21 steps through cells that `canStep` lets through, each cell reached from the first cell
+// of the previous pass that found it. Empty when `end` was not reached; just {start} when
+// `start` is `end`. Calls `canStep(Vec3 from, Vec3 to)` once for every neighbour it looks at,
+// in search order. A template, so that the step test is inlined into the search.
+template <class StepFn>
+std::vector<Vec2> PathSearch(Vec2 start, Vec2 end, StepFn&& canStep) {
+  return path_search_detail::Search<false>(start, end, std::forward<StepFn>(canStep));
+}
+
+// The path PathSearch finds, without the passes it would still make once `end` is found:
+// the same cells, fewer step tests (those passes are not asked).
+template <class StepFn>
+std::vector<Vec2> PathSearchToEnd(Vec2 start, Vec2 end, StepFn&& canStep) {
+  return path_search_detail::Search<true>(start, end, std::forward<StepFn>(canStep));
 }
 
 }  // namespace fc

@@ -323,6 +323,38 @@ TEST_F(PhysicsTest, TriggerContactsNeedABodyAndSurviveHandlersThatDestroy) {
   EXPECT_EQ(log_.size(), 2u);
 }
 
+// Contacts are looked for near each body only; what it meets, and in what order, must stay
+// what a look at every box gives: registration order, boxes too wide to bucket included, a
+// body given to a box after it joined, a trigger that moves onto a body.
+TEST_F(PhysicsTest, TriggerContactsAreFoundNearTheBodyInRegistrationOrder) {
+  auto trigger = [&](const std::string& name, Vec2 at, Vec2 size = {1, 1}) {
+    BoxCollider2D* t = Box(name, at, 0, size);
+    t->isTrigger = true;
+    t->gameObject()->AddComponent<TriggerLog>(&log_);
+    return t;
+  };
+  // Enough boxes that contacts are looked for by buckets: among a few each is looked at.
+  for (int i = 0; i < 80; ++i) Box("Filler", {static_cast<float>(-40 + i), -40}, 0);
+  trigger("Near", {5, 5});
+  trigger("Wide", {0, 5}, {40, 1});  // too wide for a bucket
+  trigger("Far", {-20, -20});
+  trigger("Late", {5, 5});
+  BoxCollider2D* mover = trigger("Mover", {-20, 20});
+  BoxCollider2D* body = Box("Body", {5, 5}, 0, {0.8f, 0.8f});
+  body->gameObject()->AddComponent<TriggerLog>(&log_);
+  backend_.Step();
+  EXPECT_TRUE(log_.empty()) << "no body yet";
+
+  body->gameObject()->AddComponent<Rigidbody2D>();
+  backend_.Step();
+  EXPECT_EQ(log_, (std::vector<std::string>{"Body<Near", "Near<Body", "Body<Wide", "Wide<Body", "Body<Late", "Late<Body"}));
+
+  log_.clear();
+  mover->gameObject()->transform.localPosition = Vec3(5, 5, 0);
+  backend_.Step();
+  EXPECT_EQ(log_, (std::vector<std::string>{"Body<Mover", "Mover<Body"})) << "a trigger that moved onto the body";
+}
+
 TEST_F(PhysicsTest, TriggerTilesReportContactsLikeBoxes) {
   Tilemap* map = Walls({{2, 0, 0}});
   scene().Find("Walls")->GetComponent<TilemapCollider2D>()->isTrigger = true;

@@ -180,6 +180,15 @@ uint8_t TilemapCollider2D::Shape(int x, int y) const {
   return d ? ShapeOf(*d) : 0;
 }
 
+namespace {
+uint64_t& BodyChanges() {
+  static uint64_t n = 0;
+  return n;
+}
+}  // namespace
+Rigidbody2D::Rigidbody2D() { ++BodyChanges(); }
+Rigidbody2D::~Rigidbody2D() { ++BodyChanges(); }
+uint64_t Rigidbody2D::Changes() { return BodyChanges(); }
 Vec2 Rigidbody2D::position() const { return gameObject()->transform.position().xy(); }
 
 GameObject* RaycastHit2D::gameObject() const { return collider ? collider->gameObject() : nullptr; }
@@ -315,6 +324,7 @@ void PhysicsWorld::Register(Collider2D* c) {
     boxes_.push_back(box);
     boxOwners_.push_back(box->gameObject());
     bucketsStale_ = true;
+    bodiesStale_ = true;
   } else if (auto* tm = dynamic_cast<TilemapCollider2D*>(c)) {
     tilemaps_.push_back(tm);
   } else {
@@ -793,6 +803,10 @@ RaycastHit2D PhysicsWorld::Walk(const LinecastParams& p, bool shortWays) const {
   return best;
 }
 
+namespace {
+constexpr size_t kFewBoxes = 64;
+}  // namespace
+
 void PhysicsWorld::ProcessTriggerContacts() {
   struct Event {
     ObjectRef body, trigger;
@@ -810,12 +824,37 @@ void PhysicsWorld::ProcessTriggerContacts() {
       events.push_back({body->gameObject(), trigger->gameObject(), body, trigger});
   };
 
+  if (bodiesStale_ || bodiesAt_ != Rigidbody2D::Changes()) {
+    for (BoxCollider2D* b : boxes_) b->body_ = b->gameObject()->GetComponent<Rigidbody2D>();
+    bodiesStale_ = false;
+    bodiesAt_ = Rigidbody2D::Changes();
+  }
+  // Among a few boxes a look at each costs less than bucketing them again after every move.
+  const bool buckets = boxes_.size() > kFewBoxes;
+  if (buckets) SyncBuckets();
+  std::vector<uint32_t> near;
   for (BoxCollider2D* body : boxes_) {
-    if (!body->IsLive() || !body->gameObject()->GetComponent<Rigidbody2D>()) continue;
+    if (!body->body_ || !body->IsLive()) continue;
     const Box2 bb = body->WorldBox();
-    for (BoxCollider2D* t : boxes_) {
-      if (!t->isTrigger || t->gameObject() == body->gameObject() || !t->IsLive()) continue;
+    auto tryBox = [&](BoxCollider2D* t) {
+      if (!t->isTrigger || t->gameObject() == body->gameObject() || !t->IsLive()) return;
       if (bb.Overlaps(t->WorldBox())) record(body, t);
+    };
+    // Boxes that overlap share a cell that both reach, so the body's buckets hold every
+    // trigger it can meet; they are met in the order of registration, as a walk of all would.
+    int x0, y0, x1, y1;
+    if (buckets && gridW_ > 0 && BucketSpan(bb, x0, y0, x1, y1)) {
+      near.assign(wide_.begin(), wide_.end());
+      for (int y = std::max(y0, gridY0_); y <= std::min(y1, gridY0_ + gridH_ - 1); ++y)
+        for (int x = std::max(x0, gridX0_); x <= std::min(x1, gridX0_ + gridW_ - 1); ++x) {
+          const size_t k = static_cast<size_t>(y - gridY0_) * static_cast<size_t>(gridW_) + static_cast<size_t>(x - gridX0_);
+          near.insert(near.end(), bucketItems_.begin() + bucketStart_[k], bucketItems_.begin() + bucketStart_[k + 1]);
+        }
+      std::sort(near.begin(), near.end());
+      near.erase(std::unique(near.begin(), near.end()), near.end());
+      for (uint32_t i : near) tryBox(boxes_[i]);
+    } else {
+      for (BoxCollider2D* t : boxes_) tryBox(t);
     }
     for (TilemapCollider2D* t : tilemaps_) {
       if (!t->isTrigger || t->gameObject() == body->gameObject() || !t->IsLive()) continue;

@@ -15,6 +15,7 @@ namespace fc {
 class GameObject;
 class Tilemap;
 class PhysicsWorld;
+class Rigidbody2D;
 
 class Resources;
 
@@ -61,6 +62,8 @@ class Collider2D : public Component {
  private:
   friend class PhysicsWorld;
   PhysicsWorld* world_ = nullptr;
+  // The body on the same object, looked up again only after a body was made or freed.
+  const Rigidbody2D* body_ = nullptr;
 };
 
 // An axis-aligned box centred on the object plus `offset`. Assign size and offset whole
@@ -115,7 +118,11 @@ class TilemapCollider2D : public Collider2D {
 // object's x and y.
 class Rigidbody2D : public Component {
  public:
+  Rigidbody2D();
+  ~Rigidbody2D() override;
   Vec2 position() const;
+  // Counts the bodies made and freed, so colliders know when to look for theirs again.
+  static uint64_t Changes();
 };
 
 struct RaycastHit2D {
@@ -199,6 +206,9 @@ class PhysicsWorld {
   mutable int gridX0_ = 0, gridY0_ = 0, gridW_ = 0, gridH_ = 0;
   mutable std::vector<uint32_t> bucketStart_, bucketItems_, wide_;
   std::vector<TilemapCollider2D*> tilemaps_;
+  // Whether each box's body_ is up to date: none joined and no body came or went since.
+  bool bodiesStale_ = true;
+  uint64_t bodiesAt_ = 0;
   // Object-id pairs (smaller id first) that overlapped at the last contact pass.
   std::vector<std::pair<uint64_t, uint64_t>> touching_;
 };
