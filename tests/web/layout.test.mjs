@@ -4,7 +4,9 @@
 // tap on a cell's drawn centre walks there.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { launch, open, phone, settle, shoot, startServer, stats, tapAt, tapText, waitText } from './support.mjs';
+import {
+  launch, open, phone, playerCell, settle, shoot, startServer, stats, tapAt, tapText, waitText,
+} from './support.mjs';
 
 let served, browser;
 before(async () => {
@@ -25,20 +27,6 @@ const shapes = [
 ];
 
 const box = (page, name) => page.evaluate((n) => Module.fcTest.locate(n), name);
-
-// The cell the player stands on: the one whose drawn centre is nearest the player's.
-async function playerCell(page) {
-  return page.evaluate(() => {
-    const b = Module.fcTest.locate('Player');
-    const cx = b.x + b.w / 2, cy = b.y + b.h / 2;
-    let best = null;
-    for (let x = -3; x <= 3; x++) for (let y = -4; y <= 5; y++) {
-      const c = Module.fcTest.cellToCss(x, y), d = Math.hypot(c.x - cx, c.y - cy);
-      if (!best || d < best.d) best = { x, y, d };
-    }
-    return best;
-  });
-}
 
 for (const shape of shapes) {
   describe(`the game screen at ${shape.width} x ${shape.height}`, () => {

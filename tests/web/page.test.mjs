@@ -9,8 +9,7 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { createServer, listen } from '../../web/serve.mjs';
 import {
-  findText, frames, launch, open, pageDir, phone, ready, root, settle, shoot, startServer, stats, tapAt, tapObject, tapText,
-  texts, waitText,
+  findText, frames, launch, open, pageDir, phone, playerCell, ready, root, settle, shoot, startServer, stats, tapAt, tapObject, tapText, texts, waitText,
 } from './support.mjs';
 
 let served, browser;
@@ -46,20 +45,6 @@ function assertOneTouch(seen, what) {
   assert.ok(seen.some((e) => e.type === 'touchend'), `${what}: no touchend seen`);
   assert.ok(seen.filter((e) => e.type.startsWith('touch')).every((e) => e.handled),
     `${what}: a touch the game took was not marked handled: ${JSON.stringify(seen)}`);
-}
-
-// The centre of the player's cell, and that cell's coordinates.
-async function playerCell(page) {
-  return page.evaluate(() => {
-    const box = Module.fcTest.locate('Player');
-    const cx = box.x + box.w / 2, cy = box.y + box.h / 2;
-    let best = null;
-    for (let x = -3; x <= 3; x++) for (let y = -4; y <= 5; y++) {
-      const c = Module.fcTest.cellToCss(x, y), d = Math.hypot(c.x - cx, c.y - cy);
-      if (!best || d < best.d) best = { x, y, d };
-    }
-    return best;
-  });
 }
 
 // Taps cells three steps from the player until one walk costs exactly 30 action: a tap that

@@ -2,7 +2,9 @@
 // walk goes away by itself in a page that sleeps, and the same tap again walks it.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { launch, open, phone, settle, shoot, startServer, stats, tapAt, tapText, texts, waitText } from './support.mjs';
+import {
+  launch, open, phone, playerCell, settle, shoot, startServer, stats, tapAt, tapText, texts, waitText,
+} from './support.mjs';
 
 let served, browser;
 before(async () => {
@@ -17,24 +19,10 @@ after(async () => {
 const costLabel = /^-(\d+) → (\d+)$/;
 const shownCost = async (page) => (await texts(page)).map((t) => t.text).find((s) => costLabel.test(s)) || null;
 
-// The cell whose centre is nearest the player's picture.
-async function playerCellOf(page) {
-  return page.evaluate(() => {
-    const box = Module.fcTest.locate('Player');
-    const cx = box.x + box.w / 2, cy = box.y + box.h / 2;
-    let best = null;
-    for (let x = -3; x <= 3; x++) for (let y = -4; y <= 5; y++) {
-      const c = Module.fcTest.cellToCss(x, y), d = Math.hypot(c.x - cx, c.y - cy);
-      if (!best || d < best.d) best = { x, y, d };
-    }
-    return best;
-  });
-}
-
 // Board cells far from the player first, not the edges' middle cells (an arrow there asks
 // about travel).
 async function farCells(page) {
-  const from = await playerCellOf(page);
+  const from = await playerCell(page);
   const cells = [];
   for (let x = -3; x <= 3; x++) for (let y = -4; y <= 5; y++) {
     if ((x === 0 && (y === -4 || y === 5)) || ((y === 0 || y === 1) && Math.abs(x) === 3)) continue;

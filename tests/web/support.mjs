@@ -105,6 +105,19 @@ export async function stats(page) {
   return { hp: read('血量：'), food: read('饱食度：'), action: read('行动力：') };
 }
 
+// Runs in the page: the cell whose drawn centre is nearest the player's picture, and how far.
+export function playerCellInPage() {
+  const box = Module.fcTest.locate('Player');
+  const cx = box.x + box.w / 2, cy = box.y + box.h / 2;
+  let best = null;
+  for (let x = -3; x <= 3; x++) for (let y = -4; y <= 5; y++) {
+    const c = Module.fcTest.cellToCss(x, y), d = Math.hypot(c.x - cx, c.y - cy);
+    if (!best || d < best.d) best = { x, y, d };
+  }
+  return best;
+}
+export const playerCell = (page) => page.evaluate(playerCellInPage);
+
 export async function shoot(page, name) {
   fs.mkdirSync(shotDir, { recursive: true });
   const file = path.join(shotDir, `${name}.png`);

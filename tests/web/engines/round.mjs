@@ -7,6 +7,7 @@
 // Each step throws with what it saw when it fails; the result holds the first-frame time and
 // the page's sound state.
 import assert from 'node:assert/strict';
+import { playerCellInPage } from '../support.mjs';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -49,16 +50,7 @@ async function tapText(driver, text) {
 
 // A walk to a neighbouring cell the player can enter: the action it costs shows.
 async function walk(driver) {
-  const from = await driver.evaluate(() => {
-    const box = Module.fcTest.locate('Player');
-    const cx = box.x + box.w / 2, cy = box.y + box.h / 2;
-    let best = null;
-    for (let x = -3; x <= 3; x++) for (let y = -4; y <= 5; y++) {
-      const c = Module.fcTest.cellToCss(x, y), d = Math.hypot(c.x - cx, c.y - cy);
-      if (!best || d < best.d) best = { x, y, d };
-    }
-    return best;
-  });
+  const from = await driver.evaluate(playerCellInPage);
   const before = await driver.evaluate(statsFn);
   for (const [dx, dy] of [[0, 1], [0, -1], [1, 0], [-1, 0], [0, 2], [0, -2], [2, 0], [-2, 0]]) {
     const x = from.x + dx, y = from.y + dy;
