@@ -46,6 +46,7 @@ function(fc_web_page)
   file(GLOB FC_WEB_SRC CONFIGURE_DEPENDS "${dir}/*.cpp")
   add_library(fc_web STATIC ${FC_WEB_SRC})
   target_link_libraries(fc_web PUBLIC fc_platform)
+  fc_backend_root(fc_web web)
   add_executable(farcorner_web src/app/entry/web_main.cpp)
   target_link_libraries(farcorner_web PRIVATE fc_app fc_web)
   # The assets go as one package, farcorner.data, into /assets of the page's file system.
