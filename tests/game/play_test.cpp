@@ -1,9 +1,11 @@
 // The game played headless by taps, button clicks and frames, on hand-made maps.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <set>
+#include <string>
 
 #include "actors/board_hints.h"
 #include "actors/enemy.h"
@@ -13,6 +15,7 @@
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/sprite_renderer.h"
+#include "platform/storage/storage.h"
 #include "platform/tilemap/tilemap.h"
 #include "platform/ui/ui.h"
 #include "support/game_harness.h"
@@ -490,6 +493,45 @@ TEST_F(Play, ReachingTheExitWinsDeletesTheSaveAndKeepsInputOff) {
   EXPECT_TRUE(GameManager::WinningTheGame());
   EXPECT_FALSE(MyUtil::hasSaveFile());
   EXPECT_FALSE(GameManager::inputValidity) << "the walk's end must not switch input back on";
+}
+
+// The win switches the board off for the won game alone: a new game from the menu shows
+// where a tap can walk, and its first walk hands the turn back.
+TEST_F(Play, ANewGameAfterAWinPlaysAsAnyOther) {
+  MapSpec s;
+  s.worldX = 6;
+  s.worldY = 9;
+  s.player = Vec2{3, 3};
+  s.landmarks = {{"Exit", {3, 5}}};
+  Start(s);
+  h.TapCell({3, 5});
+  ASSERT_TRUE(h.StepUntil([this] { return h.gm()->WinningPanel->activeInHierarchy(); }, 120));
+  ASSERT_TRUE(h.Click("WinningBackButton"));
+  h.Step(2);
+  ASSERT_EQ(SceneManager::ActiveSceneName(), "MainMenu");
+  PlayerPrefs::SetString("isCompleteTutorial", "skipTutorial");
+  ASSERT_TRUE(h.Click("NewGameButton")) << "the won game left no save to ask about";
+  h.Step(2);
+  ASSERT_EQ(SceneManager::ActiveSceneName(), "Main");
+  ASSERT_TRUE(h.WaitIdle(10));
+  EXPECT_FALSE(h.gm()->WinningPanel->activeInHierarchy());
+  auto* hints = BoardHints::Find();
+  ASSERT_NE(hints, nullptr);
+  const Vec2 from = h.PlayerPos().xy();
+  // A reach cell next to the player with no arrow on it, so the walk ends on the board.
+  std::optional<Vec2> to;
+  for (Vec2 c : hints->ReachCells()) {
+    bool arrow = false;
+    h.engine().scenes.ForEachObject([&](GameObject& o) {
+      arrow = arrow || (o.name.find("Arrow") != std::string::npos && o.transform.position().xy() == c);
+    });
+    if (!arrow && std::abs(c.x - from.x) + std::abs(c.y - from.y) == 1) to = c;
+  }
+  ASSERT_TRUE(to) << "the new board shows where a tap can walk";
+  h.TapCell(*to);
+  ASSERT_TRUE(h.WaitIdle(600)) << "the walk hands the turn back";
+  EXPECT_EQ(h.PlayerPos(), Vec3(*to));
+  EXPECT_EQ(h.gm()->Action(), 90);
 }
 
 TEST_F(Play, SceneEnteredAtZeroHpShowsGameOver) {

@@ -13,10 +13,13 @@
 #include "actors/board_hints.h"
 #include "actors/player.h"
 #include "game/game_manager.h"
+#include "game/tap_feedback.h"
 #include "platform/engine.h"
+#include "platform/render/draw_list.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/ui/ui.h"
+#include "support/file_pictures.h"
 #include "support/game_harness.h"
 #include "support/record_builders.h"
 #include "world/main_map_data.h"
@@ -389,6 +392,49 @@ TEST_F(Tap, InAPanelTheArrowsMoveTheFocusAndNotTheCursor) {
   EXPECT_EQ(player()->CursorCell(), Vec2(1, 0)) << "back on the board, the arrows are the cursor's";
   EXPECT_TRUE(CursorDrawn());
   EXPECT_EQ(h.engine().input.focusedWidgetId, 0u);
+}
+
+
+// A tap that says no says it on the cell: the frame as drawn holds the cross over it. An enemy
+// tapped instead shows or hides its threat, which is an answer, so no cross.
+TEST_F(Tap, ATapThatIsRefusedDrawsTheCrossOnItsCell) {
+  struct Case {
+    const char* what;
+    int action;
+    Vec2 cell;
+    bool cross;
+  };
+  const Case cases[] = {
+      {"no action left", 0, {0, 2}, true},
+      {"less than a step's worth", 9, {1, 0}, true},
+      {"no action left, on the player's own cell", 0, {0, 0}, true},
+      {"no action left, on an enemy", 0, {2, 2}, false},
+      {"an enemy out of reach", 100, {2, 2}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Board b;
+    b.action = c.action;
+    b.enemies = {{"Zombie", {2, 2}}};
+    Start(b);
+    auto crossOn = [&](Vec2 cell) {
+      const Vec2 at = Camera::WorldToScreenPoint(Vec3(cell));
+      test::FilePictures pictures;
+      DrawList list;
+      BuildDrawList(h.engine(), h.engine().input.layout, pictures, list);
+      return std::any_of(list.commands.begin(), list.commands.end(), [&](const DrawCommand& d) {
+        return d.op == DrawOp::Image && d.sprite == "Sprites/Refused" && d.color.a > 0 && d.dst.x <= at.x &&
+               at.x < d.dst.x + d.dst.w && d.dst.y <= at.y && at.y < d.dst.y + d.dst.h;
+      });
+    };
+    ASSERT_FALSE(crossOn(c.cell));
+    h.TapCell(c.cell);
+    EXPECT_EQ(crossOn(c.cell), c.cross);
+    EXPECT_EQ(h.PlayerPos(), Vec3(0, 0, 0));
+    EXPECT_EQ(h.gm()->Action(), c.action) << "a refusal spends nothing";
+    h.Step(TapFeedback::kRefusedFrames);
+    EXPECT_FALSE(crossOn(c.cell)) << "the cross fades out";
+  }
 }
 
 }  // namespace

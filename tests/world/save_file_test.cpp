@@ -235,7 +235,13 @@ TEST(SaveText, RolesWithoutHpAreNeitherWrittenNorRead) {
   m->AddRole(RoleRec("Zombie", "Enemy", Vec3(2, 1, 0), 2, -24));
   m->AddRole(RoleRec("Zombie", "Enemy", Vec3(2, 2, 0), 2, 1));
   s.mainMapDatas.push_back(m);
-  auto back = SaveFile::FromJson(SaveFile::ToJson(s).value(), 7, 10);
+  const std::string text = SaveFile::ToJson(s).value();
+  // The text itself: the reader drops such roles too, so only the text shows a writer that
+  // keeps them.
+  const nlohmann::json written = nlohmann::json::parse(text)["mainMapDatas"][0]["roles"];
+  ASSERT_EQ(written.size(), 2u) << written.dump();
+  for (const nlohmann::json& r : written) EXPECT_GT(r["hp"].get<int>(), 0) << r.dump();
+  auto back = SaveFile::FromJson(text, 7, 10);
   ASSERT_TRUE(back);
   ASSERT_EQ(back->mainMapDatas[0]->roles.size(), 2u);
   EXPECT_EQ(back->mainMapDatas[0]->roles[1]->position, Vec3(2, 2, 0));
