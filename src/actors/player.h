@@ -23,7 +23,6 @@ class Player : public Component {
   std::vector<Vec2> movePath;
   int movePathIndex = 0;
   float attackCd = 0;
-  float movekWait = 0;
   int actionSpend = 0;
   GameManager* gameManager = nullptr;
 
