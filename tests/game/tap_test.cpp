@@ -430,6 +430,9 @@ TEST_F(Tap, ATapThatIsRefusedDrawsTheCrossOnItsCell) {
     ASSERT_FALSE(crossOn(c.cell));
     h.TapCell(c.cell);
     EXPECT_EQ(crossOn(c.cell), c.cross);
+    // Half-way through its fade it is still there to be seen.
+    h.Step(TapFeedback::kRefusedFrames / 2);
+    EXPECT_EQ(crossOn(c.cell), c.cross);
     EXPECT_EQ(h.PlayerPos(), Vec3(0, 0, 0));
     EXPECT_EQ(h.gm()->Action(), c.action) << "a refusal spends nothing";
     h.Step(TapFeedback::kRefusedFrames);
