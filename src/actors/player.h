@@ -23,6 +23,7 @@ class Player : public Component {
   std::vector<Vec2> movePath;
   int movePathIndex = 0;
   float attackCd = 0;
+  float movekWait = 0;  // a member the scene's player carries; no rule reads it
   int actionSpend = 0;
   GameManager* gameManager = nullptr;
 
