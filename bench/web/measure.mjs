@@ -158,7 +158,13 @@ async function walkFrames(browser, url, rate) {
   const thread = fired.length ? `${fired[0].pid}:${fired[0].tid}` : '';
   const main = events.filter((e) => `${e.pid}:${e.tid}` === thread && e.ph === 'X' && e.dur !== undefined);
   const isTask = (e) => e.name === 'ThreadControllerImpl::RunTask' || e.name === 'RunTask';
-  const all = main.filter(isTask);
+  // Tasks run inside tasks (a nested loop) count once, in the outermost.
+  let openUntil = -Infinity;
+  const all = main.filter(isTask).sort((x, y) => x.ts - y.ts || y.dur - x.dur).filter((t) => {
+    if (t.ts < openUntil) return false;
+    openUntil = t.ts + t.dur;
+    return true;
+  });
   const frameTasks = all.filter((t) => fired.some((f) => f.ts >= t.ts && f.ts <= t.ts + t.dur));
   // Work a frame leaves to later tasks counts too: every task from a walk's first frame to
   // 50 ms after its last, shared out over the walk's frames.
@@ -170,6 +176,9 @@ async function walkFrames(browser, url, rate) {
   }
   const during = all.filter((t) => walksAt.some((w) => t.ts >= w.start && t.ts <= w.end + 50000));
   const perFrame = during.reduce((n, t) => n + t.dur, 0) / 1000 / Math.max(1, frameTasks.length);
+  // The thread's own CPU time leaves out what other processes took from it (not the throttling,
+  // which Chromium makes by holding the thread: at 4x only the wall time counts).
+  const cpu = frameTasks.map((t) => (t.tdur ?? t.dur) / 1000);
   const inside = new Map();
   for (const e of main) {
     if (isTask(e) || !during.some((t) => e.ts >= t.ts && e.ts + e.dur <= t.ts + t.dur)) continue;
@@ -180,7 +189,8 @@ async function walkFrames(browser, url, rate) {
     .map(([n, d]) => `${n} ${(d / 1000 / Math.max(1, frameTasks.length)).toFixed(2)}`).join(', ');
   console.log(`walk at ${rate}x CPU throttling, ${walks} one-cell walks, ${ms.length} frames: main thread ` +
     `${perFrame.toFixed(1)} ms a frame (all its tasks during the walks); the frame's own task median ` +
-    `${median(ms).toFixed(1)} ms, ${ms[0].toFixed(1)} to ${ms[ms.length - 1].toFixed(1)} ms`);
+    `${median(ms).toFixed(1)} ms, ${ms[0].toFixed(1)} to ${ms[ms.length - 1].toFixed(1)} ms, its thread time median ` +
+    `${median(cpu).toFixed(1)} ms`);
   console.log(`  a frame's share, ms (nested events count in each parent): ${top}`);
 }
 

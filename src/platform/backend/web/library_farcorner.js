@@ -638,10 +638,7 @@ var LibraryFarCorner = {
       FCW.offscreen = false;
     }
     FCW.placeCanvas(c);
-    // Desynchronized: Chromium then draws into the pixels the page shows instead of copying the
-    // whole backing store for the compositor at every frame that changed (most of a frame's
-    // main-thread time on a phone's 3x screen). Engines that do not know the hint ignore it.
-    FCW.ctx = c.getContext('2d', {alpha: false, desynchronized: true});
+    FCW.ctx = c.getContext('2d', {alpha: false});
     FCW.ctx.imageSmoothingEnabled = false;
     // Less motion when the page asks for it: told now, and again whenever it changes.
     if (window.matchMedia) {
