@@ -3,14 +3,19 @@
 // Needs the staged page (scripts/web.sh or scripts/web-ci.sh), build/web/farcorner.js (the
 // node build of the headless game) and tests/web's node_modules (npm ci there).
 // Prints sizes, the time to the first frame in headless Chromium as a phone, a bot game's time
-// under node against native, and what the idle page costs.
+// under node against native, what the idle page costs, and what a walk frame costs the page's
+// main thread at 1x and 4x CPU throttling.
+//   node bench/web/measure.mjs --walk    only the walk frames
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import { launch, open, pageDir, phone, root, startServer, tapAt, tapText, waitText } from '../../tests/web/support.mjs';
+import {
+  launch, open, pageDir, phone, playerCell, root, settle, startServer, stats, tapAt, tapText, waitText,
+} from '../../tests/web/support.mjs';
 
-const native = path.resolve(process.argv[2] || path.join(root, 'build/release/farcorner'));
+const walkOnly = process.argv.includes('--walk');
+const native = path.resolve(process.argv.slice(2).find((a) => !a.startsWith('--')) || path.join(root, 'build/release/farcorner'));
 const kb = (n) => `${(n / 1024).toFixed(0)} KiB`;
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
@@ -117,15 +122,90 @@ function bot() {
     `${web.toFixed(0)} ms as WebAssembly under node ${process.version} (${(web / nat).toFixed(2)}x)`);
 }
 
-sizes();
+// The main thread's tasks that ran an animation frame while the player walked one cell there
+// and back, from a Chromium trace: each task's time, and what in those tasks took it.
+const traceCategories = ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'toplevel', 'blink', 'cc',
+  'gpu', 'viz', 'benchmark', 'blink.console'];
+async function walkFrames(browser, url, rate) {
+  const context = await browser.newContext(phone);
+  const page = await open(context, `${url}?seed=4`);
+  await tapAt(page, 195, 422);
+  await tapText(page, '新游戏');
+  await tapText(page, '否');
+  await waitText(page, '行动力：100');
+  await settle(page);
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate });
+  await browser.startTracing(page, { categories: traceCategories });
+  let walks = 0;
+  for (let round = 0; round < 4; round++) {
+    const from = await playerCell(page);
+    for (const [dx, dy] of [[0, 1], [1, 0], [-1, 0], [0, -1]]) {
+      const before = (await stats(page)).action;
+      if (before < 10) break;
+      const at = await page.evaluate(([x, y]) => Module.fcTest.cellToCss(x, y), [from.x + dx, from.y + dy]);
+      await tapAt(page, at.x, at.y);
+      await settle(page, 500);
+      if ((await stats(page)).action !== before) { walks++; break; }
+    }
+  }
+  const trace = JSON.parse((await browser.stopTracing()).toString('utf8'));
+  await context.close();
+  const events = trace.traceEvents || trace;
+  const names = new Map();
+  for (const e of events) if (e.ph === 'M' && e.name === 'thread_name') names.set(`${e.pid}:${e.tid}`, e.args.name);
+  const fired = events.filter((e) => e.name === 'FireAnimationFrame' && names.get(`${e.pid}:${e.tid}`) === 'CrRendererMain');
+  const thread = fired.length ? `${fired[0].pid}:${fired[0].tid}` : '';
+  const main = events.filter((e) => `${e.pid}:${e.tid}` === thread && e.ph === 'X' && e.dur !== undefined);
+  const isTask = (e) => e.name === 'ThreadControllerImpl::RunTask' || e.name === 'RunTask';
+  // Tasks run inside tasks (a nested loop) count once, in the outermost.
+  let openUntil = -Infinity;
+  const all = main.filter(isTask).sort((x, y) => x.ts - y.ts || y.dur - x.dur).filter((t) => {
+    if (t.ts < openUntil) return false;
+    openUntil = t.ts + t.dur;
+    return true;
+  });
+  const frameTasks = all.filter((t) => fired.some((f) => f.ts >= t.ts && f.ts <= t.ts + t.dur));
+  // Work a frame leaves to later tasks counts too: every task from a walk's first frame to
+  // 50 ms after its last, shared out over the walk's frames.
+  const starts = frameTasks.map((t) => t.ts).sort((x, y) => x - y);
+  const walksAt = [];
+  for (const t of starts) {
+    const w = walksAt[walksAt.length - 1];
+    if (w && t - w.end < 300000) w.end = t; else walksAt.push({ start: t, end: t });
+  }
+  const during = all.filter((t) => walksAt.some((w) => t.ts >= w.start && t.ts <= w.end + 50000));
+  const perFrame = during.reduce((n, t) => n + t.dur, 0) / 1000 / Math.max(1, frameTasks.length);
+  // The thread's own CPU time leaves out what other processes took from it (not the throttling,
+  // which Chromium makes by holding the thread: at 4x only the wall time counts).
+  const cpu = frameTasks.map((t) => (t.tdur ?? t.dur) / 1000);
+  const inside = new Map();
+  for (const e of main) {
+    if (isTask(e) || !during.some((t) => e.ts >= t.ts && e.ts + e.dur <= t.ts + t.dur)) continue;
+    inside.set(e.name, (inside.get(e.name) || 0) + e.dur);
+  }
+  const ms = frameTasks.map((t) => t.dur / 1000).sort((x, y) => x - y);
+  const top = [...inside].sort((x, y) => y[1] - x[1]).slice(0, 8)
+    .map(([n, d]) => `${n} ${(d / 1000 / Math.max(1, frameTasks.length)).toFixed(2)}`).join(', ');
+  console.log(`walk at ${rate}x CPU throttling, ${walks} one-cell walks, ${ms.length} frames: main thread ` +
+    `${perFrame.toFixed(1)} ms a frame (all its tasks during the walks); the frame's own task median ` +
+    `${median(ms).toFixed(1)} ms, ${ms[0].toFixed(1)} to ${ms[ms.length - 1].toFixed(1)} ms, its thread time median ` +
+    `${median(cpu).toFixed(1)} ms`);
+  console.log(`  a frame's share, ms (nested events count in each parent): ${top}`);
+}
+
+if (!walkOnly) sizes();
 const served = await startServer();
 const browser = await launch();
 try {
-  await firstFrame(browser, served.url);
-  await idle(browser, served.url);
-  await botInChromium(browser, served.url);
+  if (!walkOnly) {
+    await firstFrame(browser, served.url);
+    await idle(browser, served.url);
+    await botInChromium(browser, served.url);
+  }
+  for (const rate of [1, 4]) await walkFrames(browser, served.url, rate);
 } finally {
   await browser.close();
   served.server.close();
 }
-bot();
+if (!walkOnly) bot();

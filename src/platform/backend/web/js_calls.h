@@ -6,7 +6,8 @@ int fc_web_setup(void);
 int fc_web_layout(double* out7);
 void fc_web_decode_pictures(const char* dir);
 int fc_web_picture(const char* file, int* size2);
-void fc_web_begin_frame(void);
+// Returns 1 when the canvas lost what the last frame drew.
+int fc_web_begin_frame(void);
 void fc_web_end_frame(void);
 void fc_web_clip(double x, double y, double w, double h);
 void fc_web_unclip(void);
@@ -15,6 +16,14 @@ void fc_web_blit(int id, double sx, double sy, double sw, double sh, double dx, 
                  int r, int g, int b, double a);
 void fc_web_text(const char* text, int bytes, int px, int bold, int outline, int align, double x, double y, double w,
                  double h, int r, int g, int b, double a);
+// Where that text would put pixels: x, y, w, h into out4; 0 when it draws nothing.
+int fc_web_text_ink(const char* text, int bytes, int px, int bold, int outline, int align, double x, double y,
+                    double w, double h, int r, int g, int b, double* out4);
+// A string of the frame, whether or not this frame draws it again (for the page's test hook).
+void fc_web_note_text(const char* text, int bytes, double x, double y, double w, double h);
+int fc_web_checking_frames(void);
+void fc_web_check_begin(void);
+void fc_web_check_end(int whole, int rects);
 void fc_web_schedule(double seconds);
 void fc_web_wake(void);
 int fc_web_page_hidden(void);

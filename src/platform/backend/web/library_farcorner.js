@@ -37,6 +37,9 @@
 //                             sprite's picture), or null when there is none
 //     .cellToCss(x, y)        {x, y}: the centre of world cell x, y
 //     .frames()               frames drawn so far (0 a second while nothing moves)
+//     .checkFrames(on)        while on, every frame is drawn whole a second time on a canvas
+//                             apart and held against the page's canvas, pixel by pixel
+//     .frameChecks()          what that found: {frames, partial, mismatches}, null when off
 //     .reducedMotion()        whether the game now cuts decoration to its end state
 //     .audio()                {state: the AudioContext's state or 'none', music: true while
 //                             the music's decoded clip plays, file: the file it was decoded
@@ -54,6 +57,7 @@
 //
 // Frames: drawn on requestAnimationFrame only when input came or the game has something due;
 // when nothing is due nothing is scheduled (a timer for the next due time, then one frame).
+// The canvas keeps the last frame: a frame draws again only where it differs from that one.
 
 var LibraryFarCorner = {
   $FCW__deps: ['$FS'],
@@ -65,6 +69,8 @@ var LibraryFarCorner = {
     frames: 0,
     texts: [],
     nextTexts: [],
+    lost: true,     // the canvas does not hold the last frame drawn (none yet, a resize, a lost context)
+    check: null,    // while a test holds every frame against a whole one: what it found
     dpr: 1,
     cssRect: {left: 0, top: 0, width: 1, height: 1},
     // Maps are made in fc_web_setup: the library's object is written out as source text.
@@ -119,6 +125,7 @@ var LibraryFarCorner = {
       c.width = w;
       c.height = h;
       FCW.ctx.imageSmoothingEnabled = false;
+      FCW.lost = true;
       return true;
     },
 
@@ -247,6 +254,55 @@ var LibraryFarCorner = {
       FCW.textCache.set(key, e);
       while (FCW.textCache.size > FCW.textCacheMax) FCW.textCache.delete(FCW.textCache.keys().next().value);
       return e;
+    },
+
+    // Where a string set in the box x, y, w, h goes: its entry and the corner to copy it to.
+    placeText: function(textPtr, bytes, px, bold, outline, align, x, y, w, h, r, g, b) {
+      var wrap = w >= 1 ? Math.floor(w) : 0;
+      var e = FCW.textEntry(UTF8ToString(textPtr, bytes), px, bold, outline, align, wrap, r, g, b);
+      var tx = align === 0 ? x : align === 2 ? x + w - e.w : x + (w - e.w) / 2;
+      var ty = y + (h - e.h) / 2;
+      return {e: e, x: Math.round(tx) - e.pad, y: Math.round(ty) - e.pad};
+    },
+
+    // Each pixel of the canvas against the same frame drawn whole on a canvas of its own.
+    checkBegin: function() {
+      var k = FCW.check, c = FCW.canvas;
+      if (!k.scratch || k.scratch.width !== c.width || k.scratch.height !== c.height) {
+        k.scratch = document.createElement('canvas');
+        k.scratch.width = c.width;
+        k.scratch.height = c.height;
+        k.ctx = k.scratch.getContext('2d', {alpha: false, willReadFrequently: true});
+      }
+      k.own = FCW.ctx;
+      FCW.ctx = k.ctx;
+      FCW.resetState(k.ctx);
+    },
+
+    checkEnd: function(whole, rects) {
+      var k = FCW.check, w = FCW.canvas.width, h = FCW.canvas.height;
+      FCW.ctx = k.own;
+      var drawn = new Uint32Array(k.own.getImageData(0, 0, w, h).data.buffer);
+      var full = new Uint32Array(k.ctx.getImageData(0, 0, w, h).data.buffer);
+      var differ = 0, first = -1;
+      for (var i = 0; i < drawn.length; ++i) {
+        if (drawn[i] !== full[i]) {
+          if (first < 0) first = i;
+          ++differ;
+        }
+      }
+      k.frames++;
+      if (!whole) k.partial++;
+      if (differ && k.mismatches.length < 20)
+        k.mismatches.push({frame: FCW.frames + 1, whole: !!whole, rects: rects, pixels: differ,
+                           first: {x: first % w, y: Math.floor(first / w)}});
+    },
+
+    resetState: function(x) {
+      x.setTransform(1, 0, 0, 1, 0, 0);
+      x.globalAlpha = 1;
+      x.globalCompositeOperation = 'source-over';
+      x.imageSmoothingEnabled = false;
     },
 
     // ---- sound ----
@@ -603,6 +659,11 @@ var LibraryFarCorner = {
       document.addEventListener(type, FCW.unlock, {capture: true, passive: true});
     });
     c.addEventListener('contextmenu', function(e) { e.preventDefault(); });
+    // A canvas whose context was lost comes back blank: the next frame is drawn whole.
+    c.addEventListener('contextrestored', function() {
+      FCW.lost = true;
+      FCW.wake();
+    });
     // A page going away may never run another task: a change still waiting starts its write now.
     window.addEventListener('pagehide', FCW.writeSaves);
     document.addEventListener('visibilitychange', function() {
@@ -612,6 +673,15 @@ var LibraryFarCorner = {
     Module['fcTest'] = {
       texts: function() { return FCW.texts.slice(); },
       frames: function() { return FCW.frames; },
+      // From now on every frame is also drawn whole apart and the two compared pixel by pixel:
+      // {frames, partial: frames drawn in part, mismatches: [{frame, whole, rects, pixels, first}]}.
+      checkFrames: function(on) {
+        FCW.check = on ? {frames: 0, partial: 0, mismatches: []} : null;
+      },
+      frameChecks: function() {
+        var k = FCW.check;
+        return k ? {frames: k.frames, partial: k.partial, mismatches: k.mismatches.slice()} : null;
+      },
       reducedMotion: function() { return !!Module['_fc_web_motion_reduced'](); },
       audio: function() {
         var m = FCW.music, c = m && FCW.clips.get(m.path);
@@ -717,11 +787,10 @@ var LibraryFarCorner = {
   fc_web_begin_frame__deps: ['$FCW'],
   fc_web_begin_frame: function() {
     FCW.nextTexts = [];
-    var x = FCW.ctx;
-    x.setTransform(1, 0, 0, 1, 0, 0);
-    x.globalAlpha = 1;
-    x.globalCompositeOperation = 'source-over';
-    x.imageSmoothingEnabled = false;
+    FCW.resetState(FCW.ctx);
+    var lost = FCW.lost;
+    FCW.lost = false;
+    return lost ? 1 : 0;
   },
 
   fc_web_end_frame__deps: ['$FCW'],
@@ -774,19 +843,46 @@ var LibraryFarCorner = {
   // block aligned (0 left, 1 centre, 2 right), the block centred vertically.
   fc_web_text__deps: ['$FCW'],
   fc_web_text: function(textPtr, bytes, px, bold, outline, align, x, y, w, h, r, g, b, a) {
-    var text = UTF8ToString(textPtr, bytes);
-    var d = FCW.dpr;
-    var o = FCW.cssRect;
-    FCW.nextTexts.push({text: text, x: o.left + x / d, y: o.top + y / d, w: w / d, h: h / d});
     if (a <= 0 || px < 1) return;
-    var wrap = w >= 1 ? Math.floor(w) : 0;
-    var e = FCW.textEntry(text, px, bold, outline, align, wrap, r, g, b);
-    var tx = align === 0 ? x : align === 2 ? x + w - e.w : x + (w - e.w) / 2;
-    var ty = y + (h - e.h) / 2;
+    var t = FCW.placeText(textPtr, bytes, px, bold, outline, align, x, y, w, h, r, g, b);
     var c = FCW.ctx;
     c.globalAlpha = a;
-    c.drawImage(e.canvas, Math.round(tx) - e.pad, Math.round(ty) - e.pad);
+    c.drawImage(t.e.canvas, t.x, t.y);
     c.globalAlpha = 1;
+  },
+
+  fc_web_text_ink__deps: ['$FCW'],
+  fc_web_text_ink: function(textPtr, bytes, px, bold, outline, align, x, y, w, h, r, g, b, out) {
+    if (px < 1) return 0;
+    var t = FCW.placeText(textPtr, bytes, px, bold, outline, align, x, y, w, h, r, g, b);
+    var i = out >> 3;
+    HEAPF64[i] = t.x;
+    HEAPF64[i + 1] = t.y;
+    HEAPF64[i + 2] = t.e.canvas.width;
+    HEAPF64[i + 3] = t.e.canvas.height;
+    return 1;
+  },
+
+  fc_web_note_text__deps: ['$FCW'],
+  fc_web_note_text: function(textPtr, bytes, x, y, w, h) {
+    var d = FCW.dpr;
+    var o = FCW.cssRect;
+    FCW.nextTexts.push({text: UTF8ToString(textPtr, bytes), x: o.left + x / d, y: o.top + y / d, w: w / d, h: h / d});
+  },
+
+  fc_web_checking_frames__deps: ['$FCW'],
+  fc_web_checking_frames: function() {
+    return FCW.check ? 1 : 0;
+  },
+
+  fc_web_check_begin__deps: ['$FCW'],
+  fc_web_check_begin: function() {
+    FCW.checkBegin();
+  },
+
+  fc_web_check_end__deps: ['$FCW'],
+  fc_web_check_end: function(whole, rects) {
+    FCW.checkEnd(whole, rects);
   },
 
   // The next frame in `seconds`: 0 at the next animation frame, Infinity never (until input).
