@@ -1,0 +1,60 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/scene/component.h"
+#include "world/run_record.h"
+
+namespace fc {
+
+class Button;
+class GameObject;
+class Text;
+
+// The record of finished runs, best first, a page at a time; each run with a button to
+// watch its replay.
+class RecordsScreen : public Component {
+ public:
+  static constexpr int kRowsPerPage = 5;
+
+  struct Row {
+    GameObject* root = nullptr;
+    Text* title = nullptr;    // rank, how it ended, the day it ended
+    Text* world = nullptr;    // the seed or the day's world, and whether a repeat
+    Text* summary = nullptr;  // turns, maps, enemies beaten
+    Button* watch = nullptr;
+  };
+  std::vector<Row> rows;
+  Text* pageText = nullptr;
+  Text* emptyText = nullptr;
+  Text* noticeText = nullptr;
+  Button* previousButton = nullptr;
+  Button* nextButton = nullptr;
+
+  // What 观看 does with a replay's path (relative to the data folder); set by the app.
+  static std::function<void(const std::string&)>& WatchHook();
+
+  // Reads the record (moving a damaged one aside) and shows the first page.
+  void Start() override;
+  void PreviousPage();
+  void NextPage();
+  void Watch(int row);
+  void Back();
+
+  int page() const { return page_; }
+  const std::vector<RunEntry>& runs() const { return runs_; }
+
+  // The texts of one run's row, as the screen shows them.
+  static std::string TitleLine(int rank, const RunEntry& run);
+  static std::string WorldLine(const RunEntry& run);
+  static std::string SummaryLine(const RunEntry& run);
+
+ private:
+  void Show();
+  int Pages() const;
+  std::vector<RunEntry> runs_;
+  int page_ = 0;
+};
+
+}  // namespace fc
