@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/engine.h"
+#include "platform/input/input.h"
 #include "platform/scene/game_object.h"
 #include "platform/storage/storage.h"
 #include "platform/ui/ui.h"
@@ -54,10 +55,18 @@ std::string RecordsScreen::SummaryLine(const RunEntry& run) {
 void RecordsScreen::Start() {
   runs_ = RunRecord::Load();
   page_ = 0;
-  if (noticeText) {
-    noticeText->text = RunRecord::TakeNotice();
-    noticeText->gameObject()->SetActive(!noticeText->text.empty());
-  }
+  notice_ = RunRecord::TakeNotice();
+  shownWide_ = -1;
+  Update();
+}
+
+void RecordsScreen::Update() {
+  const ScreenLayout& l = Engine::Current().input.layout;
+  const int isWide = l.width > l.height ? 1 : 0;
+  if (isWide == shownWide_) return;
+  shownWide_ = isWide;
+  if (tall.root) tall.root->SetActive(!isWide);
+  if (wide.root) wide.root->SetActive(isWide);
   Show();
 }
 
@@ -67,8 +76,17 @@ int RecordsScreen::Pages() const {
 
 void RecordsScreen::Show() {
   page_ = std::clamp(page_, 0, Pages() - 1);
-  for (size_t i = 0; i < rows.size(); ++i) {
-    const Row& r = rows[i];
+  Fill(tall);
+  Fill(wide);
+}
+
+void RecordsScreen::Fill(const Layout& l) {
+  if (l.noticeText) {
+    l.noticeText->text = notice_;
+    l.noticeText->gameObject()->SetActive(!notice_.empty());
+  }
+  for (size_t i = 0; i < l.rows.size(); ++i) {
+    const Row& r = l.rows[i];
     const size_t at = static_cast<size_t>(page_) * kRowsPerPage + i;
     const bool used = at < runs_.size();
     if (r.root) r.root->SetActive(used);
@@ -79,13 +97,13 @@ void RecordsScreen::Show() {
     if (r.summary) r.summary->text = SummaryLine(run);
     Enable(r.watch, ReplayThere(run.replay) && WatchHook() != nullptr);
   }
-  if (emptyText) emptyText->gameObject()->SetActive(runs_.empty());
-  if (pageText) {
-    pageText->text = std::to_string(page_ + 1) + " / " + std::to_string(Pages());
-    pageText->gameObject()->SetActive(Pages() > 1);
+  if (l.emptyText) l.emptyText->gameObject()->SetActive(runs_.empty());
+  if (l.pageText) {
+    l.pageText->text = std::to_string(page_ + 1) + " / " + std::to_string(Pages());
+    l.pageText->gameObject()->SetActive(Pages() > 1);
   }
-  Enable(previousButton, page_ > 0);
-  Enable(nextButton, page_ + 1 < Pages());
+  Enable(l.previousButton, page_ > 0);
+  Enable(l.nextButton, page_ + 1 < Pages());
 }
 
 void RecordsScreen::PreviousPage() {

@@ -13,7 +13,8 @@ class GameObject;
 class Text;
 
 // The record of finished runs, best first, a page at a time; each run with a button to
-// watch its replay.
+// watch its replay. The screen has two layouts: one column on a tall window, and on a wide
+// one two columns of larger rows, so every target keeps a finger's size on a phone on its side.
 class RecordsScreen : public Component {
  public:
   static constexpr int kRowsPerPage = 5;
@@ -25,18 +26,24 @@ class RecordsScreen : public Component {
     Text* summary = nullptr;  // turns, maps, enemies beaten
     Button* watch = nullptr;
   };
-  std::vector<Row> rows;
-  Text* pageText = nullptr;
-  Text* emptyText = nullptr;
-  Text* noticeText = nullptr;
-  Button* previousButton = nullptr;
-  Button* nextButton = nullptr;
+  struct Layout {
+    GameObject* root = nullptr;
+    std::vector<Row> rows;
+    Text* pageText = nullptr;
+    Text* emptyText = nullptr;
+    Text* noticeText = nullptr;
+    Button* previousButton = nullptr;
+    Button* nextButton = nullptr;
+  };
+  Layout tall, wide;
 
   // What 观看 does with a replay's path (relative to the data folder); set by the app.
   static std::function<void(const std::string&)>& WatchHook();
 
   // Reads the record (moving a damaged one aside) and shows the first page.
   void Start() override;
+  // Shows the layout that fits the window, when its shape changes.
+  void Update() override;
   void PreviousPage();
   void NextPage();
   void Watch(int row);
@@ -52,7 +59,10 @@ class RecordsScreen : public Component {
 
  private:
   void Show();
+  void Fill(const Layout& l);
   int Pages() const;
+  std::string notice_;
+  int shownWide_ = -1;
   std::vector<RunEntry> runs_;
   int page_ = 0;
 };

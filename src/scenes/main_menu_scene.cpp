@@ -11,8 +11,8 @@ namespace fc {
 namespace {
 
 constexpr Vec2 kMenuButtonSize{760, 170};
-constexpr Vec2 kHalfButtonSize{360, 170};
-constexpr int kHalfFont = 56;
+constexpr Vec2 kHalfButtonSize{370, 170};
+constexpr int kHalfFont = 50;
 constexpr Vec2 kAnswerButtonSize{340, 150};
 constexpr Vec2 kQuestionSize{920, 640};
 // Over the menu's buttons, which a question stands in for; the title stays in view.
@@ -59,9 +59,9 @@ void BuildMainMenuScene(Scene& s) {
   widgets::MakeButton(s, root, "NewGameButton", "新游戏", {0, -150}, kMenuButtonSize, [menu] { menu->NewGame(); },
                       "UI/IconMap", kMenuFont);
   // The day's world and the record of runs share a row: both begin from what a run is.
-  widgets::MakeButton(s, root, "DailyWorldButton", "今日世界", {-200, -345}, kHalfButtonSize,
+  widgets::MakeButton(s, root, "DailyWorldButton", "今日世界", {-195, -345}, kHalfButtonSize,
                       [menu] { menu->DailyWorld(); }, "UI/IconAction", kHalfFont);
-  widgets::MakeButton(s, root, "RecordsButton", "记录", {200, -345}, kHalfButtonSize,
+  widgets::MakeButton(s, root, "RecordsButton", "记录", {195, -345}, kHalfButtonSize,
                       [menu] { menu->OpenRecords(); }, "UI/IconTutorial", kHalfFont);
   Button* continueButton = widgets::MakeButton(s, root, "ContinueGameButton", "继续游戏", {0, -540},
                                                kMenuButtonSize, [menu] { menu->ContinueGame(); }, "UI/IconLoad",
