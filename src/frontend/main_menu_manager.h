@@ -38,6 +38,11 @@ class MainMenuManager : public Component {
   // (the program was started with a day); empty: none.
   static void StartDailyOnArrival(const std::string& day);
 
+  // Every new game starts from a fresh world save, not the one a finished or left game
+  // still holds in memory, and knows the seed its world is drawn from: the seed last set
+  // when nothing was drawn since (the world of --seed N is seed N's), else a new one.
+  static void StartNewWorld();
+
   // ---- button handlers ----
   void NewGame();
   // Today's world (UTC); with a save to lose, the overwrite question first.
@@ -56,10 +61,6 @@ class MainMenuManager : public Component {
   void reflashContinueGame();
   // Opens a question: only its two buttons stay usable.
   void AskQuestion(GameObject* panel, const std::string& confirmButton, const std::string& cancelButton);
-  // Every new game starts from a fresh world save, not the one a finished or left game
-  // still holds in memory, and knows the seed its world is drawn from: the seed last set
-  // when nothing was drawn since (the world of --seed N is seed N's), else a new one.
-  static void StartNewWorld();
   // The world of a day: its seed set, the save told which day it is.
   static void StartDailyWorld(const std::string& day);
   void AskDaily(const std::string& day);

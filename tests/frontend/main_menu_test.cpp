@@ -249,6 +249,8 @@ TEST_P(SecondNewGame, StartsFromAFreshWorldSave) {
   EXPECT_EQ(SaveData::Instance().nowPositionInMapIntX, 0);
   EXPECT_EQ(SaveData::Instance().nowPositionInMapIntY, 0);
   EXPECT_EQ(SaveData::Instance().playerHp, 100);
+  // Whichever way it began, the record of runs can name the world.
+  EXPECT_TRUE(SaveData::Instance().worldSeed.has_value());
 }
 
 // The screen of a copy that found its data folder held: the message and one way out, which
