@@ -238,7 +238,7 @@ GameObject* BuildEndPanels(Scene& s, Transform* canvas, GameManager* gm) {
              [gm] { gm->GameOverLoadGame(); }, "UI/IconLoad", 50);
   MakeButton(s, &over->transform, "GameOverBackButton", "返回主菜单", {0, -300}, {480, 150},
              [gm] { gm->GameOverBackToMainMenu(); }, "UI/IconHome", 50);
-  gm->gameOverShareText = ShareButton(s, &over->transform, "GameOverShareButton", {0, -480}, gm);
+  gm->gameOverShareText = ShareButton(s, &over->transform, "GameOverShareButton", {0, -500}, gm);
   gm->GameOverPanel = over;
   return over;
 }

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/storage/storage.h"
+#include "world/save_data.h"
+#include "world/save_file.h"
 #include "world_env.h"
 
 namespace fc {
@@ -196,6 +198,30 @@ TEST(RunRecordFile, TheDaysFirstFinishIsItsRunAndLaterOnesAreRepeats) {
   EXPECT_FALSE(c.repeat) << "another day";
   EXPECT_FALSE(other.repeat) << "not a daily world";
   for (const RunEntry& r : RunRecord::Load()) EXPECT_EQ(r.repeat, r.finishedAt == 2) << r.finishedAt;
+}
+
+// A continued game still knows its world: the save keeps the seed and the day, and refuses
+// what the game never writes there.
+TEST(SaveOrigin, TheSeedAndTheDayGoThroughTheSaveAndNothingElseDoes) {
+  WorldEnv env;
+  SaveData s;
+  s.worldSeed = 18446744073709551615ull;
+  s.dailyWorld = "2026-12-26";
+  const std::optional<std::string> text = SaveFile::ToJson(s);
+  ASSERT_TRUE(text);
+  const std::shared_ptr<SaveData> back = SaveFile::FromJson(*text);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->worldSeed, s.worldSeed);
+  EXPECT_EQ(back->dailyWorld, s.dailyWorld);
+  // A game from before has neither, and its save is written as it always was.
+  EXPECT_EQ(SaveFile::ToJson(SaveData{})->find("worldSeed"), std::string::npos);
+  const std::string head = text->substr(0, text->find(",\"worldSeed\""));
+  for (const char* tail : {R"(,"worldSeed":-1})", R"(,"worldSeed":1.5})", R"(,"worldSeed":"7"})",
+                           R"(,"daily":"2026-02-30"})", R"(,"daily":20261226})"}) {
+    std::string why;
+    EXPECT_EQ(SaveFile::FromJson(head + tail, &why), nullptr) << tail;
+    EXPECT_FALSE(why.empty()) << tail;
+  }
 }
 
 }  // namespace
