@@ -62,7 +62,7 @@ void RecordsScreen::Start() {
 
 void RecordsScreen::Update() {
   const ScreenLayout& l = Engine::Current().input.layout;
-  const int isWide = l.width > l.height ? 1 : 0;
+  const int isWide = l.CanvasSize().x >= kWideCanvas ? 1 : 0;
   if (isWide == shownWide_) return;
   shownWide_ = isWide;
   if (tall.root) tall.root->SetActive(!isWide);

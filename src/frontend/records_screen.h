@@ -18,6 +18,8 @@ class Text;
 class RecordsScreen : public Component {
  public:
   static constexpr int kRowsPerPage = 5;
+  // The canvas width the wide layout takes (canvas units): narrower windows get the tall one.
+  static constexpr float kWideCanvas = 3200;
 
   struct Row {
     GameObject* root = nullptr;

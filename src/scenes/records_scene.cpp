@@ -22,19 +22,20 @@ struct Shape {
   Vec2 watchSize;
   Vec2 navSize;
   Vec2 previousAt, backAt, nextAt, pageAt;
-  Vec2 titleAt, noticeAt, noticeSize;
+  Vec2 titleAt, noticeAt, noticeSize, emptySize;
   int navFont;
 };
 
 const Shape kTall{
     "", {960, 250}, {{0, 640}, {0, 375}, {0, 110}, {0, -155}, {0, -420}}, 640, 46, 40, 68,
     {240, 150}, {300, 160}, {-340, -770}, {0, -770}, {340, -770}, {0, -600},
-    {0, 900}, {0, -960}, {1000, 150}, 52};
-// Rows of the left column, then the right one, the paging under the right column.
+    {0, 900}, {0, -960}, {1000, 150}, {1000, 160}, 52};
+// Rows of the left column, then the right one, the paging under the right column; it spans
+// 3080 units, inside RecordsScreen::kWideCanvas.
 const Shape kWide{
     "Wide", {1500, 400}, {{-790, 560}, {-790, 110}, {-790, -340}, {790, 560}, {790, 110}}, 1000, 72, 62, 108,
     {380, 260}, {420, 260}, {330, -790}, {790, -790}, {1250, -790}, {790, -470},
-    {0, 900}, {-790, -790}, {1500, 260}, 76};
+    {0, 900}, {-790, -790}, {1500, 260}, {1500, 160}, 76};
 
 RecordsScreen::Layout BuildLayout(Scene& s, Transform* canvas, RecordsScreen* screen, const Shape& k) {
   RecordsScreen::Layout l;
@@ -71,7 +72,7 @@ RecordsScreen::Layout BuildLayout(Scene& s, Transform* canvas, RecordsScreen* sc
     l.rows.push_back(r);
   }
 
-  l.emptyText = widgets::MakeLabel(s, root, k.prefix + "RecordsEmptyText", "还没有走完的一局", {0, 300}, {1400, 160},
+  l.emptyText = widgets::MakeLabel(s, root, k.prefix + "RecordsEmptyText", "还没有走完的一局", {0, 300}, k.emptySize,
                                    static_cast<int>(k.lineFont) + 12);
   l.emptyText->outline = true;
   l.pageText = widgets::MakeLabel(s, root, k.prefix + "RecordsPageText", "", k.pageAt, {400, 100},
