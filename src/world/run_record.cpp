@@ -276,6 +276,8 @@ std::vector<RunEntry> RunRecord::Load() { return LoadFound().runs; }
 bool RunRecord::Add(RunEntry& run) {
   Found f = LoadFound();
   if (f.unreadable) return false;
+  // Only what the reader takes back is written: a path it would refuse is no replay.
+  if (!SafeRelativePath(run.replay)) run.replay.clear();
   if (!run.daily.empty())
     run.repeat = std::any_of(f.runs.begin(), f.runs.end(), [&](const RunEntry& e) { return e.daily == run.daily; });
   f.runs.push_back(run);
