@@ -32,7 +32,15 @@ for seed in 1 2 3 4 5; do
     status=1
   fi
 done
-[ "$status" -eq 0 ] && echo "web-check: the bot's results for seeds 1-5 are byte-identical"
+# A day's world: the day's seed is worked out by the build itself.
+"$native" --headless --autoplay --daily 2026-12-26 >"$work/native-daily.txt"
+"${node[@]}" build/web/farcorner.js --headless --autoplay --daily 2026-12-26 >"$work/web-daily.txt"
+if ! cmp -s "$work/native-daily.txt" "$work/web-daily.txt"; then
+  echo "web-check: the daily world of 2026-12-26 plays differently as WebAssembly:" >&2
+  diff "$work/native-daily.txt" "$work/web-daily.txt" >&2 || true
+  status=1
+fi
+[ "$status" -eq 0 ] && echo "web-check: the bot's results for seeds 1-5 and a daily world are byte-identical"
 
 # Left out under node, each for a reason of the platform, not of the game:
 # - they read what the game wrote to stderr through gtest's capture, which under node does

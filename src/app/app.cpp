@@ -11,6 +11,7 @@
 #include "app/options.h"
 #include "app/scratch_dir.h"
 #include "app/screens.h"
+#include "frontend/main_menu_manager.h"
 #include "platform/engine.h"
 #include "platform/storage/storage.h"
 #include "scenes/scenes.h"
@@ -137,6 +138,7 @@ int Main(int argc, char** argv) {
     return Autoplay(engine, o);
   }
   if (!o.screenshot.empty()) return Screenshot(engine, o);
+  if (!o.daily.empty()) MainMenuManager::StartDailyOnArrival(o.daily);
   return RunWindow(engine, o);
 }
 

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "world/run_record.h"
+
 namespace fc::app {
 
 namespace {
@@ -50,6 +52,12 @@ Options ParseOptions(const std::vector<std::string>& args) {
         if (ParseNumber(v, n)) o.seed = n;
         else o.errors.push_back("--seed: not a valid number: " + v);
       }
+    } else if (a == "--daily") {
+      std::string v;
+      if (value(v)) {
+        if (ParseDay(v)) o.daily = v;
+        else o.errors.push_back("--daily: expected a real day as YYYY-MM-DD (from 1970-01-01): " + v);
+      }
     } else if (a == "--data-dir") value(o.dataDir);
     else if (a == "--assets") value(o.assets);
     else if (a == "--screenshot") value(o.screenshot);
@@ -79,6 +87,10 @@ Options ParseOptions(const std::vector<std::string>& args) {
       }
     } else o.errors.push_back("unknown argument: " + a);
   }
+  if (!o.daily.empty()) {
+    if (o.seed) o.errors.push_back("--daily and --seed both name a world: pick one");
+    else o.seed = DailySeed(*ParseDay(o.daily));
+  }
   if (o.autoplay && !o.screenshot.empty()) o.errors.push_back("--autoplay and --screenshot are two runs: pick one");
   if (o.headless && !o.autoplay && o.screenshot.empty()) o.errors.push_back("--headless goes with --autoplay");
   // Without a named folder the bot plays in a fresh scratch folder, where nothing is saved yet;
@@ -96,10 +108,11 @@ const char* HelpText() {
          "  farcorner --data-dir DIR         keep saves and preferences in DIR\n"
          "  farcorner --assets DIR           read the game's assets from DIR\n"
          "  farcorner --seed N               repeatable randomness\n"
+         "  farcorner --daily YYYY-MM-DD     start the daily world of that day (UTC)\n"
          "  farcorner --renderer software|accelerated\n"
          "                                   how the window draws (default: software where the\n"
          "                                   machine has no GPU to draw with)\n"
-         "  farcorner --headless --autoplay [--games K] [--seed N] [--max-turns T]\n"
+         "  farcorner --headless --autoplay [--games K] [--seed N | --daily D] [--max-turns T]\n"
          "            [--data-dir DIR [--continue]]\n"
          "                                   a bot plays whole games through taps, no window;\n"
          "                                   one JSON line per game on stdout; it plays in a\n"
@@ -109,7 +122,8 @@ const char* HelpText() {
          "            [--data-dir DIR --continue]  (the game of DIR's save)\n"
          "            [--show menu|settings|leave|leave-unsaved|load-unsaved|map|map-tour|nextmap|\n"
          "                   nextmap-short|tip|win|gameover|danger|lethal|summary|preview|cursor|\n"
-         "                   blows|tutorial-question|overwrite-question]\n"
+         "                   blows|tutorial-question|overwrite-question|\n"
+         "                   records (with --scene Records)]\n"
          "                                   render one frame headless to a PNG\n"
          "  farcorner --help | --version\n";
 }

@@ -16,6 +16,7 @@ struct Options {
   int games = 1;
   int maxTurns = 600;
   std::optional<uint64_t> seed;
+  std::string daily;  // "YYYY-MM-DD": that day's world (its seed goes in `seed` too)
   std::string dataDir, assets;
   std::string screenshot;  // PNG path
   std::string scene = "Main";

@@ -18,6 +18,7 @@
 #include "world/my_data.h"
 #include "world/my_util.h"
 #include "world/records.h"
+#include "world/run_record.h"
 #include "world/save_data.h"
 
 namespace fc::app {
@@ -77,9 +78,38 @@ bool PlaceThreeEnemies(Engine& engine) {
   return placed == 3;
 }
 
+// A page of finished runs of every kind, for the record's screenshot in a scratch folder.
+void SampleRuns() {
+  const char* days[] = {"2026-12-20", "2026-12-21", "2026-12-24", "2026-12-25", "2026-12-26", "2026-12-26"};
+  for (int i = 0; i < 6; ++i) {
+    RunEntry e;
+    e.finished = days[i];
+    e.finishedAt = 1798000000 + i * 86400;
+    e.won = i % 3 != 0;
+    e.turns = 60 + 17 * i;
+    e.maps = 3 + i;
+    e.beaten = 2 * i;
+    if (i >= 4) {
+      e.daily = "2026-12-26";
+      e.seed = DailySeed(Day{2026, 12, 26});
+    } else {
+      e.seed = 1000 + static_cast<uint64_t>(i) * 7919;
+    }
+    RunRecord::Add(e);
+  }
+}
+
 // Opens what --show names on the screen that is loaded.
 bool Show(Engine& engine, const std::string& what) {
   if (what.empty()) return true;
+  if (what == "records") {
+    // Sample runs only where nothing of the player's can be: the screenshot's own folder.
+    if (!engine.scenes.Find("RecordsScreen")) return false;
+    if (RunRecord::Load().empty()) SampleRuns();
+    engine.scenes.LoadNow("Records");
+    engine.Step(kStep);
+    return true;
+  }
   if (what == "danger" || what == "lethal" || what == "summary") {
     if (!PlaceThreeEnemies(engine)) return false;
     GameManager* gm = GameManager::Instance();
@@ -223,6 +253,10 @@ int Screenshot(Engine& engine, const Options& o) {
       // Taps further apart than a double click, which counts once.
       for (int f = 0; f < 20; ++f) engine.Step(kStep);
     }
+  if (o.show == "records" && !o.dataDir.empty()) {
+    std::cerr << "farcorner: --show records fills a scratch folder's record: leave out --data-dir\n";
+    return 2;
+  }
   if (!Show(engine, o.show)) {
     std::cerr << "farcorner: cannot show \"" << o.show << "\" on the scene " << o.scene << "\n";
     return 2;

@@ -9,7 +9,10 @@
 #include "world/my_data.h"
 #include "frontend/my_util_panel.h"
 #include "world/my_util.h"
+#include "world/run_record.h"
 #include "world/save_data.h"
+
+#include <utility>
 
 namespace fc {
 
@@ -29,6 +32,14 @@ void SetActive(GameObject* o, bool on) {
   if (o) o->SetActive(on);
 }
 
+std::string& DailyOnArrival() {
+  static std::string day;
+  return day;
+}
+
+// Seeds the page link takes whole (nine digits) and a player can read out.
+constexpr uint64_t kDrawnSeeds = 1000000000;
+
 }  // namespace
 
 void MainMenuManager::Start() {
@@ -37,8 +48,12 @@ void MainMenuManager::Start() {
   if (!Engine::Current().backend().CanQuit()) SetActive(ExitGameButton, false);
   reflashContinueGame();
   if (!Lasting::Available()) ShowNotice("浏览器不允许保存，本次进度不会保留");
+  if (const std::string notice = RunRecord::TakeNotice(); !notice.empty()) ShowNotice(notice);
   if (AudioManager* audio = AudioManager::Alive()) audio->PlayMusic("BackgroundMusic");
+  if (const std::string day = std::exchange(DailyOnArrival(), std::string()); !day.empty()) AskDaily(day);
 }
+
+void MainMenuManager::StartDailyOnArrival(const std::string& day) { DailyOnArrival() = day; }
 
 void MainMenuManager::ShowNotice(const std::string& text) {
   if (!MenuNoticeText) return;
@@ -78,9 +93,43 @@ void MainMenuManager::AskQuestion(GameObject* panel, const std::string& confirmB
     if (Button* b = FindButtonUnder(MyCanvas, name)) b->interactable = true;
 }
 
-void MainMenuManager::StartNewWorld() { SaveData::SetInstance(nullptr); }
+void MainMenuManager::StartNewWorld() {
+  Random& random = Engine::Current().random;
+  std::optional<uint64_t> seed = random.UndrawnSeed();
+  if (!seed) {
+    seed = random.Below(kDrawnSeeds);
+    random.Seed(*seed);
+  }
+  SaveData::SetInstance(nullptr);
+  SaveData::Instance().worldSeed = seed;
+}
+
+void MainMenuManager::StartDailyWorld(const std::string& day) {
+  const std::optional<Day> d = ParseDay(day);
+  if (!d) return;
+  const uint64_t seed = DailySeed(*d);
+  Engine::Current().random.Seed(seed);
+  SaveData::SetInstance(nullptr);
+  SaveData::Instance().worldSeed = seed;
+  SaveData::Instance().dailyWorld = day;
+}
+
+void MainMenuManager::DailyWorld() { AskDaily(DayText(TodayUtc())); }
+
+void MainMenuManager::AskDaily(const std::string& day) {
+  if (MyUtil::hasSaveFile()) {
+    dailyAsked_ = day;
+    AskQuestion(NewGameConfirmPanel, "NewGameConfirmButton", "NewGameCancelButton");
+    return;
+  }
+  StartDailyWorld(day);
+  SceneManager::LoadScene("Main");
+}
+
+void MainMenuManager::OpenRecords() { SceneManager::LoadScene("Records"); }
 
 void MainMenuManager::NewGame() {
+  dailyAsked_.clear();
   if (PlayerPrefs::HasKey(kTutorialKey)) {
     if (!MyUtil::hasSaveFile()) {
       StartNewWorld();
@@ -95,7 +144,7 @@ void MainMenuManager::NewGame() {
 
 void MainMenuManager::TutorialConfirm() {
   MyUtil::DeleteSaveFile(MyData::Instance().SAVE_DATA_FILE_NAME);
-  StartNewWorld();
+  SaveData::SetInstance(nullptr);
   SceneManager::LoadScene("Tutorial");
 }
 
@@ -109,11 +158,13 @@ void MainMenuManager::TutorialCancel() {
 
 void MainMenuManager::NewGameConfirm() {
   MyUtil::DeleteSaveFile(MyData::Instance().SAVE_DATA_FILE_NAME);
-  StartNewWorld();
+  if (const std::string day = std::exchange(dailyAsked_, std::string()); !day.empty()) StartDailyWorld(day);
+  else StartNewWorld();
   SceneManager::LoadScene("Main");
 }
 
 void MainMenuManager::NewGameCancel() {
+  dailyAsked_.clear();
   SetActive(NewGameConfirmPanel, false);
   MyUtil::SetAllButtonInteractableInPanel(MyCanvas, true);
   reflashContinueGame();

@@ -9,8 +9,9 @@ class Button;
 class GameObject;
 class Text;
 
-// The first screen: new game (with the tutorial question or the overwrite question),
-// continue from the save file, exit. Does nothing per frame.
+// The first screen: new game (with the tutorial question or the overwrite question), the
+// daily world (with the overwrite question), the record of runs, continue from the save
+// file, exit. Does nothing per frame.
 class MainMenuManager : public Component {
  public:
   // ---- scene references, set by the menu's layout ----
@@ -33,8 +34,20 @@ class MainMenuManager : public Component {
   // the program cannot quit (a browser page), the exit button is hidden.
   void Start() override;
 
+  // The day the next menu to start begins the daily world of, as if 今日世界 were pressed
+  // (the program was started with a day); empty: none.
+  static void StartDailyOnArrival(const std::string& day);
+
+  // Every new game starts from a fresh world save, not the one a finished or left game
+  // still holds in memory, and knows the seed its world is drawn from: the seed last set
+  // when nothing was drawn since (the world of --seed N is seed N's), else a new one.
+  static void StartNewWorld();
+
   // ---- button handlers ----
   void NewGame();
+  // Today's world (UTC); with a save to lose, the overwrite question first.
+  void DailyWorld();
+  void OpenRecords();
   void ContinueGame();
   void ExitGame();
   void TutorialConfirm();
@@ -48,9 +61,10 @@ class MainMenuManager : public Component {
   void reflashContinueGame();
   // Opens a question: only its two buttons stay usable.
   void AskQuestion(GameObject* panel, const std::string& confirmButton, const std::string& cancelButton);
-  // Every new game starts from a fresh world save, not the one a finished or left game
-  // still holds in memory.
-  static void StartNewWorld();
+  // The world of a day: its seed set, the save told which day it is.
+  static void StartDailyWorld(const std::string& day);
+  void AskDaily(const std::string& day);
+  std::string dailyAsked_;  // the day the overwrite question stands for; empty: a new game
 };
 
 }  // namespace fc

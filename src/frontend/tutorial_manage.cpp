@@ -1,5 +1,7 @@
 #include "frontend/tutorial_manage.h"
 
+#include "frontend/main_menu_manager.h"
+
 #include <cmath>
 
 #include "platform/engine.h"
@@ -99,7 +101,7 @@ void TutorialManage::Tips(int index) {
     case kLastStep:
       PlayerPrefs::SetString("isCompleteTutorial", "completeTutorial");
       // The game that follows is a new one, whatever an earlier game of this run left in memory.
-      SaveData::SetInstance(nullptr);
+      MainMenuManager::StartNewWorld();
       SceneManager::LoadScene("Main");
       break;
     default:

@@ -140,8 +140,10 @@ void GameManager::SetHP(int v) {
         name = by->RoleData->description.substr(0, by->RoleData->description.find("："));
       turnHurtBy.push_back(name);
     }
+  const int before = hp;
   hp = std::clamp(v, 0, 100);
   SaveData::Instance().playerHp = hp;
+  if (hp == 0 && before > 0 && !takingStats) FinishRun(false);
   const char* icon = hp >= 67 ? "Icons/icon-iHappy"
                      : hp >= 34 ? "Icons/icon-iExpressionless"
                      : hp >= 1  ? "Icons/icon-iCry"
@@ -392,6 +394,7 @@ void GameManager::FloatGains(Vec2 cell, const std::array<int, 3>& offered, const
 
 void GameManager::Winning() {
   EndHurry();
+  FinishRun(true);
   MyUtil::DeleteSaveFile(MyData::Instance().SAVE_DATA_FILE_NAME);
   Show(WinningPanel, true);
   winningTheGame = true;
@@ -616,6 +619,35 @@ void GameManager::LoadGame() {
 void GameManager::FloatingMenuResetTutorial() {
   PlayerPrefs::DeleteKey("isCompleteTutorial");
   OpenTipText("重置新手教程成功");
+}
+
+void GameManager::FinishRun(bool won) {
+  if (finishedRun) return;
+  const SaveData& s = SaveData::Instance();
+  finishedRun = FinishedRun(RunOrigin{s.worldSeed, s.dailyWorld}, won, s.turnsPlayed,
+                            static_cast<int>(s.mainMapDatas.size()), s.enemiesBeaten);
+  // A record that cannot be kept costs the player nothing of the game: the panels still
+  // stand. The record marks a repeat of the day, which the share then says too.
+  RunRecord::Add(*finishedRun);
+}
+
+std::string GameManager::ShareText() const {
+  if (!finishedRun) return "";
+  std::string text = fc::ShareText(*finishedRun);
+  const std::string address = Engine::Current().backend().PageAddress();
+  const std::string query = ShareQuery(*finishedRun);
+  if (!address.empty() && !query.empty()) text += "\n" + address + query;
+  return text;
+}
+
+void GameManager::ShareRun() {
+  if (!finishedRun) return;
+  Text* caption = winningTheGame ? winningShareText : gameOverShareText;
+  std::weak_ptr<int> stillHere = alive;
+  Engine::Current().backend().CopyText(ShareText(), [stillHere, caption](bool ok) {
+    if (stillHere.expired() || !caption) return;
+    caption->text = ok ? "已复制" : "无法复制";
+  });
 }
 
 void GameManager::GameOverBackToMainMenu() { SceneManager::LoadScene("MainMenu"); }

@@ -2,12 +2,14 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/core/math.h"
 #include "platform/scene/component.h"
+#include "world/run_record.h"
 #include "platform/scene/object_ref.h"
 #include "platform/task/task.h"
 
@@ -44,6 +46,9 @@ class GameManager : public Component {
   Text* backToMainMenuText = nullptr;  // the question of BackToMainMenuConfirmPanel
   Text* winningSummaryText = nullptr;
   Text* gameOverSummaryText = nullptr;
+  // The end panels' share buttons' captions: "分享", "已复制" once it is on the clipboard.
+  Text* winningShareText = nullptr;
+  Text* gameOverShareText = nullptr;
   GameObject* nextMapConfirmButton = nullptr;
   GameObject* floor = nullptr;
   GameObject* tipText = nullptr;
@@ -147,6 +152,15 @@ class GameManager : public Component {
   void GameOverBackToMainMenu();
   void GameOverLoadGame();
 
+  // ---- the run's end ----
+  // The run that just ended, as the record keeps it (empty before the end).
+  const std::optional<RunEntry>& FinishedRunEntry() const { return finishedRun; }
+  // What the share button copies: the world and the result, and in a page the link to the
+  // same world.
+  std::string ShareText() const;
+  // Copies ShareText; the pressed panel's caption says "已复制" once the clipboard has it.
+  void ShareRun();
+
  private:
   // The panels that halt play while they are open; kPausePanels in the .cpp names their objects.
   enum class PausePanel { kFloatingMenu, kMap, kNextMap, kEndTurnQuestion };
@@ -189,6 +203,10 @@ class GameManager : public Component {
   int arrowFlag = 0;
   bool hurried = false;
   bool takingStats = false;  // Start reads the stats from the save: no play
+  // The run's end, kept in the record once (a death loaded past and died again is a new end).
+  void FinishRun(bool won);
+  std::optional<RunEntry> finishedRun;
+  std::shared_ptr<int> alive = std::make_shared<int>(0);  // answers of a later frame check it
   int64_t enemyTurnFrame = -1;  // the frame the running enemies' turn began
   int nextTurnStrikers = 0, nextTurnDamage = 0;
   // Over one end of turn: the stats before it, and what took HP, in order ("" is hunger).

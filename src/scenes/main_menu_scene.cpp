@@ -1,4 +1,4 @@
-// The main menu's layout: background, title, three buttons and the two questions, on the
+// The main menu's layout: background, title, five buttons and the two questions, on the
 // 1080 x 2160 portrait canvas (origin at the centre, y up).
 #include "frontend/main_menu_manager.h"
 #include "platform/scene/game_object.h"
@@ -11,6 +11,8 @@ namespace fc {
 namespace {
 
 constexpr Vec2 kMenuButtonSize{760, 170};
+constexpr Vec2 kHalfButtonSize{370, 170};
+constexpr int kHalfFont = 50;
 constexpr Vec2 kAnswerButtonSize{340, 150};
 constexpr Vec2 kQuestionSize{920, 640};
 // Over the menu's buttons, which a question stands in for; the title stays in view.
@@ -54,18 +56,23 @@ void BuildMainMenuScene(Scene& s) {
   Text* subtitle = widgets::MakeLabel(s, root, "TitleSubtext", "Far Corner", {0, 105}, {1000, 80}, 56);
   subtitle->outline = true;
 
-  widgets::MakeButton(s, root, "NewGameButton", "新游戏", {0, -170}, kMenuButtonSize, [menu] { menu->NewGame(); },
+  widgets::MakeButton(s, root, "NewGameButton", "新游戏", {0, -150}, kMenuButtonSize, [menu] { menu->NewGame(); },
                       "UI/IconMap", kMenuFont);
-  Button* continueButton = widgets::MakeButton(s, root, "ContinueGameButton", "继续游戏", {0, -390},
+  // The day's world and the record of runs share a row: both begin from what a run is.
+  widgets::MakeButton(s, root, "DailyWorldButton", "今日世界", {-195, -345}, kHalfButtonSize,
+                      [menu] { menu->DailyWorld(); }, "UI/IconAction", kHalfFont);
+  widgets::MakeButton(s, root, "RecordsButton", "记录", {195, -345}, kHalfButtonSize,
+                      [menu] { menu->OpenRecords(); }, "UI/IconTutorial", kHalfFont);
+  Button* continueButton = widgets::MakeButton(s, root, "ContinueGameButton", "继续游戏", {0, -540},
                                                kMenuButtonSize, [menu] { menu->ContinueGame(); }, "UI/IconLoad",
                                                kMenuFont);
-  Button* exitButton = widgets::MakeButton(s, root, "ExitGameButton", "退出游戏", {0, -610}, kMenuButtonSize,
+  Button* exitButton = widgets::MakeButton(s, root, "ExitGameButton", "退出游戏", {0, -735}, kMenuButtonSize,
                                            [menu] { menu->ExitGame(); }, "UI/IconBack", kMenuFont);
 
   // What the player should know before choosing (a damaged save, one that cannot be read, a
   // page that cannot keep the game), on a backing of its own so it reads over the menu's art;
   // hidden while it has nothing to say.
-  Text* notice = widgets::MakeLabel(s, root, "MenuNoticeText", "", {0, -860}, {1000, 190}, 42, widgets::kAccent);
+  Text* notice = widgets::MakeLabel(s, root, "MenuNoticeText", "", {0, -935}, {1000, 170}, 42, widgets::kAccent);
   notice->outline = true;
   auto* noticeBacking = notice->gameObject()->AddComponent<Image>();
   noticeBacking->sprite = "UI/Panel";

@@ -206,6 +206,13 @@ GameObject* BuildNextMap(Scene& s, Transform* canvas, GameManager* gm) {
   return root;
 }
 
+// Copies the run's line to share; its caption says when the clipboard has it.
+Text* ShareButton(Scene& s, Transform* parent, const std::string& name, Vec2 pos, GameManager* gm) {
+  Button* b = MakeButton(s, parent, name, "分享", pos, {480, 150}, [gm] { gm->ShareRun(); }, "UI/IconSave", 50);
+  Transform* caption = b->gameObject()->transform.Find(name + "Text");
+  return caption ? caption->gameObject()->GetComponent<Text>() : nullptr;
+}
+
 GameObject* BuildEndPanels(Scene& s, Transform* canvas, GameManager* gm) {
   GameObject* win = MakeBackdrop(s, canvas, "WinningPanel");
   GameObject* wf = MakePanel(s, &win->transform, "WinningFrame", {0, 0}, {900, 800});
@@ -217,6 +224,8 @@ GameObject* BuildEndPanels(Scene& s, Transform* canvas, GameManager* gm) {
   MakeButton(s, &wf->transform, "WinningBackButton", "返回主菜单", {0, -260}, {480, 150},
              [gm] { gm->WinningPanelBackToMainMenu(); }, "UI/IconHome", 50)
       ->hotkey = Key::Enter;
+  // Under the frame, as the game-over panel's offers stand.
+  gm->winningShareText = ShareButton(s, &win->transform, "WinningShareButton", {0, -520}, gm);
   gm->WinningPanel = win;
 
   GameObject* over = MakeBackdrop(s, canvas, "GameOverPanel");
@@ -229,6 +238,7 @@ GameObject* BuildEndPanels(Scene& s, Transform* canvas, GameManager* gm) {
              [gm] { gm->GameOverLoadGame(); }, "UI/IconLoad", 50);
   MakeButton(s, &over->transform, "GameOverBackButton", "返回主菜单", {0, -300}, {480, 150},
              [gm] { gm->GameOverBackToMainMenu(); }, "UI/IconHome", 50);
+  gm->gameOverShareText = ShareButton(s, &over->transform, "GameOverShareButton", {0, -500}, gm);
   gm->GameOverPanel = over;
   return over;
 }

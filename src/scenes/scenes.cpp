@@ -30,6 +30,7 @@ void RegisterGame(Engine& engine) {
   engine.scenes.Register("Main", BuildMainScene);
   engine.scenes.Register("MainMenu", BuildMainMenuScene);
   engine.scenes.Register("Tutorial", BuildTutorialScene);
+  engine.scenes.Register("Records", BuildRecordsScene);
   engine.scenes.Register(kInUseScene, BuildInUseScene);
 }
 

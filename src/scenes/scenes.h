@@ -12,6 +12,8 @@ void RegisterGame(Engine& engine);
 void BuildMainScene(Scene& scene);
 void BuildMainMenuScene(Scene& scene);
 void BuildTutorialScene(Scene& scene);
+// The record of finished runs, from the menu.
+void BuildRecordsScene(Scene& scene);
 // Shown instead of the menu when another copy of the game holds the data folder.
 void BuildInUseScene(Scene& scene);
 inline constexpr const char* kInUseScene = "InUse";

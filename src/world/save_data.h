@@ -1,5 +1,8 @@
 #pragma once
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -29,6 +32,10 @@ class SaveData {
   // What the end panels sum up. Maps visited need no count: every one has its record above.
   int turnsPlayed = 0;
   int enemiesBeaten = 0;
+  // Where the world came from, for the record of runs: the seed it was drawn from, and the
+  // day when it is a daily world ("YYYY-MM-DD"). Saves from before have neither.
+  std::optional<uint64_t> worldSeed;
+  std::string dailyWorld;
 
   // Not written: whether the game in hand holds play that no kept save has (a turn ended,
   // action spent on a walk, a blow or a travel, a pick-up). A save that is loaded or begun

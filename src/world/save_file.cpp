@@ -12,6 +12,7 @@
 #include "world/json_fields.h"
 #include "world/my_data.h"
 #include "world/record_support.h"
+#include "world/run_record.h"
 #include "world/save_data.h"
 
 namespace fc {
@@ -523,6 +524,16 @@ std::optional<std::string> SaveFile::ToJson(const SaveData& data) {
     w.Raw(",\"enemiesBeaten\":");
     w.Int(data.enemiesBeaten);
   }
+  if (data.worldSeed) {
+    w.Raw(",\"worldSeed\":");
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, *data.worldSeed);
+    w.Raw(std::string_view(buf, static_cast<size_t>(r.ptr - buf)));
+  }
+  if (!data.dailyWorld.empty()) {
+    w.Raw(",\"daily\":");
+    w.String(data.dailyWorld);
+  }
   w.Raw("}");
   // A name that is not UTF-8, or a text the reader would refuse for its size: better no save
   // than one that does not load.
@@ -550,8 +561,8 @@ constexpr uint64_t kMapBytes =
 constexpr uint64_t kSaveBytes =
     Text(R"({"nowLevelDifficulty":,"playerPosition":{"x":,"y":,"z":},"nowPositionInMapIntX":,)"
          R"("nowPositionInMapIntY":,"playerHp":,"playerFood":,"playerAction":,"mainMapDatas":[],)"
-         R"("turnsPlayed":,"enemiesBeaten":})",
-         11, 0);
+         R"("turnsPlayed":,"enemiesBeaten":,"worldSeed":,"daily":"YYYY-MM-DD"})",
+         11, 0) + 20;
 
 }  // namespace
 
@@ -623,6 +634,14 @@ std::shared_ptr<SaveData> SaveFile::FromJson(std::string_view text, const MyData
   // Saves from before the counts have none: they start from 0.
   f.Int("turnsPlayed", save->turnsPlayed).Int("enemiesBeaten", save->enemiesBeaten);
   if (!f.ok()) return refuse(f.error());
+  if (const json* seed = f.Member("worldSeed")) {
+    if (!seed->is_number_unsigned()) return refuse("save member \"worldSeed\" is not a whole number from 0");
+    save->worldSeed = seed->get<uint64_t>();
+  }
+  if (const json* day = f.Member("daily")) {
+    if (!day->is_string() || !ParseDay(day->get<std::string>())) return refuse("save member \"daily\" is not a day");
+    save->dailyWorld = day->get<std::string>();
+  }
   if (const json* maps = f.Member("mainMapDatas")) {
     if (!maps->is_array()) return refuse("save member \"mainMapDatas\" is not an array");
     // Refused before anything is built: no world holds more maps than its cells.

@@ -5,6 +5,7 @@
 #include "app/app_run.h"
 #include "app/options.h"
 #include "support/temp_dir.h"
+#include "world/run_record.h"
 
 namespace fc {
 namespace {
@@ -46,6 +47,13 @@ TEST(CommandLine, BadValuesAreRefusedWithExitTwoAndTheFlagNamed) {
       {{"--headless"}, "--headless goes with --autoplay"},
       {{"--autoplay", "--screenshot", png}, "pick one"},
       {{"--bogus"}, "unknown argument: --bogus"},
+      {{"--daily", "2026-02-29"}, "--daily: expected a real day"},
+      {{"--daily", "2026-13-01"}, "--daily: expected a real day"},
+      {{"--daily", "2026-1-01"}, "--daily: expected a real day"},
+      {{"--daily", "1969-12-31"}, "--daily: expected a real day"},
+      {{"--daily", "today"}, "--daily: expected a real day"},
+      {{"--daily"}, "--daily needs a value"},
+      {{"--daily", "2026-12-26", "--seed", "3"}, "pick one"},
   };
   for (const Case& k : cases) {
     std::string line;
@@ -68,6 +76,13 @@ TEST(CommandLine, GoodValuesAtTheirLimitsPass) {
   EXPECT_EQ(o.frames, app::kMaxFrames);
   EXPECT_EQ(o.worldX, 6);
   EXPECT_EQ(o.worldY, 9);
+}
+
+TEST(CommandLine, ADayNamesItsWorldsSeed) {
+  const app::Options o = app::ParseOptions({"--daily", "2024-02-29"});
+  ASSERT_TRUE(o.errors.empty()) << o.errors.front();
+  EXPECT_EQ(o.daily, "2024-02-29");
+  EXPECT_EQ(o.seed, DailySeed(Day{2024, 2, 29}));
 }
 
 TEST(CommandLine, AWorldCellOutsideTheWorldIsRefusedOnceTheWorldsSizeIsKnown) {

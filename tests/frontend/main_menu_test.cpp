@@ -22,7 +22,7 @@ namespace {
 using Names = std::vector<std::string>;
 constexpr const char* kKey = "isCompleteTutorial";
 const Color kGrey{0.5f, 0.5f, 0.5f, 1};
-const Names kMenuButtons{"NewGameButton", "ContinueGameButton", "ExitGameButton"};
+const Names kMenuButtons{"NewGameButton", "DailyWorldButton", "RecordsButton", "ContinueGameButton", "ExitGameButton"};
 
 class MainMenu : public FrontEndTest {
  protected:
@@ -46,7 +46,8 @@ TEST_F(MainMenu, LayoutHoldsEveryReferenceAndBothQuestionsStartHidden) {
   EXPECT_FALSE(Shown("TutorialConfirmPanel"));
   EXPECT_FALSE(Shown("NewGameConfirmPanel"));
   // Every button of the menu lies under MyCanvas, the question buttons included.
-  for (const char* name : {"NewGameButton", "ContinueGameButton", "ExitGameButton", "TutorialConfirmButton",
+  for (const char* name : {"NewGameButton", "DailyWorldButton", "RecordsButton", "ContinueGameButton",
+                           "ExitGameButton", "TutorialConfirmButton",
                            "TutorialCancelButton", "NewGameConfirmButton", "NewGameCancelButton"}) {
     ASSERT_NE(ButtonNamed(name), nullptr) << name;
     const Transform* t = &ButtonNamed(name)->gameObject()->transform;
@@ -248,6 +249,8 @@ TEST_P(SecondNewGame, StartsFromAFreshWorldSave) {
   EXPECT_EQ(SaveData::Instance().nowPositionInMapIntX, 0);
   EXPECT_EQ(SaveData::Instance().nowPositionInMapIntY, 0);
   EXPECT_EQ(SaveData::Instance().playerHp, 100);
+  // Whichever way it began, the record of runs can name the world.
+  EXPECT_TRUE(SaveData::Instance().worldSeed.has_value());
 }
 
 // The screen of a copy that found its data folder held: the message and one way out, which
@@ -278,7 +281,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NewGamePath{"Directly", true, false, {"NewGameButton"}, 0},
                       NewGamePath{"OverTheSave", true, true, {"NewGameButton", "NewGameConfirmButton"}, 0},
                       NewGamePath{"RefusingTheTutorial", false, true, {"NewGameButton", "TutorialCancelButton"}, 0},
-                      NewGamePath{"ThroughTheTutorial", false, false, {"NewGameButton", "TutorialConfirmButton"}, 13}),
+                      NewGamePath{"ThroughTheTutorial", false, false, {"NewGameButton", "TutorialConfirmButton"}, 13},
+                      NewGamePath{"DailyDirectly", false, false, {"DailyWorldButton"}, 0},
+                      NewGamePath{"DailyOverTheSave", true, true, {"DailyWorldButton", "NewGameConfirmButton"}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -3,6 +3,8 @@
 // press areas overlap, and nothing shown is cut off by the window's edge.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,6 +12,8 @@
 #include "game/game_manager.h"
 #include "platform/engine.h"
 #include "platform/scene/game_object.h"
+#include "frontend/records_screen.h"
+#include "world/run_record.h"
 #include "platform/ui/ui.h"
 #include "support/game_harness.h"
 #include "world/my_data.h"
@@ -28,6 +32,28 @@ struct Screen {
 
 void Press(const char* name) {
   if (GameObject* o = Engine::Current().scenes.Find(name)) o->GetComponent<Button>()->Click();
+}
+
+// Two pages of runs, each with a replay to watch, and the screen opened again to show them.
+void FillRecords(GameHarness& h) {
+  std::vector<RunEntry> runs;
+  std::filesystem::create_directories(h.DataFile("replays"));
+  for (int i = 0; i < 7; ++i) {
+    RunEntry e;
+    e.finished = "2026-12-26";
+    e.finishedAt = i;
+    e.daily = "2026-12-26";
+    e.repeat = i > 0;
+    e.turns = 100000 + i;
+    e.replay = "replays/" + std::to_string(i) + ".jsonl";
+    h.WriteData(e.replay, "{}\n");
+    runs.push_back(e);
+  }
+  h.WriteData(RunRecord::kFileName, RunRecord::ToJson(runs));
+  RecordsScreen::WatchHook() = [](const std::string&) {};
+  h.Load("Records");
+  Press("RecordsNextButton");
+  Press("RecordsPreviousButton");
 }
 
 const Screen kScreens[] = {
@@ -64,6 +90,12 @@ const Screen kScreens[] = {
      [](GameHarness& h) {
        MyUtil::SaveSaveData();
        h.gm()->SetHP(0);
+     }},
+    {"record of runs", "Records", FillRecords},
+    {"record of runs, damaged", "Records",
+     [](GameHarness& h) {
+       h.WriteData(RunRecord::kFileName, "{");
+       h.Load("Records");
      }},
 };
 
@@ -122,6 +154,7 @@ TEST(HitAreas, FingerSizedApartAndWhollyOnScreenEverywhere) {
         }
       }
     }
+  RecordsScreen::WatchHook() = nullptr;
 }
 
 }  // namespace

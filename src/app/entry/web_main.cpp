@@ -1,5 +1,6 @@
 // The game on a web page: the engine lives for the page, and frames come from the browser.
-// The page may pass a few arguments: --seed N for a repeatable world, and the bot's own
+// The page may pass a few arguments: --seed N for a repeatable world, --daily YYYY-MM-DD for
+// a day's world, and the bot's own
 // (--headless --autoplay --games K), which plays in the page as it does natively.
 #include <cstdio>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "app/app.h"
 #include "app/options.h"
+#include "frontend/main_menu_manager.h"
 #include "platform/backend/web/web_backend.h"
 #include "platform/engine.h"
 #include "scenes/scenes.h"
@@ -25,6 +27,7 @@ int main(int argc, char** argv) {
   cfg.assetRoot = fc::web::kAssetRoot;
   cfg.dataDir = fc::web::kDataDir;
   if (o.errors.empty()) cfg.seed = o.seed;
+  if (o.errors.empty() && !o.daily.empty()) fc::MainMenuManager::StartDailyOnArrival(o.daily);
   // Never freed: the page's frames use it after main has returned.
   auto* engine = new fc::Engine(cfg);
   fc::RegisterGame(*engine);

@@ -13,6 +13,9 @@
 //   that passes while it sleeps goes to Engine::SkipTime. A still screen costs nothing.
 // - Audio: paused (IAudioDevice::PauseAll) while the game is out of sight.
 // - Quit: the loop ends when Engine::quitRequested() holds.
+#include <functional>
+#include <string>
+
 namespace fc {
 
 class Engine;
@@ -31,6 +34,16 @@ class Backend {
   // Whether the program can end itself here (Engine::Quit ends the loop); a browser page
   // cannot, so the game offers no way to quit while this is false.
   virtual bool CanQuit() const { return true; }
+  // Clipboard: puts `text` on the system's clipboard; `done` is told whether it is there, at
+  // once or on a later frame (a page's clipboard answers when it has written), always from
+  // the game's own loop. Where there is no clipboard it is told false.
+  virtual void CopyText(const std::string& text, std::function<void(bool)> done) {
+    (void)text;
+    if (done) done(false);
+  }
+  // The address of the page the game runs in, without its query, for links to a world;
+  // empty outside a page.
+  virtual std::string PageAddress() const { return ""; }
 };
 
 }  // namespace fc

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <random>
 
 namespace fc {
@@ -10,8 +11,15 @@ namespace fc {
 // standard libraries), so a seed is the same world with every compiler and library.
 class Random {
  public:
-  explicit Random(uint64_t seed = std::random_device{}()) : engine_(seed) {}
-  void Seed(uint64_t seed) { engine_.seed(seed); }
+  explicit Random(uint64_t seed = std::random_device{}()) : engine_(seed), seed_(seed) {}
+  void Seed(uint64_t seed) {
+    engine_.seed(seed);
+    seed_ = seed;
+    drawn_ = false;
+  }
+  // The seed last set while nothing has been drawn from it since: a world begun now is that
+  // seed's world.
+  std::optional<uint64_t> UndrawnSeed() const { return drawn_ ? std::nullopt : std::optional<uint64_t>(seed_); }
   int Range(int lo, int hi) {
     if (hi <= lo) return lo;
     const uint64_t n = static_cast<uint64_t>(static_cast<int64_t>(hi) - lo);
@@ -20,15 +28,21 @@ class Random {
   // Uniform in 0 .. n - 1 for n >= 1: outputs below 2^64 mod n are drawn again, so the
   // rest is a whole number of copies of 0 .. n - 1 and the remainder is unbiased.
   uint64_t Below(uint64_t n) {
+    drawn_ = true;
     const uint64_t reject = (0 - n) % n;  // 2^64 mod n
     uint64_t x = engine_();
     while (x < reject) x = engine_();
     return x % n;
   }
-  uint64_t Next() { return engine_(); }
+  uint64_t Next() {
+    drawn_ = true;
+    return engine_();
+  }
 
  private:
   std::mt19937_64 engine_;
+  uint64_t seed_ = 0;
+  bool drawn_ = false;
 };
 
 }  // namespace fc

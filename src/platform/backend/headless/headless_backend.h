@@ -1,5 +1,7 @@
 #pragma once
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/audio/audio.h"
 #include "platform/backend/backend.h"
@@ -16,6 +18,15 @@ class HeadlessBackend final : public Backend {
   explicit HeadlessBackend(Engine& engine) : engine_(engine) {}
   void Draw(Engine&) override {}
   IAudioDevice& Audio() override { return audio_; }
+
+  // The clipboard is a list of what was copied, for tests; with clipboardWorks false it
+  // refuses, as a page without clipboard access does.
+  void CopyText(const std::string& text, std::function<void(bool)> done) override {
+    if (clipboardWorks) copied.push_back(text);
+    if (done) done(clipboardWorks);
+  }
+  std::vector<std::string> copied;
+  bool clipboardWorks = true;
 
   void Step(int frames = 1);
   // Steps until `done` holds or `maxFrames` have passed; true when `done` held.

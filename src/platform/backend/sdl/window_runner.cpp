@@ -45,6 +45,10 @@ struct WindowBackend final : Backend {
   explicit WindowBackend(SDL_Renderer* renderer) : drawer(renderer) {}
   void Draw(Engine& e) override { drawer.Draw(e, e.input.layout); }
   IAudioDevice& Audio() override { return *audio; }
+  void CopyText(const std::string& text, std::function<void(bool)> done) override {
+    const bool ok = sdl::Ok(SDL_SetClipboardText(text.c_str()), "SDL_SetClipboardText");
+    if (done) done(ok);
+  }
 };
 
 // Everything the run owns, undone in reverse on every way out.

@@ -35,4 +35,8 @@ void fc_audio_stop(int source);
 void fc_audio_volume(int source, double volume);
 void fc_audio_pause(int paused, int hidden);
 int fc_audio_music_playable(void);
+// Writes `text` to the clipboard; the page answers through fc_web_copied(id, ok).
+void fc_web_copy_text(const char* text, int id);
+// The page's address without its query into buf (UTF-8, at most cap - 1 bytes); its length.
+int fc_web_page_address(char* buf, int cap);
 }

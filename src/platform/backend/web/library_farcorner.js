@@ -907,6 +907,28 @@ var LibraryFarCorner = {
     FCW.wake();
   },
 
+  // The clipboard answers later (or never where it is refused): the game says it is copied
+  // only once the page's promise is kept.
+  fc_web_copy_text: function(text, id) {
+    var s = UTF8ToString(text);
+    var answer = function(ok) { Module['_fc_web_copied'](id, ok ? 1 : 0); };
+    try {
+      if (!navigator.clipboard || !navigator.clipboard.writeText) {
+        setTimeout(function() { answer(false); }, 0);
+        return;
+      }
+      navigator.clipboard.writeText(s).then(function() { answer(true); }, function() { answer(false); });
+    } catch (e) {
+      setTimeout(function() { answer(false); }, 0);
+    }
+  },
+
+  fc_web_page_address: function(buf, cap) {
+    var s = location.origin + location.pathname;
+    stringToUTF8(s, buf, cap);
+    return lengthBytesUTF8(s);
+  },
+
   fc_web_page_hidden: function() {
     return document.visibilityState === 'hidden' ? 1 : 0;
   },

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <map>
+#include <string>
 #include <memory>
 
 #include "platform/backend/backend.h"
@@ -33,7 +35,26 @@ struct PageBackend final : Backend {
   void Draw(Engine& e) override { drawer.Draw(e, e.input.layout); }
   IAudioDevice& Audio() override { return audio; }
   bool CanQuit() const override { return false; }  // a page cannot close itself
+  void CopyText(const std::string& text, std::function<void(bool)> done) override;
+  std::string PageAddress() const override {
+    char buf[2048];
+    const int n = fc_web_page_address(buf, static_cast<int>(sizeof buf));
+    return n > 0 && n < static_cast<int>(sizeof buf) ? std::string(buf, static_cast<size_t>(n)) : std::string();
+  }
 };
+
+// Copies under way, by the number the page answers with.
+std::map<int, std::function<void(bool)>>& Copies() {
+  static std::map<int, std::function<void(bool)>> copies;
+  return copies;
+}
+
+void PageBackend::CopyText(const std::string& text, std::function<void(bool)> done) {
+  static int next = 0;
+  const int id = ++next;
+  Copies()[id] = std::move(done);
+  fc_web_copy_text(text.c_str(), id);
+}
 
 // The one page run: the page has one canvas and one engine.
 struct Page {
@@ -234,6 +255,17 @@ EMSCRIPTEN_KEEPALIVE void fc_web_resized() {
 // The page's prefers-reduced-motion, at the start and whenever the system changes it.
 EMSCRIPTEN_KEEPALIVE void fc_web_reduced_motion(int reduce) {
   fc::motion::SetSystem(reduce != 0);
+  if (g_page.ready) fc_web_wake();
+}
+
+// The page's clipboard answered copy `id`.
+EMSCRIPTEN_KEEPALIVE void fc_web_copied(int id, int ok) {
+  auto& copies = fc::web::Copies();
+  auto it = copies.find(id);
+  if (it == copies.end()) return;
+  std::function<void(bool)> done = std::move(it->second);
+  copies.erase(it);
+  if (done) done(ok != 0);
   if (g_page.ready) fc_web_wake();
 }
 
