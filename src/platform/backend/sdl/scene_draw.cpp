@@ -202,7 +202,7 @@ void SceneDrawer::DrawImage(const DrawList& list, const DrawCommand& cmd) {
       char hex[10];
       std::snprintf(hex, sizeof hex, "~%02x%02x%02x%02x", tint[0], tint[1], tint[2], tint[3]);
       std::string tintKey = key + hex;
-      bake = tintedBefore_.count(tintKey) || composed_.count(tintKey);
+      bake = bakeTints_ && (tintedBefore_.count(tintKey) || composed_.count(tintKey));
       tintedNow_.insert(tintKey);
       if (bake) key = std::move(tintKey);
     }
@@ -221,48 +221,120 @@ void SceneDrawer::DrawImage(const DrawList& list, const DrawCommand& cmd) {
   }
 }
 
-void SceneDrawer::Execute(const DrawList& list) {
-  tintedBefore_.swap(tintedNow_);
-  tintedNow_.clear();
-  Ok(SDL_RenderSetClipRect(renderer_, nullptr), "SDL_RenderSetClipRect");
-  for (const DrawCommand& cmd : list.commands) {
-    switch (cmd.op) {
-      case DrawOp::Fill:
-        Fill(cmd.dst, cmd.color);
-        break;
-      case DrawOp::Image:
-        DrawImage(list, cmd);
-        break;
-      case DrawOp::Text: {
-        TextRenderer::Style st;
-        st.pixelSize = cmd.pixelSize;
-        st.bold = cmd.bold;
-        st.outline = cmd.outline;
-        st.align = cmd.align == TextAlign::Left    ? TextRenderer::Align::Left
-                   : cmd.align == TextAlign::Right ? TextRenderer::Align::Right
-                                                   : TextRenderer::Align::Center;
-        const SDL_FRect box{cmd.box.x, cmd.box.y, cmd.box.w, cmd.box.h};
-        text_->Draw(cmd.text, st, box, {Byte(cmd.color.r), Byte(cmd.color.g), Byte(cmd.color.b), Byte(cmd.color.a)});
-        break;
-      }
-      case DrawOp::Clip: {
-        const SDL_Rect clip = Sdl(cmd.dst);
-        Ok(SDL_RenderSetClipRect(renderer_, &clip), "SDL_RenderSetClipRect");
-        break;
-      }
-      case DrawOp::Unclip:
-        Ok(SDL_RenderSetClipRect(renderer_, nullptr), "SDL_RenderSetClipRect");
-        break;
-    }
+namespace {
+TextRenderer::Style StyleOf(const DrawCommand& cmd) {
+  TextRenderer::Style st;
+  st.pixelSize = cmd.pixelSize;
+  st.bold = cmd.bold;
+  st.outline = cmd.outline;
+  st.align = cmd.align == TextAlign::Left    ? TextRenderer::Align::Left
+             : cmd.align == TextAlign::Right ? TextRenderer::Align::Right
+                                             : TextRenderer::Align::Center;
+  return st;
+}
+SDL_FRect BoxOf(const DrawCommand& cmd) { return {cmd.box.x, cmd.box.y, cmd.box.w, cmd.box.h}; }
+
+struct FontInk final : TextInk {
+  TextRenderer& text;
+  explicit FontInk(TextRenderer& t) : text(t) {}
+  PixelRect InkOf(const DrawCommand& cmd) override {
+    const SDL_Rect r = text.Ink(cmd.text, StyleOf(cmd), BoxOf(cmd), Byte(cmd.color.a));
+    return {r.x, r.y, r.w, r.h};
+  }
+};
+}  // namespace
+
+void SceneDrawer::DrawCommandNow(const DrawList& list, const DrawCommand& cmd) {
+  switch (cmd.op) {
+    case DrawOp::Fill:
+      Fill(cmd.dst, cmd.color);
+      break;
+    case DrawOp::Image:
+      DrawImage(list, cmd);
+      break;
+    case DrawOp::Text:
+      text_->Draw(cmd.text, StyleOf(cmd), BoxOf(cmd),
+                  {Byte(cmd.color.r), Byte(cmd.color.g), Byte(cmd.color.b), Byte(cmd.color.a)});
+      break;
+    case DrawOp::Clip:
+    case DrawOp::Unclip:
+      break;
   }
 }
 
-void SceneDrawer::Draw(Engine& engine, const ScreenLayout& layout) {
+void SceneDrawer::Replay(const DrawList& list, const PixelRect* area, const std::vector<PixelRect>* bounds) {
+  const SDL_Rect whole = area ? Sdl(*area) : SDL_Rect{};
+  auto clipTo = [&](const PixelRect* r) {
+    const SDL_Rect c = r ? Sdl(*r) : whole;
+    Ok(SDL_RenderSetClipRect(renderer_, r || area ? &c : nullptr), "SDL_RenderSetClipRect");
+  };
+  clipTo(nullptr);
+  for (size_t i = 0; i < list.commands.size(); ++i) {
+    const DrawCommand& cmd = list.commands[i];
+    if (cmd.op == DrawOp::Clip) {
+      const PixelRect c = area ? Intersect(cmd.dst, *area) : cmd.dst;
+      clipTo(&c);
+    } else if (cmd.op == DrawOp::Unclip) {
+      clipTo(nullptr);
+    } else if (!area || Overlaps((*bounds)[i], *area)) {
+      DrawCommandNow(list, cmd);
+    }
+  }
+  Ok(SDL_RenderSetClipRect(renderer_, nullptr), "SDL_RenderSetClipRect");
+}
+
+void SceneDrawer::Execute(const DrawList& list) {
+  tintedBefore_.swap(tintedNow_);
+  tintedNow_.clear();
+  Replay(list, nullptr, nullptr);
+}
+
+// A copy SDL scales as it draws: clipped, it may pick other source pixels than drawn whole.
+bool SceneDrawer::ScaledCopy(const DrawCommand& cmd) const {
+  if (cmd.op != DrawOp::Image || !cmd.picture) return false;
+  const Tex* t = static_cast<const Tex*>(cmd.picture);
+  if (software_ && t->pixels && cmd.dst.w * cmd.dst.h <= kComposedMaxPixels) return false;
+  const auto pieces = list_.PiecesOf(cmd);
+  return !(pieces.size() == 1 && pieces[0].src.w == cmd.dst.w && pieces[0].src.h == cmd.dst.h);
+}
+
+void SceneDrawer::Begin(Engine& engine, const ScreenLayout& layout) {
   if (layout.width != layout_.width || layout.height != layout_.height) DropComposed();  // sizes changed
   layout_ = layout;
   Pictures pictures(*this, engine);
   BuildDrawList(engine, layout, pictures, list_);
+}
+
+void SceneDrawer::Draw(Engine& engine, const ScreenLayout& layout) {
+  bakeTints_ = true;
+  Begin(engine, layout);
+  diff_.Invalidate();
   Execute(list_);
+}
+
+const DirtyRegion& SceneDrawer::DrawChanges(Engine& engine, const ScreenLayout& layout) {
+  // A baked tint blends by other arithmetic than a modulated one (a level off here and
+  // there): drawn partly, a picture must look the same whichever frame drew it.
+  bakeTints_ = false;
+  Begin(engine, layout);
+  if (engine.scenes.loadCount() != sceneLoads_) diff_.Invalidate();  // another scene: nothing to keep
+  sceneLoads_ = engine.scenes.loadCount();
+  FontInk ink(*text_);
+  region_ = diff_.Next(list_, layout.width, layout.height, ink);
+  bool whole = region_.whole || !software_;
+  const std::vector<PixelRect>& bounds = diff_.Bounds();
+  for (size_t i = 0; i < list_.commands.size() && !whole; ++i)
+    if (!Empty(bounds[i]) && ScaledCopy(list_.commands[i]))
+      for (const PixelRect& r : region_.rects) whole = whole || Overlaps(bounds[i], r);
+  if (whole) region_ = {};
+  if (region_.whole) {
+    Execute(list_);
+    return region_;
+  }
+  tintedBefore_.swap(tintedNow_);
+  tintedNow_.clear();
+  for (const PixelRect& r : region_.rects) Replay(list_, &r, &diff_.Bounds());
+  return region_;
 }
 
 }  // namespace fc::sdl

@@ -11,6 +11,7 @@
 #include "platform/core/math.h"
 #include "platform/input/input.h"
 #include "platform/render/draw_list.h"
+#include "platform/render/frame_diff.h"
 
 namespace fc {
 class Engine;
@@ -41,6 +42,13 @@ class SceneDrawer {
 
   // `layout` is the output size in pixels. `engine` must be the current engine.
   void Draw(Engine& engine, const ScreenLayout& layout);
+  // Draws only what changed since the last frame drawn here, over that frame's pixels, and
+  // tells where (whole after Invalidate, a resize, a new scene, a full Draw, or when a copy
+  // there would be scaled). Only for a target that keeps its pixels between frames: a
+  // software renderer's surface.
+  const DirtyRegion& DrawChanges(Engine& engine, const ScreenLayout& layout);
+  // The target no longer holds the last frame drawn.
+  void Invalidate() { diff_.Invalidate(); }
   bool textAvailable() const;
   size_t cachedTexts() const;
   size_t cachedPictures() const { return composed_.size(); }
@@ -63,6 +71,11 @@ class SceneDrawer {
   const Tex* Composed(const Tex& t, const std::string& key, int w, int h, std::span<const DrawPiece> pieces,
                       const Uint8* tint = nullptr);
   void DropComposed();
+  void Begin(Engine& engine, const ScreenLayout& layout);
+  // The commands whose bounds meet `area`, clipped to it; all of them when there is no area.
+  void Replay(const DrawList& list, const PixelRect* area, const std::vector<PixelRect>* bounds);
+  void DrawCommandNow(const DrawList& list, const DrawCommand& cmd);
+  bool ScaledCopy(const DrawCommand& cmd) const;
   void Fill(const PixelRect& dst, Color c);
 
   SDL_Renderer* renderer_;
@@ -73,8 +86,12 @@ class SceneDrawer {
   // The tinted copies' keys drawn this frame and the frame before (see DrawImage).
   std::unordered_set<std::string> tintedNow_, tintedBefore_;
   bool software_ = false;
+  bool bakeTints_ = true;
   ScreenLayout layout_;
   DrawList list_;
+  FrameDiff diff_;
+  DirtyRegion region_;
+  uint64_t sceneLoads_ = 0;
 };
 
 }  // namespace fc::sdl

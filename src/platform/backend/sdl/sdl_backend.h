@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/frame_diff.h"
+
 namespace fc {
 
 class Engine;
@@ -68,6 +70,9 @@ class OffscreenRenderer {
   const std::string& error() const;  // why, when not ok() or after a failed call
   // Draws the engine's scenes as they are now; does not step the engine.
   bool Draw(Engine& engine);
+  // The same pixels as Draw, drawing only what changed since the last frame drawn here (as the
+  // window does in software); `region` gets where.
+  bool DrawChanges(Engine& engine, DirtyRegion* region = nullptr);
   bool ReadPixels(RenderedFrame* out) const;
   // The frame as a whole PNG file in memory.
   bool EncodePng(std::string* out);
