@@ -378,8 +378,10 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
     if (options.stats) ++options.stats->steps;
     if (hidden) run.backend->drawer.Invalidate();  // drawn, never shown
     if (!hidden) {
+      const Uint64 presentStart = SDL_GetPerformanceCounter();
       run.Present();
       const Uint64 now = SDL_GetPerformanceCounter();
+      if (options.stats) options.stats->presentNanos += static_cast<int64_t>((now - presentStart) * 1e9 / freq);
       if (continuous && lastPresent && !pacing) {
         fastPresents = (now - lastPresent) / freq < FrameClock::kTooFast ? fastPresents + 1 : 0;
         if (fastPresents >= kFastPresentsToPace) pacing = true;
