@@ -11,6 +11,8 @@
 #include "game/game_manager.h"
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/engine.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/sprite_renderer.h"
 #include "support/game_harness.h"
 #include "support/record_builders.h"
 
@@ -61,6 +63,18 @@ class PartialFrames : public ::testing::Test {
     }
     EXPECT_TRUE(done()) << what << " did not end";
   }
+  // Whole frames: the menu covers most of the window.
+  void OpenAndCloseTheMenu() {
+    ASSERT_TRUE(h.Click("MenuButton"));
+    h.Step();
+    Check("the menu opens");
+    PlayUntil("the menu open", [&] { return h.gm()->FloatingMenuPanel->activeInHierarchy(); }, 30);
+    h.Step(3);
+    ASSERT_TRUE(h.Click("BackToGameButton"));
+    h.Step();
+    Check("the menu closes");
+    PlayUntil("the menu closed", [&] { return !h.gm()->FloatingMenuPanel->activeInHierarchy(); }, 30);
+  }
   bool Idle() { return h.WaitIdle(0); }
   static bool Still() {
     FloatingText* f = FloatingText::Find();
@@ -85,6 +99,22 @@ TEST_F(PartialFrames, EveryFrameOfAPlayedGameMatchesTheWholeFrame) {
   Check("a strike");
   PlayUntil("the strike and its number", [&] { return Idle() && Still(); });
 
+  // A stone on the floor, there when the menu first covers the board.
+  GameObject* stoneObj = h.scene().CreateGameObject("Stone");
+  stoneObj->transform.setPosition({2, 3, 0});
+  auto* stone = stoneObj->AddComponent<SpriteRenderer>();
+  stone->sprite = "Sprites/TapMarker";
+  OpenAndCloseTheMenu();
+  if (HasFatalFailure()) return;
+
+  // The board changes under a kept picture of it, as many things drawn as before.
+  stone->color = {0.6f, 0.6f, 0.7f, 1};
+  h.Step();
+  Check("the stone darkens");
+
+  OpenAndCloseTheMenu();
+  if (HasFatalFailure()) return;
+
   for (Vec2 cell : {Vec2{0, 2}, Vec2{-1, 2}, Vec2{-1, 1}}) {
     h.TapCell(cell);
     Check("a walk");
@@ -95,16 +125,6 @@ TEST_F(PartialFrames, EveryFrameOfAPlayedGameMatchesTheWholeFrame) {
   h.Step();
   Check("end of turn");
   PlayUntil("the enemies' turn", [&] { return Idle(); }, 2400);
-
-  ASSERT_TRUE(h.Click("MenuButton"));
-  h.Step();
-  Check("the menu opens");
-  PlayUntil("the menu open", [&] { return h.gm()->FloatingMenuPanel->activeInHierarchy(); }, 30);
-  h.Step(3);
-  ASSERT_TRUE(h.Click("BackToGameButton"));
-  h.Step();
-  Check("the menu closes");
-  PlayUntil("the menu closed", [&] { return !h.gm()->FloatingMenuPanel->activeInHierarchy(); }, 30);
 
   FloatingText::Show({-1, 1}, "+30", FloatingText::kFood);
   PlayUntil("a number floats", [&] { return Still(); }, 120);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "platform/backend/sdl/sdl_check.h"
@@ -42,6 +43,7 @@ SceneDrawer::SceneDrawer(SDL_Renderer* renderer)
 }
 
 SceneDrawer::~SceneDrawer() {
+  DropLayer();
   text_.reset();
   DropComposed();
   for (auto& [path, t] : textures_) {
@@ -262,14 +264,22 @@ void SceneDrawer::DrawCommandNow(const DrawList& list, const DrawCommand& cmd) {
   }
 }
 
-void SceneDrawer::Replay(const DrawList& list, const PixelRect* area, const std::vector<PixelRect>* bounds) {
+void SceneDrawer::Replay(const DrawList& list, const PixelRect* area, const std::vector<PixelRect>* bounds,
+                         size_t begin, size_t end) {
   const SDL_Rect whole = area ? Sdl(*area) : SDL_Rect{};
   auto clipTo = [&](const PixelRect* r) {
     const SDL_Rect c = r ? Sdl(*r) : whole;
     Ok(SDL_RenderSetClipRect(renderer_, r || area ? &c : nullptr), "SDL_RenderSetClipRect");
   };
-  clipTo(nullptr);
-  for (size_t i = 0; i < list.commands.size(); ++i) {
+  // The clip in force where the replay starts.
+  std::optional<PixelRect> clip;
+  for (size_t i = 0; i < begin && i < list.commands.size(); ++i) {
+    if (list.commands[i].op == DrawOp::Clip) clip = list.commands[i].dst;
+    if (list.commands[i].op == DrawOp::Unclip) clip.reset();
+  }
+  if (clip && area) clip = Intersect(*clip, *area);
+  clipTo(clip ? &*clip : nullptr);
+  for (size_t i = begin; i < end && i < list.commands.size(); ++i) {
     const DrawCommand& cmd = list.commands[i];
     if (cmd.op == DrawOp::Clip) {
       const PixelRect c = area ? Intersect(cmd.dst, *area) : cmd.dst;
@@ -281,12 +291,6 @@ void SceneDrawer::Replay(const DrawList& list, const PixelRect* area, const std:
     }
   }
   Ok(SDL_RenderSetClipRect(renderer_, nullptr), "SDL_RenderSetClipRect");
-}
-
-void SceneDrawer::Execute(const DrawList& list) {
-  tintedBefore_.swap(tintedNow_);
-  tintedNow_.clear();
-  Replay(list, nullptr, nullptr);
 }
 
 // A copy SDL scales as it draws: clipped, it may pick other source pixels than drawn whole.
@@ -305,17 +309,98 @@ void SceneDrawer::Begin(Engine& engine, const ScreenLayout& layout) {
   BuildDrawList(engine, layout, pictures, list_);
 }
 
+namespace {
+// Commands before `end` that draw something.
+size_t Drawing(const std::vector<PixelRect>& bounds, size_t end) {
+  size_t n = 0;
+  for (size_t i = 0; i < end; ++i) n += !Empty(bounds[i]);
+  return n;
+}
+// Just after the command that draws the n-th thing.
+size_t After(const std::vector<PixelRect>& bounds, size_t n) {
+  size_t i = 0;
+  for (; n > 0 && i < bounds.size(); ++i) n -= !Empty(bounds[i]);
+  return i;
+}
+}  // namespace
+
+void SceneDrawer::DropLayer() {
+  if (layer_) SDL_DestroyTexture(layer_);
+  layer_ = nullptr;
+  layerDrawn_ = 0;
+}
+
+// Copies the frame as drawn so far into the layer: the pixels of its first `drawn` pictures.
+void SceneDrawer::KeepLayer(size_t drawn) {
+  if (!layer_) {
+    layer_ = Ok(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, layout_.width,
+                                  layout_.height),
+                "SDL_CreateTexture(layer)");
+    if (!layer_) return;
+    layerW_ = layout_.width;
+    layerH_ = layout_.height;
+    Ok(SDL_SetTextureBlendMode(layer_, SDL_BLENDMODE_NONE), "SDL_SetTextureBlendMode");
+  }
+  void* pixels = nullptr;
+  int pitch = 0;
+  layerDrawn_ = 0;
+  if (!Ok(SDL_LockTexture(layer_, nullptr, &pixels, &pitch), "SDL_LockTexture")) return;
+  const bool read = Ok(SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels, pitch),
+                       "SDL_RenderReadPixels");
+  SDL_UnlockTexture(layer_);
+  if (read) layerDrawn_ = drawn;
+}
+
+// The board under what changes is kept as a picture of its own: when a frame starts as the
+// last one did, that picture stands in for the commands it holds.
+void SceneDrawer::DrawWhole() {
+  const std::vector<PixelRect>& bounds = diff_.Bounds();
+  const size_t same = Drawing(bounds, std::min<size_t>(diff_.SamePrefix(), list_.boardEnd));
+  if (layout_.width != layerW_ || layout_.height != layerH_) DropLayer();
+  size_t from = 0;
+  if (layer_ && layerDrawn_ > 0 && same >= layerDrawn_) {
+    Ok(SDL_RenderSetClipRect(renderer_, nullptr), "SDL_RenderSetClipRect");
+    Ok(SDL_RenderCopy(renderer_, layer_, nullptr, nullptr), "SDL_RenderCopy(layer)");
+    from = After(bounds, layerDrawn_);
+  }
+  if (same > 0 && same != layerDrawn_) {
+    const size_t end = After(bounds, same);  // drawn up to where the frames part, then kept
+    Replay(list_, nullptr, nullptr, from, end);
+    KeepLayer(same);
+    from = end;
+  } else if (same == 0) {
+    layerDrawn_ = 0;
+  }
+  Replay(list_, nullptr, nullptr, from);
+}
+
+// A baked tint blends by other arithmetic than a modulated one (a level off here and there):
+// pixels drawn one way are not kept for frames drawn the other.
+void SceneDrawer::Baking(bool on) {
+  if (bakeTints_ != on) {
+    diff_.Invalidate();
+    layerDrawn_ = 0;
+  }
+  bakeTints_ = on;
+}
+
 void SceneDrawer::Draw(Engine& engine, const ScreenLayout& layout) {
-  bakeTints_ = true;
+  Baking(true);
   Begin(engine, layout);
-  diff_.Invalidate();
-  Execute(list_);
+  tintedBefore_.swap(tintedNow_);
+  tintedNow_.clear();
+  if (!software_) {
+    diff_.Invalidate();
+    return Replay(list_, nullptr, nullptr);
+  }
+  FontInk ink(*text_);
+  diff_.Next(list_, layout.width, layout.height, ink);
+  DrawWhole();
 }
 
 const DirtyRegion& SceneDrawer::DrawChanges(Engine& engine, const ScreenLayout& layout) {
-  // A baked tint blends by other arithmetic than a modulated one (a level off here and
-  // there): drawn partly, a picture must look the same whichever frame drew it.
-  bakeTints_ = false;
+  // Drawn partly, a picture must look the same whichever frame drew it.
+  Baking(false);
   Begin(engine, layout);
   if (engine.scenes.loadCount() != sceneLoads_) diff_.Invalidate();  // another scene: nothing to keep
   sceneLoads_ = engine.scenes.loadCount();
@@ -327,13 +412,16 @@ const DirtyRegion& SceneDrawer::DrawChanges(Engine& engine, const ScreenLayout& 
     if (!Empty(bounds[i]) && ScaledCopy(list_.commands[i]))
       for (const PixelRect& r : region_.rects) whole = whole || Overlaps(bounds[i], r);
   if (whole) region_ = {};
-  if (region_.whole) {
-    Execute(list_);
-    return region_;
-  }
   tintedBefore_.swap(tintedNow_);
   tintedNow_.clear();
-  for (const PixelRect& r : region_.rects) Replay(list_, &r, &diff_.Bounds());
+  if (region_.whole) {
+    if (software_) DrawWhole();
+    else Replay(list_, nullptr, nullptr);
+    return region_;
+  }
+  // The layer holds on only while every frame starts as it does.
+  if (Drawing(bounds, std::min<size_t>(diff_.SamePrefix(), list_.boardEnd)) < layerDrawn_) layerDrawn_ = 0;
+  for (const PixelRect& r : region_.rects) Replay(list_, &r, &bounds);
   return region_;
 }
 

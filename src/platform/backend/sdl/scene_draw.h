@@ -1,6 +1,7 @@
 #pragma once
 #include <SDL.h>
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -53,9 +54,6 @@ class SceneDrawer {
   size_t cachedTexts() const;
   size_t cachedPictures() const { return composed_.size(); }
 
-  // The list's commands carried out in order; `list` was built with this drawer's pictures.
-  void Execute(const DrawList& list);
-
  private:
   using Tex = SpriteTexture;
   struct Pictures;
@@ -72,8 +70,14 @@ class SceneDrawer {
                       const Uint8* tint = nullptr);
   void DropComposed();
   void Begin(Engine& engine, const ScreenLayout& layout);
-  // The commands whose bounds meet `area`, clipped to it; all of them when there is no area.
-  void Replay(const DrawList& list, const PixelRect* area, const std::vector<PixelRect>* bounds);
+  // Commands begin..end (those whose bounds meet `area`, clipped to it; all of them when there
+  // is no area), in the clip the commands before `begin` left.
+  void Replay(const DrawList& list, const PixelRect* area, const std::vector<PixelRect>* bounds, size_t begin = 0,
+              size_t end = SIZE_MAX);
+  void DrawWhole();
+  void Baking(bool on);
+  void KeepLayer(size_t drawn);
+  void DropLayer();
   void DrawCommandNow(const DrawList& list, const DrawCommand& cmd);
   bool ScaledCopy(const DrawCommand& cmd) const;
   void Fill(const PixelRect& dst, Color c);
@@ -91,6 +95,11 @@ class SceneDrawer {
   DrawList list_;
   FrameDiff diff_;
   DirtyRegion region_;
+  // Whole frames in software: the board's pixels as its first layerDrawn_ pictures left them.
+  SDL_Texture* layer_ = nullptr;
+  size_t layerDrawn_ = 0;
+  int layerW_ = 0, layerH_ = 0;
+
   uint64_t sceneLoads_ = 0;
 };
 
