@@ -376,8 +376,11 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
     if (run.backend->mixer && run.backend->mixer->SecondsUntilQuiet() <= 0) run.backend->mixer->Settle();
     ++frame;
     if (options.stats) ++options.stats->steps;
-    if (hidden) run.backend->drawer.Invalidate();  // drawn, never shown
-    if (!hidden) {
+    // Asked again: the wait may have ended with the window shown again, and that frame must
+    // reach the screen.
+    const bool shown = (SDL_GetWindowFlags(run.window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;
+    if (!shown) run.backend->drawer.Invalidate();  // drawn, never shown
+    if (shown) {
       const Uint64 presentStart = SDL_GetPerformanceCounter();
       run.Present();
       const Uint64 now = SDL_GetPerformanceCounter();
