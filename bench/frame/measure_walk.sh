@@ -8,7 +8,7 @@ rounds=${1:-5}
 shift
 builds=("$@")
 [ ${#builds[@]} -eq 0 ] && builds=(build/release)
-num=${FC_WALK_DISPLAY:-97}
+num=${FC_WALK_DISPLAY:-93}
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 export SDL_VIDEODRIVER=x11
 if [ -e "/tmp/.X$num-lock" ]; then

@@ -42,7 +42,7 @@ double ThreadCpu(long tid) {
 
 struct Walk {
   double mainMs = 0, allMs = 0, msPerPresent = 0;
-  int64_t presents = 0;
+  int64_t presents = 0, partial = 0;
   bool moved = false;
   std::string renderer;
 };
@@ -87,6 +87,7 @@ Walk WalkOnce(fc::WindowOptions::Renderer renderer) {
     std::this_thread::sleep_for(std::chrono::seconds(2));  // the board settles
     const double m0 = ThreadCpu(mainTid), a0 = ProcessCpu();
     const int64_t p0 = stats.presents.load(), n0 = stats.presentNanos.load();
+    const int64_t q0 = stats.partialPresents.load();
     for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
       SDL_Event ev{};
       ev.type = type;
@@ -101,6 +102,7 @@ Walk WalkOnce(fc::WindowOptions::Renderer renderer) {
     w.mainMs = 1000 * (ThreadCpu(mainTid) - m0);
     w.allMs = 1000 * (ProcessCpu() - a0);
     w.presents = stats.presents.load() - p0;
+    w.partial = stats.partialPresents.load() - q0;
     w.msPerPresent = w.presents ? (stats.presentNanos.load() - n0) / 1e6 / w.presents : 0;
   });
   fc::RunWindowed(engine, opt);
@@ -123,9 +125,9 @@ int main(int argc, char** argv) {
   }
   for (int r = 0; r < rounds; ++r) {
     const Walk w = WalkOnce(renderer);
-    std::printf("walk %d  renderer %-9s CPU main %6.1f ms  all %6.1f ms  %3lld presents  %.3f ms a present%s\n", r + 1,
-                w.renderer.c_str(), w.mainMs, w.allMs, static_cast<long long>(w.presents), w.msPerPresent,
-                w.moved ? "" : "  (the player did not move)");
+    std::printf("walk %d  renderer %-9s CPU main %6.1f ms  all %6.1f ms  %3lld presents (%lld partial)  %.3f ms a present%s\n",
+                r + 1, w.renderer.c_str(), w.mainMs, w.allMs, static_cast<long long>(w.presents),
+                static_cast<long long>(w.partial), w.msPerPresent, w.moved ? "" : "  (the player did not move)");
   }
   return 0;
 }

@@ -19,6 +19,7 @@ class IAudioDevice;
 struct WindowStats {
   std::atomic<int64_t> steps{0}, presents{0};
   std::atomic<int64_t> presentNanos{0};  // spent handing frames to the screen (the drawing SDL put off, too)
+  std::atomic<int64_t> partialPresents{0};  // presents of only the rectangles that changed
   std::atomic<bool> paced{false};  // the loop paces frames itself (no vsync, or vsync that did not wait)
   std::string renderer;            // SDL's name of the renderer in use, set before the first frame
 };

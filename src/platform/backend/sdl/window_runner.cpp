@@ -131,20 +131,22 @@ struct Run {
   }
 
   // The frame to the screen: in software only the rectangles that changed, when that is known.
-  void Present() {
+  // True when that was all.
+  bool Present() {
     WindowBackend& b = *backend;
     const bool partial = b.software && b.drew && !b.region.whole;
     b.drew = false;
-    if (partial && b.region.rects.empty()) return;  // the window shows this frame already
+    if (partial && b.region.rects.empty()) return true;  // the window shows this frame already
     if (partial) {
       sdl::Ok(SDL_RenderFlush(renderer), "SDL_RenderFlush");
       rects.clear();
       for (const PixelRect& r : b.region.rects) rects.push_back({r.x, r.y, r.w, r.h});
       if (sdl::Ok(SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size())),
                   "SDL_UpdateWindowSurfaceRects"))
-        return;
+        return true;
     }
     SDL_RenderPresent(renderer);
+    return false;
   }
 
   // Returns false when the run should end.
@@ -382,9 +384,12 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
     if (!shown) run.backend->drawer.Invalidate();  // drawn, never shown
     if (shown) {
       const Uint64 presentStart = SDL_GetPerformanceCounter();
-      run.Present();
+      const bool partial = run.Present();
       const Uint64 now = SDL_GetPerformanceCounter();
-      if (options.stats) options.stats->presentNanos += static_cast<int64_t>((now - presentStart) * 1e9 / freq);
+      if (options.stats) {
+        options.stats->presentNanos += static_cast<int64_t>((now - presentStart) * 1e9 / freq);
+        options.stats->partialPresents += partial;
+      }
       if (continuous && lastPresent && !pacing) {
         fastPresents = (now - lastPresent) / freq < FrameClock::kTooFast ? fastPresents + 1 : 0;
         if (fastPresents >= kFastPresentsToPace) pacing = true;
