@@ -152,6 +152,36 @@ TEST(FrameDiff, EachChangeGivesThePixelsItTouches) {
   }
 }
 
+// The commands a frame shares with the last one from its start: what a kept picture of the
+// board may stand in for.
+TEST(FrameDiff, TheSameStartEndsAtTheFirstChange) {
+  const DrawList before = Board();
+  const size_t ground = 4, player = ground + 32, label = player + 1;
+  struct Case {
+    const char* name;
+    std::function<void(DrawList&)> edit;
+    size_t expect;
+  };
+  const Case cases[] = {
+      {"nothing changes", nullptr, before.commands.size()},
+      {"the player walks", [](DrawList& l) { Find(l, "Player")->dst.x += 8; }, player},
+      {"a ground cell is tinted", [](DrawList& l) { l.commands[ground + 5].color.g = 0.5f; }, ground + 5},
+      {"the label changes", [](DrawList& l) { l.commands[label].text = "第9天"; }, label},
+      {"the player leaves", [](DrawList& l) { l.commands.erase(l.commands.begin() + player); }, player},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DrawList after = before;
+    if (c.edit) c.edit(after);
+    FrameDiff diff;
+    BoxInk ink;
+    diff.Next(before, kW, kH, ink);
+    EXPECT_EQ(diff.SamePrefix(), 0u) << "a first frame shares nothing";
+    diff.Next(after, kW, kH, ink);
+    EXPECT_EQ(diff.SamePrefix(), c.expect);
+  }
+}
+
 TEST(FrameDiff, AFrameWithNothingToCompareIsWhole) {
   BoxInk ink;
   const DrawList board = Board();

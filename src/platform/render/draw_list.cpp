@@ -308,6 +308,7 @@ void Builder::Build(Engine& engine) {
       Blit(*it.sprite, dst, it.tint);
     }
   }
+  out_.boardEnd = static_cast<uint32_t>(out_.commands.size());
   for (GameObject* o : ui::DrawOrder())
     if (o->activeInHierarchy()) DrawWidget(engine, *o);
   out_.commands.emplace_back().op = DrawOp::Unclip;

@@ -118,11 +118,14 @@ struct DrawCommand {
 struct DrawList {
   std::vector<DrawCommand> commands;
   std::vector<DrawPiece> pieces;
+  // Commands before this one draw the bars and the board; the widgets come after.
+  uint32_t boardEnd = 0;
 
   std::span<const DrawPiece> PiecesOf(const DrawCommand& c) const { return {pieces.data() + c.firstPiece, c.pieceCount}; }
   void Clear() {
     commands.clear();
     pieces.clear();
+    boardEnd = 0;
   }
 };
 

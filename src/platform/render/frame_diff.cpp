@@ -175,6 +175,7 @@ void FrameDiff::Record(const DrawList& list, int width, int height, TextInk& ink
       h = Mix(h, std::hash<std::string_view>{}(c.sprite));
     }
     e.hash = h;
+    e.command = static_cast<uint32_t>(i);
     out.entries.push_back(e);
   }
 }
@@ -209,7 +210,12 @@ DirtyRegion FrameDiff::Next(const DrawList& now, int width, int height, TextInk&
   Record(now, width, height, ink, next_);
   const bool comparable = valid_ && width == width_ && height == height_;
   DirtyRegion region;
+  samePrefix_ = 0;
   if (comparable) {
+    size_t k = 0;
+    while (k < last_.entries.size() && k < next_.entries.size() && Same(last_, last_.entries[k], next_, next_.entries[k]))
+      ++k;
+    samePrefix_ = k < next_.entries.size() ? next_.entries[k].command : now.commands.size();
     // Matched commands form a sequence common to both frames, in order: a pixel no unmatched
     // command touches sees the same commands in the same order, so it does not change.
     const std::vector<Entry>& a = last_.entries;

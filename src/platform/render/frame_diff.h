@@ -54,6 +54,9 @@ class FrameDiff {
   // For each command of the list last given to Next, the window pixels it may touch after its
   // clip (empty for Clip, Unclip and commands that draw nothing).
   const std::vector<PixelRect>& Bounds() const { return bounds_; }
+  // How many leading commands of the list last given to Next draw just as the frame before
+  // did, in the same order (0 when that frame was whole).
+  size_t SamePrefix() const { return samePrefix_; }
 
  private:
   struct Entry {
@@ -69,6 +72,7 @@ class FrameDiff {
     TextAlign align = TextAlign::Center;
     uint32_t sprite = 0, spriteLen = 0, text = 0, textLen = 0;  // in strings_
     uint32_t firstPiece = 0, pieceCount = 0;                      // in pieces_
+    uint32_t command = 0;                                         // its index in the list
   };
   struct Frame {
     std::vector<Entry> entries;  // drawing commands only, in order
@@ -85,6 +89,7 @@ class FrameDiff {
 
   Frame last_, next_;
   std::vector<PixelRect> bounds_;
+  size_t samePrefix_ = 0;
   int width_ = 0, height_ = 0;
   bool valid_ = false;
 };

@@ -68,6 +68,21 @@ bool OffscreenRenderer::Draw(Engine& engine) {
   return true;
 }
 
+bool OffscreenRenderer::DrawChanges(Engine& engine, DirtyRegion* region) {
+  if (!ok()) return false;
+  if (!Engine::HasCurrent() || &Engine::Current() != &engine) {
+    impl_->error = "the engine to draw is not the current engine";
+    return false;
+  }
+  ScreenLayout layout = engine.input.layout;
+  layout.width = impl_->surface->w;
+  layout.height = impl_->surface->h;
+  const DirtyRegion& r = impl_->drawer->DrawChanges(engine, layout);
+  if (region) *region = r;
+  sdl::Ok(SDL_RenderFlush(impl_->renderer), "SDL_RenderFlush");
+  return true;
+}
+
 bool OffscreenRenderer::ReadPixels(RenderedFrame* out) const {
   if (!ok() || !out) return false;
   SDL_Surface* s = impl_->surface;

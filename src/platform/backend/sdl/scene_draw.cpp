@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "platform/backend/sdl/sdl_check.h"
@@ -42,6 +43,7 @@ SceneDrawer::SceneDrawer(SDL_Renderer* renderer)
 }
 
 SceneDrawer::~SceneDrawer() {
+  DropLayer();
   text_.reset();
   DropComposed();
   for (auto& [path, t] : textures_) {
@@ -202,7 +204,7 @@ void SceneDrawer::DrawImage(const DrawList& list, const DrawCommand& cmd) {
       char hex[10];
       std::snprintf(hex, sizeof hex, "~%02x%02x%02x%02x", tint[0], tint[1], tint[2], tint[3]);
       std::string tintKey = key + hex;
-      bake = tintedBefore_.count(tintKey) || composed_.count(tintKey);
+      bake = bakeTints_ && (tintedBefore_.count(tintKey) || composed_.count(tintKey));
       tintedNow_.insert(tintKey);
       if (bake) key = std::move(tintKey);
     }
@@ -221,48 +223,206 @@ void SceneDrawer::DrawImage(const DrawList& list, const DrawCommand& cmd) {
   }
 }
 
-void SceneDrawer::Execute(const DrawList& list) {
-  tintedBefore_.swap(tintedNow_);
-  tintedNow_.clear();
-  Ok(SDL_RenderSetClipRect(renderer_, nullptr), "SDL_RenderSetClipRect");
-  for (const DrawCommand& cmd : list.commands) {
-    switch (cmd.op) {
-      case DrawOp::Fill:
-        Fill(cmd.dst, cmd.color);
-        break;
-      case DrawOp::Image:
-        DrawImage(list, cmd);
-        break;
-      case DrawOp::Text: {
-        TextRenderer::Style st;
-        st.pixelSize = cmd.pixelSize;
-        st.bold = cmd.bold;
-        st.outline = cmd.outline;
-        st.align = cmd.align == TextAlign::Left    ? TextRenderer::Align::Left
-                   : cmd.align == TextAlign::Right ? TextRenderer::Align::Right
-                                                   : TextRenderer::Align::Center;
-        const SDL_FRect box{cmd.box.x, cmd.box.y, cmd.box.w, cmd.box.h};
-        text_->Draw(cmd.text, st, box, {Byte(cmd.color.r), Byte(cmd.color.g), Byte(cmd.color.b), Byte(cmd.color.a)});
-        break;
-      }
-      case DrawOp::Clip: {
-        const SDL_Rect clip = Sdl(cmd.dst);
-        Ok(SDL_RenderSetClipRect(renderer_, &clip), "SDL_RenderSetClipRect");
-        break;
-      }
-      case DrawOp::Unclip:
-        Ok(SDL_RenderSetClipRect(renderer_, nullptr), "SDL_RenderSetClipRect");
-        break;
-    }
+namespace {
+TextRenderer::Style StyleOf(const DrawCommand& cmd) {
+  TextRenderer::Style st;
+  st.pixelSize = cmd.pixelSize;
+  st.bold = cmd.bold;
+  st.outline = cmd.outline;
+  st.align = cmd.align == TextAlign::Left    ? TextRenderer::Align::Left
+             : cmd.align == TextAlign::Right ? TextRenderer::Align::Right
+                                             : TextRenderer::Align::Center;
+  return st;
+}
+SDL_FRect BoxOf(const DrawCommand& cmd) { return {cmd.box.x, cmd.box.y, cmd.box.w, cmd.box.h}; }
+
+struct FontInk final : TextInk {
+  TextRenderer& text;
+  explicit FontInk(TextRenderer& t) : text(t) {}
+  PixelRect InkOf(const DrawCommand& cmd) override {
+    const SDL_Rect r = text.Ink(cmd.text, StyleOf(cmd), BoxOf(cmd), Byte(cmd.color.a));
+    return {r.x, r.y, r.w, r.h};
+  }
+};
+}  // namespace
+
+void SceneDrawer::DrawCommandNow(const DrawList& list, const DrawCommand& cmd) {
+  switch (cmd.op) {
+    case DrawOp::Fill:
+      Fill(cmd.dst, cmd.color);
+      break;
+    case DrawOp::Image:
+      DrawImage(list, cmd);
+      break;
+    case DrawOp::Text:
+      text_->Draw(cmd.text, StyleOf(cmd), BoxOf(cmd),
+                  {Byte(cmd.color.r), Byte(cmd.color.g), Byte(cmd.color.b), Byte(cmd.color.a)});
+      break;
+    case DrawOp::Clip:
+    case DrawOp::Unclip:
+      break;
   }
 }
 
-void SceneDrawer::Draw(Engine& engine, const ScreenLayout& layout) {
+void SceneDrawer::Replay(const DrawList& list, const PixelRect* area, const std::vector<PixelRect>* bounds,
+                         size_t begin, size_t end) {
+  const SDL_Rect whole = area ? Sdl(*area) : SDL_Rect{};
+  auto clipTo = [&](const PixelRect* r) {
+    const SDL_Rect c = r ? Sdl(*r) : whole;
+    Ok(SDL_RenderSetClipRect(renderer_, r || area ? &c : nullptr), "SDL_RenderSetClipRect");
+  };
+  // The clip in force where the replay starts.
+  std::optional<PixelRect> clip;
+  for (size_t i = 0; i < begin && i < list.commands.size(); ++i) {
+    if (list.commands[i].op == DrawOp::Clip) clip = list.commands[i].dst;
+    if (list.commands[i].op == DrawOp::Unclip) clip.reset();
+  }
+  if (clip && area) clip = Intersect(*clip, *area);
+  clipTo(clip ? &*clip : nullptr);
+  for (size_t i = begin; i < end && i < list.commands.size(); ++i) {
+    const DrawCommand& cmd = list.commands[i];
+    if (cmd.op == DrawOp::Clip) {
+      const PixelRect c = area ? Intersect(cmd.dst, *area) : cmd.dst;
+      clipTo(&c);
+    } else if (cmd.op == DrawOp::Unclip) {
+      clipTo(nullptr);
+    } else if (!area || Overlaps((*bounds)[i], *area)) {
+      DrawCommandNow(list, cmd);
+    }
+  }
+  Ok(SDL_RenderSetClipRect(renderer_, nullptr), "SDL_RenderSetClipRect");
+}
+
+// A copy SDL scales as it draws: clipped, it may pick other source pixels than drawn whole.
+bool SceneDrawer::ScaledCopy(const DrawCommand& cmd) const {
+  if (cmd.op != DrawOp::Image || !cmd.picture) return false;
+  const Tex* t = static_cast<const Tex*>(cmd.picture);
+  if (software_ && t->pixels && cmd.dst.w * cmd.dst.h <= kComposedMaxPixels) return false;
+  const auto pieces = list_.PiecesOf(cmd);
+  return !(pieces.size() == 1 && pieces[0].src.w == cmd.dst.w && pieces[0].src.h == cmd.dst.h);
+}
+
+void SceneDrawer::Begin(Engine& engine, const ScreenLayout& layout) {
   if (layout.width != layout_.width || layout.height != layout_.height) DropComposed();  // sizes changed
   layout_ = layout;
   Pictures pictures(*this, engine);
   BuildDrawList(engine, layout, pictures, list_);
-  Execute(list_);
+}
+
+namespace {
+// Commands before `end` that draw something.
+size_t Drawing(const std::vector<PixelRect>& bounds, size_t end) {
+  size_t n = 0;
+  for (size_t i = 0; i < end; ++i) n += !Empty(bounds[i]);
+  return n;
+}
+// Just after the command that draws the n-th thing.
+size_t After(const std::vector<PixelRect>& bounds, size_t n) {
+  size_t i = 0;
+  for (; n > 0 && i < bounds.size(); ++i) n -= !Empty(bounds[i]);
+  return i;
+}
+}  // namespace
+
+void SceneDrawer::DropLayer() {
+  if (layer_) SDL_DestroyTexture(layer_);
+  layer_ = nullptr;
+  layerDrawn_ = 0;
+}
+
+// Copies the frame as drawn so far into the layer: the pixels of its first `drawn` pictures.
+void SceneDrawer::KeepLayer(size_t drawn) {
+  if (!layer_) {
+    layer_ = Ok(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, layout_.width,
+                                  layout_.height),
+                "SDL_CreateTexture(layer)");
+    if (!layer_) return;
+    layerW_ = layout_.width;
+    layerH_ = layout_.height;
+    Ok(SDL_SetTextureBlendMode(layer_, SDL_BLENDMODE_NONE), "SDL_SetTextureBlendMode");
+  }
+  void* pixels = nullptr;
+  int pitch = 0;
+  layerDrawn_ = 0;
+  if (!Ok(SDL_LockTexture(layer_, nullptr, &pixels, &pitch), "SDL_LockTexture")) return;
+  const bool read = Ok(SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels, pitch),
+                       "SDL_RenderReadPixels");
+  SDL_UnlockTexture(layer_);
+  if (read) layerDrawn_ = drawn;
+}
+
+// The board under what changes is kept as a picture of its own: when a frame starts as the
+// last one did, that picture stands in for the commands it holds.
+void SceneDrawer::DrawWhole() {
+  const std::vector<PixelRect>& bounds = diff_.Bounds();
+  const size_t same = Drawing(bounds, std::min<size_t>(diff_.SamePrefix(), list_.boardEnd));
+  if (layout_.width != layerW_ || layout_.height != layerH_) DropLayer();
+  size_t from = 0;
+  if (layer_ && layerDrawn_ > 0 && same >= layerDrawn_) {
+    Ok(SDL_RenderSetClipRect(renderer_, nullptr), "SDL_RenderSetClipRect");
+    Ok(SDL_RenderCopy(renderer_, layer_, nullptr, nullptr), "SDL_RenderCopy(layer)");
+    from = After(bounds, layerDrawn_);
+  }
+  if (same > 0 && same != layerDrawn_) {
+    const size_t end = After(bounds, same);  // drawn up to where the frames part, then kept
+    Replay(list_, nullptr, nullptr, from, end);
+    KeepLayer(same);
+    from = end;
+  } else if (same == 0) {
+    layerDrawn_ = 0;
+  }
+  Replay(list_, nullptr, nullptr, from);
+}
+
+// A baked tint blends by other arithmetic than a modulated one (a level off here and there):
+// pixels drawn one way are not kept for frames drawn the other.
+void SceneDrawer::Baking(bool on) {
+  if (bakeTints_ != on) {
+    diff_.Invalidate();
+    layerDrawn_ = 0;
+  }
+  bakeTints_ = on;
+}
+
+void SceneDrawer::Draw(Engine& engine, const ScreenLayout& layout) {
+  Baking(true);
+  Begin(engine, layout);
+  tintedBefore_.swap(tintedNow_);
+  tintedNow_.clear();
+  if (!software_) {
+    diff_.Invalidate();
+    return Replay(list_, nullptr, nullptr);
+  }
+  FontInk ink(*text_);
+  diff_.Next(list_, layout.width, layout.height, ink);
+  DrawWhole();
+}
+
+const DirtyRegion& SceneDrawer::DrawChanges(Engine& engine, const ScreenLayout& layout) {
+  // Drawn partly, a picture must look the same whichever frame drew it.
+  Baking(false);
+  Begin(engine, layout);
+  if (engine.scenes.loadCount() != sceneLoads_) diff_.Invalidate();  // another scene: nothing to keep
+  sceneLoads_ = engine.scenes.loadCount();
+  FontInk ink(*text_);
+  region_ = diff_.Next(list_, layout.width, layout.height, ink);
+  bool whole = region_.whole || !software_;
+  const std::vector<PixelRect>& bounds = diff_.Bounds();
+  for (size_t i = 0; i < list_.commands.size() && !whole; ++i)
+    if (!Empty(bounds[i]) && ScaledCopy(list_.commands[i]))
+      for (const PixelRect& r : region_.rects) whole = whole || Overlaps(bounds[i], r);
+  if (whole) region_ = {};
+  tintedBefore_.swap(tintedNow_);
+  tintedNow_.clear();
+  if (region_.whole) {
+    if (software_) DrawWhole();
+    else Replay(list_, nullptr, nullptr);
+    return region_;
+  }
+  // The layer holds on only while every frame starts as it does.
+  if (Drawing(bounds, std::min<size_t>(diff_.SamePrefix(), list_.boardEnd)) < layerDrawn_) layerDrawn_ = 0;
+  for (const PixelRect& r : region_.rects) Replay(list_, &r, &bounds);
+  return region_;
 }
 
 }  // namespace fc::sdl

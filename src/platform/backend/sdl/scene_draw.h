@@ -1,6 +1,7 @@
 #pragma once
 #include <SDL.h>
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -11,6 +12,7 @@
 #include "platform/core/math.h"
 #include "platform/input/input.h"
 #include "platform/render/draw_list.h"
+#include "platform/render/frame_diff.h"
 
 namespace fc {
 class Engine;
@@ -41,12 +43,16 @@ class SceneDrawer {
 
   // `layout` is the output size in pixels. `engine` must be the current engine.
   void Draw(Engine& engine, const ScreenLayout& layout);
+  // Draws only what changed since the last frame drawn here, over that frame's pixels, and
+  // tells where (whole after Invalidate, a resize, a new scene, a full Draw, or when a copy
+  // there would be scaled). Only for a target that keeps its pixels between frames: a
+  // software renderer's surface.
+  const DirtyRegion& DrawChanges(Engine& engine, const ScreenLayout& layout);
+  // The target no longer holds the last frame drawn.
+  void Invalidate() { diff_.Invalidate(); }
   bool textAvailable() const;
   size_t cachedTexts() const;
   size_t cachedPictures() const { return composed_.size(); }
-
-  // The list's commands carried out in order; `list` was built with this drawer's pictures.
-  void Execute(const DrawList& list);
 
  private:
   using Tex = SpriteTexture;
@@ -63,6 +69,17 @@ class SceneDrawer {
   const Tex* Composed(const Tex& t, const std::string& key, int w, int h, std::span<const DrawPiece> pieces,
                       const Uint8* tint = nullptr);
   void DropComposed();
+  void Begin(Engine& engine, const ScreenLayout& layout);
+  // Commands begin..end (those whose bounds meet `area`, clipped to it; all of them when there
+  // is no area), in the clip the commands before `begin` left.
+  void Replay(const DrawList& list, const PixelRect* area, const std::vector<PixelRect>* bounds, size_t begin = 0,
+              size_t end = SIZE_MAX);
+  void DrawWhole();
+  void Baking(bool on);
+  void KeepLayer(size_t drawn);
+  void DropLayer();
+  void DrawCommandNow(const DrawList& list, const DrawCommand& cmd);
+  bool ScaledCopy(const DrawCommand& cmd) const;
   void Fill(const PixelRect& dst, Color c);
 
   SDL_Renderer* renderer_;
@@ -73,8 +90,17 @@ class SceneDrawer {
   // The tinted copies' keys drawn this frame and the frame before (see DrawImage).
   std::unordered_set<std::string> tintedNow_, tintedBefore_;
   bool software_ = false;
+  bool bakeTints_ = true;
   ScreenLayout layout_;
   DrawList list_;
+  FrameDiff diff_;
+  DirtyRegion region_;
+  // Whole frames in software: the board's pixels as its first layerDrawn_ pictures left them.
+  SDL_Texture* layer_ = nullptr;
+  size_t layerDrawn_ = 0;
+  int layerW_ = 0, layerH_ = 0;
+
+  uint64_t sceneLoads_ = 0;
 };
 
 }  // namespace fc::sdl

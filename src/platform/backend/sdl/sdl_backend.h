@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/frame_diff.h"
+
 namespace fc {
 
 class Engine;
@@ -16,6 +18,8 @@ class IAudioDevice;
 // What a window run did, for measurements; counters may be read from another thread.
 struct WindowStats {
   std::atomic<int64_t> steps{0}, presents{0};
+  std::atomic<int64_t> presentNanos{0};  // spent handing frames to the screen (the drawing SDL put off, too)
+  std::atomic<int64_t> partialPresents{0};  // presents of only the rectangles that changed
   std::atomic<bool> paced{false};  // the loop paces frames itself (no vsync, or vsync that did not wait)
   std::string renderer;            // SDL's name of the renderer in use, set before the first frame
 };
@@ -68,6 +72,9 @@ class OffscreenRenderer {
   const std::string& error() const;  // why, when not ok() or after a failed call
   // Draws the engine's scenes as they are now; does not step the engine.
   bool Draw(Engine& engine);
+  // The same pixels as Draw, drawing only what changed since the last frame drawn here (as the
+  // window does in software); `region` gets where.
+  bool DrawChanges(Engine& engine, DirtyRegion* region = nullptr);
   bool ReadPixels(RenderedFrame* out) const;
   // The frame as a whole PNG file in memory.
   bool EncodePng(std::string* out);

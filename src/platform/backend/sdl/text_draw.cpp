@@ -239,16 +239,36 @@ void TextRenderer::Evict() {
   }
 }
 
-void TextRenderer::Draw(std::string_view text, const Style& style, const SDL_FRect& rect, SDL_Color color) {
-  if (!font_ || text.empty() || color.a == 0 || style.pixelSize < 1) return;
-  int wrap = rect.w >= 1 ? static_cast<int>(rect.w) : 0;
-  const Entry* e = Get(text, style, wrap);
-  if (!e || !e->fill) return;
+SDL_Rect TextRenderer::Place(const Entry& e, const Style& style, const SDL_FRect& rect) {
   float x = style.align == Align::Left    ? rect.x
-            : style.align == Align::Right ? rect.x + rect.w - e->w
-                                          : rect.x + (rect.w - e->w) / 2;
-  float y = rect.y + (rect.h - e->h) / 2;
-  SDL_Rect dst{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), e->w, e->h};
+            : style.align == Align::Right ? rect.x + rect.w - e.w
+                                          : rect.x + (rect.w - e.w) / 2;
+  float y = rect.y + (rect.h - e.h) / 2;
+  return {static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), e.w, e.h};
+}
+
+const TextRenderer::Entry* TextRenderer::Drawable(std::string_view text, const Style& style, const SDL_FRect& rect,
+                                                  Uint8 alpha) {
+  if (!font_ || text.empty() || alpha == 0 || style.pixelSize < 1) return nullptr;
+  const Entry* e = Get(text, style, rect.w >= 1 ? static_cast<int>(rect.w) : 0);
+  return e && e->fill ? e : nullptr;
+}
+
+SDL_Rect TextRenderer::Ink(std::string_view text, const Style& style, const SDL_FRect& rect, Uint8 alpha) {
+  const Entry* e = Drawable(text, style, rect, alpha);
+  if (!e) return {};
+  const SDL_Rect dst = Place(*e, style, rect);
+  if (!e->outline) return dst;
+  const SDL_Rect od{dst.x - e->outlinePx, dst.y - e->outlinePx, e->ow, e->oh};
+  SDL_Rect both;
+  SDL_UnionRect(&dst, &od, &both);
+  return both;
+}
+
+void TextRenderer::Draw(std::string_view text, const Style& style, const SDL_FRect& rect, SDL_Color color) {
+  const Entry* e = Drawable(text, style, rect, color.a);
+  if (!e) return;
+  const SDL_Rect dst = Place(*e, style, rect);
   if (e->outline) {
     SDL_Rect od{dst.x - e->outlinePx, dst.y - e->outlinePx, e->ow, e->oh};
     Ok(SDL_SetTextureColorMod(e->outline, ColorByte(kTextOutlineColor.r), ColorByte(kTextOutlineColor.g), ColorByte(kTextOutlineColor.b)),

@@ -45,6 +45,8 @@ class TextRenderer {
   // Wraps inside the rectangle's width (none when it is 0), aligns each line and the block
   // horizontally, and centres the block vertically on the rectangle.
   void Draw(std::string_view text, const Style& style, const SDL_FRect& rect, SDL_Color color);
+  // The pixels Draw would touch (letters and outline), or an empty rectangle.
+  SDL_Rect Ink(std::string_view text, const Style& style, const SDL_FRect& rect, Uint8 alpha);
   size_t cachedEntries() const { return lru_.size(); }
 
  private:
@@ -60,6 +62,8 @@ class TextRenderer {
   const Entry* Get(std::string_view text, const Style& style, int wrap);
   SDL_Texture* Render(TTF_Font* font, const std::string& text, int wrap, Align align, int* w, int* h);
   void Evict();
+  const Entry* Drawable(std::string_view text, const Style& style, const SDL_FRect& rect, Uint8 alpha);
+  static SDL_Rect Place(const Entry& e, const Style& style, const SDL_FRect& rect);
 
   SDL_Renderer* renderer_;
   std::optional<FontFile> font_;

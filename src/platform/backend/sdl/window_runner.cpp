@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "platform/audio/audio.h"
 #include "platform/backend/backend.h"
@@ -42,8 +43,23 @@ struct WindowBackend final : Backend {
   sdl::SceneDrawer drawer;
   std::unique_ptr<IAudioDevice> audio = CreateAudioDevice();
   sdl::SdlMixerAudioDevice* mixer = dynamic_cast<sdl::SdlMixerAudioDevice*>(audio.get());  // null when silent
-  explicit WindowBackend(SDL_Renderer* renderer) : drawer(renderer) {}
-  void Draw(Engine& e) override { drawer.Draw(e, e.input.layout); }
+  // The software renderer draws into the window's own surface, which keeps the last frame:
+  // only what changed is drawn again and handed to the screen. The static board needs no
+  // layer of its own, those pixels are it.
+  bool software = false;
+  bool drew = false;
+  DirtyRegion region;
+  explicit WindowBackend(SDL_Renderer* renderer) : drawer(renderer) {
+    SDL_RendererInfo info{};
+    software = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+  }
+  void Draw(Engine& e) override {
+    if (software)
+      region = drawer.DrawChanges(e, e.input.layout);
+    else
+      drawer.Draw(e, e.input.layout);
+    drew = true;
+  }
   IAudioDevice& Audio() override { return *audio; }
   void CopyText(const std::string& text, std::function<void(bool)> done) override {
     const bool ok = sdl::Ok(SDL_SetClipboardText(text.c_str()), "SDL_SetClipboardText");
@@ -61,6 +77,7 @@ struct Run {
   Backend* previousBackend = nullptr;
   bool pointerHeld = false;
   Vec2 lastPointer;
+  std::vector<SDL_Rect> rects;
 
   bool hupSet = false;
   struct sigaction oldHup {};
@@ -117,6 +134,25 @@ struct Run {
     engine.input.Queue({PointerEvent::Type::Up, kCancelPoint});
   }
 
+  // The frame to the screen: in software only the rectangles that changed, when that is known.
+  // True when that was all.
+  bool Present() {
+    WindowBackend& b = *backend;
+    const bool partial = b.software && b.drew && !b.region.whole;
+    b.drew = false;
+    if (partial && b.region.rects.empty()) return true;  // the window shows this frame already
+    if (partial) {
+      sdl::Ok(SDL_RenderFlush(renderer), "SDL_RenderFlush");
+      rects.clear();
+      for (const PixelRect& r : b.region.rects) rects.push_back({r.x, r.y, r.w, r.h});
+      if (sdl::Ok(SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size())),
+                  "SDL_UpdateWindowSurfaceRects"))
+        return true;
+    }
+    SDL_RenderPresent(renderer);
+    return false;
+  }
+
   // Returns false when the run should end.
   bool PollEvents() {
     SDL_Event ev;
@@ -131,6 +167,20 @@ struct Run {
         case SDL_QUIT:
           return false;
         case SDL_WINDOWEVENT:
+          switch (ev.window.event) {
+            // What the screen shows may no longer be the last frame drawn.
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_RESIZED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+            case SDL_WINDOWEVENT_MINIMIZED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+            case SDL_WINDOWEVENT_RESTORED:
+              if (backend) backend->drawer.Invalidate();
+              break;
+            default:
+              break;
+          }
           if (ev.window.event == SDL_WINDOWEVENT_HIDDEN || ev.window.event == SDL_WINDOWEVENT_MINIMIZED) {
             engine.backend().Audio().PauseAll(true);
           } else if (ev.window.event == SDL_WINDOWEVENT_SHOWN || ev.window.event == SDL_WINDOWEVENT_RESTORED) {
@@ -332,9 +382,18 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
     if (run.backend->mixer && run.backend->mixer->SecondsUntilQuiet() <= 0) run.backend->mixer->Settle();
     ++frame;
     if (options.stats) ++options.stats->steps;
-    if (!hidden) {
-      SDL_RenderPresent(run.renderer);
+    // Asked again: the wait may have ended with the window shown again, and that frame must
+    // reach the screen.
+    const bool shown = (SDL_GetWindowFlags(run.window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;
+    if (!shown) run.backend->drawer.Invalidate();  // drawn, never shown
+    if (shown) {
+      const Uint64 presentStart = SDL_GetPerformanceCounter();
+      const bool partial = run.Present();
       const Uint64 now = SDL_GetPerformanceCounter();
+      if (options.stats) {
+        options.stats->presentNanos += static_cast<int64_t>((now - presentStart) * 1e9 / freq);
+        options.stats->partialPresents += partial;
+      }
       if (continuous && lastPresent && !pacing) {
         fastPresents = (now - lastPresent) / freq < FrameClock::kTooFast ? fastPresents + 1 : 0;
         if (fastPresents >= kFastPresentsToPace) pacing = true;
