@@ -11,6 +11,7 @@
 //   farcorner_window_play [--renderer software|accelerated] [--part all|walk|big]
 //                         [--big-enemies N] [--menu-after S] [--big-idle S]
 #include <SDL.h>
+#include <SDL_mixer.h>
 #include <dlfcn.h>
 #include <sys/resource.h>
 #include <time.h>
@@ -35,7 +36,10 @@
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
+#include "platform/scene/object_ref.h"
 #include "platform/ui/ui.h"
+#include "world/my_data.h"
+#include "world/save_data.h"
 
 namespace {
 
@@ -53,8 +57,22 @@ int64_t NowNs() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Cl
 // present is counted once whichever call the window makes.
 struct PresentTally {
   std::atomic<int64_t> count{0}, wallNs{0}, cpuNs{0}, lastEndNs{0};
+  // A frame: from the window's last look at its events (the queue found empty, right before
+  // the step) to the end of its present; the longest since the driver last took it.
+  std::atomic<int64_t> frameStartNs{0}, longestFrameNs{0};
+  int64_t TakeLongest() { return longestFrameNs.exchange(0); }
 };
 PresentTally g_presents;
+
+// The sound output opened and shut on the way (it is shut while nothing plays).
+struct AudioTally {
+  std::atomic<int64_t> opens{0}, closes{0}, longestNs{0};
+  void Note(int64_t ns) {
+    for (int64_t was = longestNs; ns > was && !longestNs.compare_exchange_weak(was, ns);) {
+    }
+  }
+};
+AudioTally g_audio;
 
 template <class F>
 auto Timed(F&& f) {
@@ -65,6 +83,11 @@ auto Timed(F&& f) {
   g_presents.wallNs += w1 - w0;
   g_presents.cpuNs += c1 - c0;
   g_presents.lastEndNs = w1;
+  if (const int64_t start = g_presents.frameStartNs; start > 0) {
+    const int64_t frame = w1 - start;
+    for (int64_t was = g_presents.longestFrameNs; frame > was && !g_presents.longestFrameNs.compare_exchange_weak(was, frame);) {
+    }
+  }
   return r;
 }
 
@@ -82,6 +105,27 @@ void SDL_RenderPresent(SDL_Renderer* r) {
     real(r);
     return 0;
   });
+}
+int SDL_PollEvent(SDL_Event* ev) {
+  static auto real = Real<int (*)(SDL_Event*)>("SDL_PollEvent");
+  const int got = real(ev);
+  if (!got) g_presents.frameStartNs = NowNs();
+  return got;
+}
+int Mix_OpenAudio(int rate, Uint16 format, int channels, int chunk) {
+  static auto real = Real<int (*)(int, Uint16, int, int)>("Mix_OpenAudio");
+  const int64_t t0 = NowNs();
+  const int r = real(rate, format, channels, chunk);
+  g_audio.opens++;
+  g_audio.Note(NowNs() - t0);
+  return r;
+}
+void Mix_CloseAudio(void) {
+  static auto real = Real<void (*)(void)>("Mix_CloseAudio");
+  const int64_t t0 = NowNs();
+  real();
+  g_audio.closes++;
+  g_audio.Note(NowNs() - t0);
 }
 int SDL_UpdateWindowSurface(SDL_Window* w) {
   static auto real = Real<int (*)(SDL_Window*)>("SDL_UpdateWindowSurface");
@@ -118,10 +162,12 @@ struct Seen {
   int64_t frame = 0;
   int64_t presentsBefore = 0;  // presents made before this frame's own
   bool idle = false;           // the player's turn, input on, the player standing
-  bool enemyTurn = false, menuShown = false, questionShown = false;
+  bool enemyTurn = false, menuShown = false, questionShown = false, hurried = false;
+  int64_t releases = 0;  // pointer releases the frames so far have read
+  int enemies = 0;       // on the current map
   fc::Vec2 player;
   std::optional<fc::Vec2> preview;
-  Point endTurn, menu, yes, walkTo;
+  Point endTurn, menu, yes, walkTo, playerAt, newGame, noTutorial;
   fc::Vec2 walkCell;
 };
 
@@ -148,34 +194,64 @@ Point ToPoint(fc::Engine& e, fc::Vec2 px) {
   const float s = e.input.layout.width > 0 ? static_cast<float>(e.input.layout.width) / kWindowWidth : 1.0f;
   return {static_cast<int>(std::lround(px.x / s)), static_cast<int>(std::lround(px.y / s))};
 }
-Point WidgetPoint(fc::Engine& e, const char* name) {
-  fc::GameObject* o = e.scenes.Find(name);
+// The objects the look reads, found once: a search of the scene walks every object, and the
+// big board has thousands.
+struct Finds {
+  fc::ObjectRef player, endTurn, menu, yes, newGame, noTutorial;
+  int64_t loads = -1;
+  int enemies = 0;
+  void Refresh(fc::Engine& e) {
+    if (loads == static_cast<int64_t>(e.scenes.loadCount())) return;
+    loads = static_cast<int64_t>(e.scenes.loadCount());
+    enemies = fc::bench::Enemies();
+    const std::pair<fc::ObjectRef*, const char*> wanted[] = {
+        {&player, "Player"},   {&endTurn, "EndTurnButton"}, {&menu, "MenuButton"},
+        {&yes, "EndTurnYesButton"}, {&newGame, "NewGameButton"}, {&noTutorial, "TutorialCancelButton"}};
+    for (auto [ref, name] : wanted) *ref = {};
+    // Shown or not: a question's buttons are hidden until it is asked.
+    e.scenes.ForEachObject([&](fc::GameObject& o) {
+      for (auto [ref, name] : wanted)
+        if (!ref->Get() && !o.destroyPending() && o.name == name) *ref = fc::ObjectRef(&o);
+    });
+  }
+};
+
+Point WidgetPoint(fc::Engine& e, const fc::ObjectRef& ref) {
+  fc::GameObject* o = ref.Get();
   if (!o || !o->activeInHierarchy() || !fc::ui::IsUiObject(*o)) return {};
   return ToPoint(e, e.input.layout.CanvasToScreen(fc::ui::RectOf(*o).centre));
 }
 
-void Look(fc::Engine& e, Watch& w) {
+void Look(fc::Engine& e, Watch& w, Finds& finds, int64_t& releases) {
+  if (e.input.frame.up) ++releases;
+  finds.Refresh(e);
   Seen s;
+  s.releases = releases;
+  s.enemies = finds.enemies;
   s.frame = e.time.frameCount;
   s.presentsBefore = g_presents.count.load();
-  fc::GameManager* gm = fc::GameManager::Instance();
-  fc::GameObject* p = e.scenes.Find("Player");
+  s.newGame = WidgetPoint(e, finds.newGame);
+  s.noTutorial = WidgetPoint(e, finds.noTutorial);
+  fc::GameObject* p = finds.player.Get();
+  fc::GameManager* gm = p ? fc::GameManager::Instance() : nullptr;
   auto* pl = p ? p->GetComponent<fc::Player>() : nullptr;
   if (gm && pl) {
     s.idle = fc::GameManager::inputValidity && gm->MyTurn() && pl->RunningTaskCount() == 0;
     s.enemyTurn = gm->EnemyTurn();
+    s.hurried = gm->Hurried();
     s.menuShown = gm->FloatingMenuPanel && gm->FloatingMenuPanel->activeInHierarchy();
     s.questionShown = gm->EndTurnQuestionPanel && gm->EndTurnQuestionPanel->activeInHierarchy();
     s.player = fc::MyUtil::GetIntPosition(p->transform.position()).xy();
     s.preview = pl->PreviewCell();
-    s.endTurn = WidgetPoint(e, "EndTurnButton");
-    s.menu = WidgetPoint(e, "MenuButton");
-    s.yes = WidgetPoint(e, "EndTurnYesButton");
+    s.playerAt = ToPoint(e, fc::Camera::WorldToScreenPoint(fc::Vec3(s.player)));
+    s.endTurn = WidgetPoint(e, finds.endTurn);
+    s.menu = WidgetPoint(e, finds.menu);
+    s.yes = WidgetPoint(e, finds.yes);
     // The first neighbour a step may enter.
     auto* own = p->GetComponent<fc::BoxCollider2D>();
     for (fc::Vec2 d : {fc::Vec2{1, 0}, fc::Vec2{-1, 0}, fc::Vec2{0, 1}, fc::Vec2{0, -1}}) {
       const fc::Vec2 c = s.player + d;
-      if (fc::MyUtil::CheckCanMove(own, fc::Vec3(s.player), fc::Vec3(c))) {
+      if (s.idle && fc::MyUtil::CheckCanMove(own, fc::Vec3(s.player), fc::Vec3(c))) {
         s.walkCell = c;
         s.walkTo = ToPoint(e, fc::Camera::WorldToScreenPoint(fc::Vec3(c)));
         break;
@@ -224,21 +300,29 @@ bool WaitStill(Watch& w, const std::function<bool(const Seen&)>& done, double qu
 // CPU, presents and time from Begin to End (the last present before End).
 struct Span {
   double cpu0 = 0;
-  int64_t presents0 = 0, wall0 = 0, cpuIn0 = 0, t0 = 0;
+  int64_t presents0 = 0, wall0 = 0, cpuIn0 = 0, t0 = 0, opens0 = 0, closes0 = 0;
   void Begin() {
+    opens0 = g_audio.opens;
+    closes0 = g_audio.closes;
+    g_audio.longestNs = 0;
     cpu0 = ProcessCpu();
     presents0 = g_presents.count;
     wall0 = g_presents.wallNs;
     cpuIn0 = g_presents.cpuNs;
     t0 = NowNs();
+    g_presents.TakeLongest();
   }
   void Report(const char* what) const {
+    const double longest = g_presents.TakeLongest() / 1e6;
     const double cpu = ProcessCpu() - cpu0;
     const int64_t n = g_presents.count - presents0;
     const double inWall = (g_presents.wallNs - wall0) / 1e6, inCpu = (g_presents.cpuNs - cpuIn0) / 1e6;
     const double wall = std::max<int64_t>(0, g_presents.lastEndNs - t0) / 1e9;
-    std::printf("  %-22s CPU %7.1f ms  presents %4lld  %.2f ms a present (CPU %.2f)  wall %.2f s\n", what, cpu * 1000,
-                static_cast<long long>(n), n ? inWall / n : 0.0, n ? inCpu / n : 0.0, wall);
+    std::printf("  %-22s CPU %7.1f ms  presents %4lld  %.2f ms a present (CPU %.2f)  wall %.2f s  longest frame %.1f ms\n",
+                what, cpu * 1000, static_cast<long long>(n), n ? inWall / n : 0.0, n ? inCpu / n : 0.0, wall, longest);
+    if (const int64_t opens = g_audio.opens - opens0, closes = g_audio.closes - closes0; opens || closes)
+      std::printf("  %-22s sound output opened %lld and shut %lld times on the window's thread, longest %.1f ms\n", "",
+                  static_cast<long long>(opens), static_cast<long long>(closes), g_audio.longestNs / 1e6);
   }
 };
 
@@ -282,7 +366,8 @@ void WalkAndTurn(fc::WindowOptions::Renderer renderer) {
     return;
   }
   Watch watch;
-  game.engine().AddAfterTasksHook([&](fc::Engine& e) { Look(e, watch); });
+  game.engine().AddAfterTasksHook(
+      [&watch, finds = Finds{}, releases = int64_t{0}](fc::Engine& e) mutable { Look(e, watch, finds, releases); });
   fc::WindowStats stats;
   std::thread driver([&] {
     if (!WaitStill(watch, kIdle, 0.5, 20)) {
@@ -326,17 +411,40 @@ void WalkAndTurn(fc::WindowOptions::Renderer renderer) {
 
 void BigBoard(fc::WindowOptions::Renderer renderer, int enemies, double idleSeconds, double menuAfter) {
   fc::bench::GameEngine game(1, kWindowWidth, kWindowHeight);
-  if (!fc::bench::LoadBigBoard(game, enemies)) {
-    std::fprintf(stderr, "farcorner_window_play: the big board did not get %d enemies\n", enemies);
-    return;
-  }
+  // The settings' largest board; the game is started as a player starts one, from the menu.
+  auto big = std::make_shared<fc::MyData>(fc::MyData::Instance());
+  big->mainMapCols = 63;
+  big->mainMapRows = 64;
+  fc::MyData::SetInstance(big);
+  game.engine().scenes.LoadNow("MainMenu");
   Watch watch;
-  game.engine().AddAfterTasksHook([&](fc::Engine& e) { Look(e, watch); });
+  game.engine().AddAfterTasksHook([&watch, finds = Finds{}, releases = int64_t{0}, enemies](fc::Engine& e) mutable {
+    // The game the menu starts is at a difficulty that fills the board: as a player's far into
+    // a world (a new map gets difficulty / 4 enemies).
+    if (e.scenes.HasPendingLoad() && !finds.player.Get()) fc::SaveData::Instance().nowLevelDifficulty = 4 * enemies;
+    Look(e, watch, finds, releases);
+  });
   fc::WindowStats stats;
   std::thread driver([&] {
+    const auto tapWhenShown = [&](Point Seen::*at, const char* what) {
+      const auto t0 = Clock::now();
+      while (Since(t0) < 30) {
+        if (const Point p = watch.Get().*at; p.ok()) {
+          // As a player reads the question: a second tap at once would count as the same intent.
+          std::this_thread::sleep_for(std::chrono::milliseconds(500));
+          return Tap(p), true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      std::printf("  no %s to tap\n", what);
+      return false;
+    };
+    if (!tapWhenShown(&Seen::newGame, "新游戏") || !tapWhenShown(&Seen::noTutorial, "tutorial question")) return Quit();
+    const auto load = Clock::now();
+    while (!watch.Get().idle && Since(load) < 60) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::printf("  the game screen took its first turn %.2f s after the tap; enemies on the map: %d\n", Since(load),
+                watch.Get().enemies);
     // Still right after loading: one second for the first frames, then the measure.
-    const auto start = Clock::now();
-    while (g_presents.count.load() == 0 && Since(start) < 30) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::this_thread::sleep_for(std::chrono::seconds(1));
     Span still;
     still.Begin();
@@ -375,26 +483,30 @@ void BigBoard(fc::WindowOptions::Renderer renderer, int enemies, double idleSeco
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     if (ended) std::printf("  the enemies' turn ended after %.1f s, before the tap\n", Since(turnStart));
-    std::printf("  longest gap between presents in the turn so far: %.1f ms\n", longest / 1e6);
-    const Point menu = watch.Get().menu;
-    const int64_t tapNs = NowNs();
-    Push(SDL_MOUSEBUTTONDOWN, menu);
-    Push(SDL_MOUSEBUTTONUP, menu);
-    std::optional<double> answered;
-    while ((NowNs() - tapNs) / 1e9 < 60) {
-      const Seen s = watch.Get();
-      if (s.menuShown && g_presents.count.load() > s.presentsBefore) {
-        answered = (g_presents.lastEndNs.load() - tapNs) / 1e6;
-        break;
+    std::printf("  longest gap between presents in the turn so far: %.1f ms; longest frame %.1f ms\n", longest / 1e6,
+                g_presents.TakeLongest() / 1e6);
+    // 菜单 is off while the enemies act: its answer is the frame that read the tap. A tap on
+    // the board hurries them: its answer is the first frame at the quicker pace.
+    const auto answer = [&](Point at, const char* what, const std::function<bool(const Seen&, const Seen&)>& shown) {
+      const Seen before = watch.Get();
+      const int64_t tapNs = NowNs();
+      Push(SDL_MOUSEBUTTONDOWN, at);
+      Push(SDL_MOUSEBUTTONUP, at);
+      while ((NowNs() - tapNs) / 1e9 < 60) {
+        const Seen s = watch.Get();
+        if (shown(before, s) && g_presents.count.load() > s.presentsBefore) {
+          std::printf("  %s %.0f s into the enemies' turn: answered on screen after %.1f ms%s\n", what, Since(turnStart),
+                      (g_presents.lastEndNs.load() - tapNs) / 1e6, s.menuShown ? " (the menu open)" : "");
+          return;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
       }
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    if (answered)
-      std::printf("  a tap on 菜单 %.0f s into the enemies' turn: the menu on screen after %.1f ms\n", menuAfter,
-                  *answered);
-    else
-      std::printf("  a tap on 菜单 %.0f s into the enemies' turn: no menu within 60 s\n", menuAfter);
-    turn.Report("turn to the menu");
+      std::printf("  %s: no answer within 60 s\n", what);
+    };
+    answer(watch.Get().menu, "a tap on 菜单", [](const Seen& b, const Seen& s) { return s.releases > b.releases; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    answer(watch.Get().playerAt, "a tap on the board", [](const Seen&, const Seen& s) { return s.hurried || s.idle; });
+    turn.Report("turn to the taps");
     Quit();
   });
   if (fc::RunWindowed(game.engine(), Options(renderer, &stats)) != 0)

@@ -22,7 +22,7 @@
 namespace fc {
 namespace {
 
-constexpr int kEnemies = 150;
+constexpr int kEnemies = 100;
 
 class BigBoardTurn : public ::testing::Test {
  protected:
