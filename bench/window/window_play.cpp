@@ -66,9 +66,9 @@ PresentTally g_presents;
 
 // The sound output opened and shut on the way (it is shut while nothing plays).
 struct AudioTally {
-  std::atomic<int64_t> opens{0}, closes{0}, longestNs{0};
-  void Note(int64_t ns) {
-    for (int64_t was = longestNs; ns > was && !longestNs.compare_exchange_weak(was, ns);) {
+  std::atomic<int64_t> opens{0}, closes{0}, longestOpenNs{0}, longestCloseNs{0};
+  static void Note(std::atomic<int64_t>& longest, int64_t ns) {
+    for (int64_t was = longest; ns > was && !longest.compare_exchange_weak(was, ns);) {
     }
   }
 };
@@ -117,7 +117,7 @@ int Mix_OpenAudio(int rate, Uint16 format, int channels, int chunk) {
   const int64_t t0 = NowNs();
   const int r = real(rate, format, channels, chunk);
   g_audio.opens++;
-  g_audio.Note(NowNs() - t0);
+  AudioTally::Note(g_audio.longestOpenNs, NowNs() - t0);
   return r;
 }
 void Mix_CloseAudio(void) {
@@ -125,7 +125,7 @@ void Mix_CloseAudio(void) {
   const int64_t t0 = NowNs();
   real();
   g_audio.closes++;
-  g_audio.Note(NowNs() - t0);
+  AudioTally::Note(g_audio.longestCloseNs, NowNs() - t0);
 }
 int SDL_UpdateWindowSurface(SDL_Window* w) {
   static auto real = Real<int (*)(SDL_Window*)>("SDL_UpdateWindowSurface");
@@ -304,7 +304,8 @@ struct Span {
   void Begin() {
     opens0 = g_audio.opens;
     closes0 = g_audio.closes;
-    g_audio.longestNs = 0;
+    g_audio.longestOpenNs = 0;
+    g_audio.longestCloseNs = 0;
     cpu0 = ProcessCpu();
     presents0 = g_presents.count;
     wall0 = g_presents.wallNs;
@@ -321,8 +322,9 @@ struct Span {
     std::printf("  %-22s CPU %7.1f ms  presents %4lld  %.2f ms a present (CPU %.2f)  wall %.2f s  longest frame %.1f ms\n",
                 what, cpu * 1000, static_cast<long long>(n), n ? inWall / n : 0.0, n ? inCpu / n : 0.0, wall, longest);
     if (const int64_t opens = g_audio.opens - opens0, closes = g_audio.closes - closes0; opens || closes)
-      std::printf("  %-22s sound output opened %lld and shut %lld times on the window's thread, longest %.1f ms\n", "",
-                  static_cast<long long>(opens), static_cast<long long>(closes), g_audio.longestNs / 1e6);
+      std::printf("  %-22s sound output opened %lld times (longest %.1f ms) and shut %lld (longest %.1f ms)\n", "",
+                  static_cast<long long>(opens), g_audio.longestOpenNs / 1e6, static_cast<long long>(closes),
+                  g_audio.longestCloseNs / 1e6);
   }
 };
 
@@ -449,7 +451,7 @@ void BigBoard(fc::WindowOptions::Renderer renderer, int enemies, double idleSeco
     Span still;
     still.Begin();
     std::this_thread::sleep_for(std::chrono::duration<double>(idleSeconds));
-    const double cpu = ProcessCpu() - still.cpu0;
+    const double cpu = std::max(0.0, ProcessCpu() - still.cpu0);
     std::printf("  renderer %s: still after loading, %.0f s: CPU %.1f ms/s, %.1f presents/s\n", stats.renderer.c_str(),
                 idleSeconds, 1000 * cpu / idleSeconds, (g_presents.count - still.presents0) / idleSeconds);
     if (!WaitStill(watch, kIdle, 0.3, 30)) {
