@@ -1,11 +1,11 @@
 // Plays in the real game window, by taps pushed into SDL's event queue as a finger's arrive,
 // and reports what each part cost: the CPU of the whole process (every thread), the presents,
-// the time spent inside them, and the wall time.
+// the time spent inside them, the wall time and the longest frame.
 //  - a one-cell walk and then an enemies' turn on a map with four enemies (fixed seed);
-//  - the largest board the settings accept (63 x 64) full of enemies: the CPU while still
-//    after loading, then 回合结束 and, some seconds into the enemies' turn, a tap on 菜单:
-//    the time from the tap to the first present of a frame that shows the menu, and the
-//    longest gap between presents in that turn.
+//  - the largest board the settings accept (63 x 64) full of enemies, started from the main
+//    menu: the CPU while still after loading, then 回合结束 and, some seconds into the enemies'
+//    turn, a tap on 菜单 and one on the board, each timed to the first present of a frame that
+//    shows its answer.
 // Needs a display (measure_window.sh beside this file runs it under Xvfb). The music is
 // muted, so the figures are the play's own.
 //   farcorner_window_play [--renderer software|accelerated] [--part all|walk|big]
