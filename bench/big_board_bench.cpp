@@ -14,25 +14,10 @@
 namespace fc {
 namespace {
 
-// Loads the game scene on a 63 x 64 board with `enemies` enemies (the difficulty sets how
-// many); false when the map did not get them all.
-bool LoadBigBoard(bench::GameEngine& g, int enemies) {
-  auto d = std::make_shared<MyData>(MyData::Instance());
-  d->mainMapCols = 63;
-  d->mainMapRows = 64;
-  MyData::SetInstance(d);
-  SaveData::SetInstance(nullptr);
-  SaveData& s = SaveData::Instance();
-  s.nowLevelDifficulty = 4 * enemies;  // a new map gets difficulty / 4 enemies
-  g.engine().scenes.LoadNow("Main");
-  g.Step(2);
-  return bench::Enemies() == enemies && GameManager::Instance() && BoardHints::Find();
-}
-
 // The player's turn with nothing happening: what every still frame costs.
 void BM_BigBoardStillFrame(benchmark::State& state) {
   bench::GameEngine g(1);
-  if (!LoadBigBoard(g, static_cast<int>(state.range(0)))) {
+  if (!bench::LoadBigBoard(g, static_cast<int>(state.range(0)))) {
     state.SkipWithError("the board did not get its enemies");
     return;
   }
@@ -44,7 +29,7 @@ BENCHMARK(BM_BigBoardStillFrame)->Arg(256)->Arg(511)->Unit(benchmark::kMicroseco
 // are worked out again.
 void BM_BigBoardFrameAfterAStep(benchmark::State& state) {
   bench::GameEngine g(1);
-  if (!LoadBigBoard(g, static_cast<int>(state.range(0)))) {
+  if (!bench::LoadBigBoard(g, static_cast<int>(state.range(0)))) {
     state.SkipWithError("the board did not get its enemies");
     return;
   }
@@ -62,7 +47,7 @@ BENCHMARK(BM_BigBoardFrameAfterAStep)->Arg(256)->Arg(511)->Unit(benchmark::kMicr
 // worked out again, as after an enemy's move.
 void BM_BigBoardFrameAfterAnEnemyChange(benchmark::State& state) {
   bench::GameEngine g(1);
-  if (!LoadBigBoard(g, static_cast<int>(state.range(0)))) {
+  if (!bench::LoadBigBoard(g, static_cast<int>(state.range(0)))) {
     state.SkipWithError("the board did not get its enemies");
     return;
   }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "actors/board_hints.h"
 #include "game/current_map.h"
 #include "game/game_manager.h"
 #include "platform/engine.h"
@@ -90,6 +91,21 @@ inline bool LoadMapWithEnemies(GameEngine& g, int want) {
       if (Enemies() == want) return true;
     }
   return false;
+}
+
+// Loads the game scene on the largest board the settings accept (63 x 64) with `enemies`
+// enemies (the difficulty sets how many); false when the map did not get them all.
+inline bool LoadBigBoard(GameEngine& g, int enemies) {
+  auto d = std::make_shared<MyData>(MyData::Instance());
+  d->mainMapCols = 63;
+  d->mainMapRows = 64;
+  MyData::SetInstance(d);
+  SaveData::SetInstance(nullptr);
+  SaveData& s = SaveData::Instance();
+  s.nowLevelDifficulty = 4 * enemies;  // a new map gets difficulty / 4 enemies
+  g.engine().scenes.LoadNow("Main");
+  g.Step(2);
+  return Enemies() == enemies && GameManager::Instance() && BoardHints::Find();
 }
 
 }  // namespace fc::bench

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 
 #include "grid/enemy_probes.h"
@@ -55,6 +56,8 @@ void Enemy::Update() {
 }
 
 namespace {
+// Steps the path search takes at most (PathSearch).
+constexpr int kSearchReach = 21;
 // The badges sit above the board's marks and under the floating numbers.
 constexpr int kBadgeOrder = 8;
 // One row under the sprite, clear of the numbers that float over it: the bar, then the blow.
@@ -155,7 +158,10 @@ void Enemy::EnemyTurn(const std::shared_ptr<Role>& role) {
   movePath.clear();
   if (GameObject* p = player_.Get()) {
     const Vec3 t = MyUtil::GetIntPosition(p->transform.position());
-    movePath = Pathfinding(BodyPosition(), t.xy());
+    // The search ends after 21 steps: a player further off than that is never found, so on a
+    // large board most enemies need not search (and build its step table) at all.
+    const Vec2 from = BodyPosition();
+    if (std::fabs(t.x - from.x) + std::fabs(t.y - from.y) < kSearchReach + 0.5f) movePath = Pathfinding(from, t.xy());
   }
   canMove = true;
 }

@@ -258,13 +258,40 @@ void GameManager::EndTurn() {
   EveryEnemyTurn();
 }
 
+int GameManager::EnemyTurnsPerFrame() {
+  // Each enemy's search covers the board's cells: a frame begins about this many cells of it.
+  constexpr int64_t kCellsPerFrame = 65536;
+  const MyData& d = MyData::Instance();
+  const int64_t cells = std::max<int64_t>(1, int64_t{d.mainMapCols} * d.mainMapRows);
+  return static_cast<int>(std::clamp<int64_t>(kCellsPerFrame / cells, 1, INT_MAX));
+}
+
+void GameManager::Update() {
+  if (!handOverWaiting) return;
+  handOverWaiting = false;
+  EveryEnemyTurn();
+}
+
 void GameManager::EveryEnemyTurn() {
+  if (Time::frameCount() != handOverFrame) {
+    handOverFrame = Time::frameCount();
+    handOvers = 0;
+  }
   while (SelectedEnemy < static_cast<int>(enemys.size())) {
     std::shared_ptr<Role> role = enemys[static_cast<size_t>(SelectedEnemy)];
     GameObject* go = role->go.Get();
-    ++SelectedEnemy;
     // A dead enemy, or one whose object is gone, could never hand back: pass it over.
-    if (!go || go->destroyPending() || role->hp <= 0) continue;
+    if (!go || go->destroyPending() || role->hp <= 0) {
+      ++SelectedEnemy;
+      continue;
+    }
+    if (handOvers >= EnemyTurnsPerFrame()) {
+      handOverWaiting = true;
+      Engine::Current().RequestFrame();
+      return;
+    }
+    ++SelectedEnemy;
+    ++handOvers;
     if (go->SendMessage("EnemyTurn", role)) return;
   }
   EndHurry();

@@ -67,6 +67,7 @@ class GameManager : public Component {
 
   void Awake() override;
   void Start() override;
+  void Update() override;
   void OnDestroy() override;
 
   // ---- properties ----
@@ -110,6 +111,10 @@ class GameManager : public Component {
   bool EndTurnMayKill() const;
   void EndTurnQuestionYes();
   void EndTurnQuestionNo();
+  // How many enemies may begin their turn in one frame on the current board: an enemy that
+  // has nothing to do hands over at once, and on a board full of them that chain alone would
+  // hold a frame for seconds, reading no input. The rest wait for the next frame.
+  static int EnemyTurnsPerFrame();
   // The line the last enemies' turn left on the tip ("" when it changed nothing).
   const std::string& TurnSummary() const { return turnSummary; }
 
@@ -208,6 +213,9 @@ class GameManager : public Component {
   std::optional<RunEntry> finishedRun;
   std::shared_ptr<int> alive = std::make_shared<int>(0);  // answers of a later frame check it
   int64_t enemyTurnFrame = -1;  // the frame the running enemies' turn began
+  int64_t handOverFrame = -1;   // the frame of the last enemy's turn begun, and how many it began
+  int handOvers = 0;
+  bool handOverWaiting = false;  // the next enemy waits for the next frame
   int nextTurnStrikers = 0, nextTurnDamage = 0;
   // Over one end of turn: the stats before it, and what took HP, in order ("" is hunger).
   int turnHp = 0, turnFood = 0, turnAction = 0;
