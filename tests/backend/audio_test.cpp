@@ -274,14 +274,18 @@ TEST_F(Mixer, TheOutputStopsWhenNothingIsHeardAndNoSoundIsLostAfterwards) {
   EXPECT_TRUE(device_->ChannelPlaying(device_->book().ChannelsOf(sfx->id())[0]));
   const double quiet = device_->SecondsUntilQuiet();
   EXPECT_GT(quiet, 0.04);
-  EXPECT_LT(quiet, 1.0) << "the window loop wakes once, when the blip has ended";
+  EXPECT_LT(quiet, 1.0 + sdl::SdlMixerAudioDevice::kLingerSeconds) << "the window loop wakes once, after the blip has ended";
   device_->Settle();
   EXPECT_TRUE(device_->running()) << "still playing";
-  for (int i = 0; i < 40 && device_->running(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    device_->Settle();
-  }
-  EXPECT_FALSE(device_->running()) << "the blip ended: the output stops";
+  // It stays open a little past the last sound (closing blocks), then stops.
+  auto stopsSoon = [&] {
+    for (int i = 0; i < 80 && device_->running(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      device_->Settle();
+    }
+    return !device_->running();
+  };
+  EXPECT_TRUE(stopsSoon()) << "the blip ended: the output stops";
 
   // Music: heard, muted, heard again.
   AudioSource* music = Source();
@@ -302,7 +306,8 @@ TEST_F(Mixer, TheOutputStopsWhenNothingIsHeardAndNoSoundIsLostAfterwards) {
   EXPECT_TRUE(device_->running()) << "a sound under muted music starts the output";
   EXPECT_FALSE(device_->MusicPlaying());
   sfx->Stop();
-  EXPECT_FALSE(device_->running());
+  EXPECT_TRUE(device_->running()) << "a stopped sound leaves the output open a moment";
+  EXPECT_TRUE(stopsSoon());
   music->setMute(false);
   EXPECT_TRUE(device_->running());
   EXPECT_TRUE(device_->MusicPlaying());

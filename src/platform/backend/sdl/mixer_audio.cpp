@@ -237,6 +237,7 @@ bool SdlMixerAudioDevice::Start() {
     cache_->channels = channels;
   }
   open_ = true;
+  heardUntil_ = Now();
   return true;
 }
 
@@ -285,10 +286,15 @@ void SdlMixerAudioDevice::SyncMusic() {
 double SdlMixerAudioDevice::SecondsUntilQuiet() const {
   if (!open_) return std::numeric_limits<double>::infinity();
   const double now = Now();
-  return std::max(0.0, book_.QuietAt(now) - now);
+  return std::max(0.0, ShutAt(now) - now);
 }
 
-void SdlMixerAudioDevice::Settle() {
+double SdlMixerAudioDevice::ShutAt(double now) const {
+  const double quiet = book_.QuietAt(now);
+  return (quiet > now ? quiet : heardUntil_) + kLingerSeconds;
+}
+
+void SdlMixerAudioDevice::Settle(bool linger) {
   if (!open_) return;
   const double now = Now();
   // A sound the mixer still plays past its reckoned end (the output's buffers lag) is waited
@@ -301,7 +307,12 @@ void SdlMixerAudioDevice::Settle() {
     else
       book_.Release(ch);
   }
-  if (!book_.Busy(now)) Shut();
+  if (const double quiet = book_.QuietAt(now); quiet > now) {
+    // While the music is heard its end is unknown: it was heard at least until now.
+    heardUntil_ = std::isinf(quiet) ? now : quiet;
+    return;
+  }
+  if (!linger || now >= heardUntil_ + kLingerSeconds) Shut();
 }
 
 int SdlMixerAudioDevice::StartOnChannel(int source, const AudioClip& clip, float volume, bool own) {
@@ -397,7 +408,8 @@ void SdlMixerAudioDevice::PauseAll(bool paused) {
     held_.clear();
     for (const Held& h : held) StartOnChannel(h.source, h.clip, h.volume, h.own);
   }
-  Settle();
+  // Out of sight the output stops at once: nothing is heard there.
+  Settle(!paused);
 }
 
 int SdlMixerAudioDevice::ChannelVolume128(int channel) const {

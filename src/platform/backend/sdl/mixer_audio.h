@@ -45,7 +45,10 @@ class SdlMixerAudioDevice : public IAudioDevice {
   // Seconds until the output may stop (+inf while the music is heard or when it is stopped
   // already); then Settle stops it if nothing new plays.
   double SecondsUntilQuiet() const;
-  void Settle();
+  // Closing the output blocks for about a buffer or two, so it stays open this long after the
+  // last sound: blows a turn apart then cost one close, not a stall each.
+  static constexpr double kLingerSeconds = 1.0;
+  void Settle(bool linger = true);
 
  private:
   struct Cache;
@@ -59,6 +62,7 @@ class SdlMixerAudioDevice : public IAudioDevice {
   static double Now();
   bool Start();  // opens the output when it is stopped; false when it cannot
   void Shut();
+  double ShutAt(double now) const;
   void SyncMusic();
   void StopMusicHere();
   int StartOnChannel(int source, const AudioClip& clip, float volume, bool own);
@@ -66,6 +70,7 @@ class SdlMixerAudioDevice : public IAudioDevice {
   ChannelBook book_{kChannels};
   bool paused_ = false;
   bool open_ = false;
+  double heardUntil_ = 0;   // when the last sound reckoned on the output ends (or was last heard)
   bool musicOn_ = false;     // the music plays (or waits paused) on the open output
   std::string musicFile_;    // what the music owner plays
   double musicAt_ = 0;       // where it goes on, seconds
