@@ -15,6 +15,19 @@ namespace fc::app {
 
 using replay::Event;
 
+namespace {
+
+// The clocks as the recording found them where the game began or the load came: what the
+// replay does not hold (the menu, the play a load undid) then weighs nothing.
+void SetClock(Engine& engine, const replay::Clock& c) {
+  engine.time.frameCount = c.frames;
+  engine.time.unscaledTime = c.real;
+  engine.time.time = c.game;
+  engine.time.timeScale = c.scale;
+}
+
+}  // namespace
+
 std::optional<replay::Replay> ReadReplay(const std::filesystem::path& path, const std::string& version,
                                          const std::string& settings, std::string* error) {
   std::string text;
@@ -62,6 +75,7 @@ void ReplayPlayback::Begin() {
   SaveData::SetInstance(nullptr);
   GameManager::isLoadGame = false;
   engine_.random.Restore(replay_.seed, replay_.draws);
+  SetClock(engine_, replay_.clock);
   engine_.scenes.LoadNow("Main");
   if (recorder_) {
     recorder_->StartShadow();
@@ -84,6 +98,7 @@ void ReplayPlayback::Load(const Event& e) {
   MyUtil::LoadSaveData();
   GameManager::isLoadGame = e.loadTip;
   engine_.random.Restore(e.seed, e.draws);
+  SetClock(engine_, e.clock);
   engine_.scenes.LoadNow("Main");
   frame_ = e.frame + 1;
   if (recorder_) recorder_->NoteShadowLoad(frame_);

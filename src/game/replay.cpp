@@ -82,6 +82,30 @@ bool Name(const json& j, const char* key, std::string& out) {
   return std::all_of(out.begin(), out.end(), [](char c) { return c > ' ' && c < 127; });
 }
 
+bool ReadClock(const json& j, Clock& c) {
+  auto it = j.find("clock");
+  if (it == j.end() || !it->is_object()) return false;
+  auto num = [&](const char* key, double hi, double& out) {
+    auto v = it->find(key);
+    if (v == it->end() || !v->is_number()) return false;
+    out = v->get<double>();
+    return std::isfinite(out) && out >= 0 && out <= hi;
+  };
+  double scale = 0;
+  if (!Int(*it, "frames", 0, int64_t{1} << 40, c.frames) || !num("real", 1e10, c.real) || !num("game", 1e10, c.game) ||
+      !num("scale", 1000, scale))
+    return false;
+  c.scale = static_cast<float>(scale);
+  return true;
+}
+
+std::string ClockText(const Clock& c) {
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "\"clock\":{\"frames\":%lld,\"real\":%.17g,\"game\":%.17g,\"scale\":%.9g}",
+                static_cast<long long>(c.frames), c.real, c.game, static_cast<double>(c.scale));
+  return buf;
+}
+
 bool ReadState(const json& j, TurnState& s) {
   return IntField(j, "hp", s.hp) && IntField(j, "food", s.food) && IntField(j, "action", s.action) &&
          Pair(j, "cell", s.cellX, s.cellY, kMaxCell) && Pair(j, "world", s.worldX, s.worldY, kMaxCell);
@@ -144,7 +168,8 @@ bool ReadEvent(const json& j, Event& e, std::string& why) {
   }
   if (auto it = j.find("load"); it != j.end()) {
     e.kind = Event::Kind::kLoad;
-    if (!it->is_object() || !U64(*it, "seed", e.seed) || !U64(*it, "draws", e.draws, kMaxDraws))
+    if (!it->is_object() || !U64(*it, "seed", e.seed) || !U64(*it, "draws", e.draws, kMaxDraws) ||
+        !ReadClock(*it, e.clock))
       return why = "a malformed load", false;
     auto tip = it->find("tip");
     if (tip != it->end() && !tip->is_boolean()) return why = "a malformed load", false;
@@ -172,7 +197,8 @@ int KeyFromName(std::string_view name) {
 std::string HeaderLine(const Replay& r) {
   return "{\"replay\":" + std::to_string(r.format) + ",\"version\":" + Quoted(r.version) +
          ",\"settings\":" + Quoted(r.settings) + ",\"seed\":" + std::to_string(r.seed) +
-         ",\"draws\":" + std::to_string(r.draws) + ",\"lead\":" + std::to_string(r.lead) + "}";
+         ",\"draws\":" + std::to_string(r.draws) + ",\"lead\":" + std::to_string(r.lead) + "," + ClockText(r.clock) +
+         "}";
 }
 
 std::string EventLine(const Event& e) {
@@ -200,7 +226,8 @@ std::string EventLine(const Event& e) {
     case Event::Kind::kSave: return "{\"f\":" + std::to_string(f) + ",\"save\":" + Quoted(e.text) + "}";
     case Event::Kind::kLoad:
       return "{\"f\":" + std::to_string(f) + ",\"load\":{\"seed\":" + std::to_string(e.seed) +
-             ",\"draws\":" + std::to_string(e.draws) + ",\"tip\":" + (e.loadTip ? "true" : "false") + "}}";
+             ",\"draws\":" + std::to_string(e.draws) + ",\"tip\":" + (e.loadTip ? "true" : "false") + "," +
+             ClockText(e.clock) + "}}";
     case Event::Kind::kEnd: {
       const EndState& s = e.result;
       std::snprintf(buf, sizeof buf,
@@ -239,7 +266,7 @@ std::optional<Replay> Parse(std::string_view text, std::string* error) {
       if (format != kFormat) return fail(lineNo, "a replay of format " + std::to_string(format) + ", this game reads " +
                                                      std::to_string(kFormat));
       if (!Name(j, "version", r.version) || !Name(j, "settings", r.settings) || !U64(j, "seed", r.seed) ||
-          !U64(j, "draws", r.draws, kMaxDraws) || !Int(j, "lead", 0, kMaxFrame, r.lead))
+          !U64(j, "draws", r.draws, kMaxDraws) || !Int(j, "lead", 0, kMaxFrame, r.lead) || !ReadClock(j, r.clock))
         return fail(lineNo, "a malformed header");
       continue;
     }

@@ -40,6 +40,14 @@ struct EndState {
   bool operator==(const EndState&) const = default;
 };
 
+// The engine's clocks where a game began or a load came: timed waits and the one-intent
+// windows of presses read them, so playback puts them back.
+struct Clock {
+  int64_t frames = 0;
+  double real = 0, game = 0;
+  float scale = 1;
+};
+
 struct Event {
   enum class Kind { kStep, kSkip, kClick, kTap, kKey, kTurn, kSave, kLoad, kEnd };
   Kind kind = Kind::kClick;
@@ -52,6 +60,7 @@ struct Event {
   TurnState state;    // kTurn
   uint64_t seed = 0, draws = 0;  // kLoad: the random source as the load found it
   bool loadTip = false;          // kLoad: a load in the game (it says 读取成功), not the menu's
+  Clock clock;                   // kLoad
   EndState result;               // kEnd
 };
 
@@ -61,6 +70,7 @@ struct Replay {
   std::string settings;  // SettingsHash of the definitions played with
   uint64_t seed = 0, draws = 0;  // the random source as the new game found it
   int64_t lead = 0;  // frames of the run before the game began (the menu)
+  Clock clock;
   std::vector<Event> events;
 };
 

@@ -54,6 +54,15 @@ std::string RunName(int clash) {
   return name + ".jsonl";
 }
 
+replay::Clock ClockOf(const Time::State& t) {
+  replay::Clock c;
+  c.frames = t.frameCount;
+  c.real = t.unscaledTime;
+  c.game = t.time;
+  c.scale = t.timeScale;
+  return c;
+}
+
 std::vector<std::string> RunFiles(const fs::path& dir) {
   std::vector<std::string> names;
   std::error_code ec;
@@ -275,6 +284,7 @@ void ReplayRecorder::BeginNewRun() {
   r.seed = engine_.random.seed();
   r.draws = engine_.random.draws();
   r.lead = std::max<int64_t>(0, step - markStep_);
+  r.clock = ClockOf(engine_.time);
   text_ = replay::HeaderLine(r) + "\n";
   recording_ = true;
   // A save standing there already is another world's (the tutorial's way in keeps it).
@@ -304,7 +314,7 @@ bool ReplayRecorder::ContinueRunOfSave(bool loadTip) {
   auto bytes = engine_.storage.Read(SaveName());
   if (!bytes) return false;
   const std::string hash = replay::HashBytes(*bytes);
-  const int64_t step = steps_;
+  const int64_t step = steps_ - 1;  // the frame whose end loads the game
   std::string kept;
   Mark mark;
   int64_t lastFrame = -1;
@@ -356,6 +366,7 @@ bool ReplayRecorder::ContinueRunOfSave(bool loadTip) {
   e.seed = engine_.random.seed();
   e.draws = engine_.random.draws();
   e.loadTip = loadTip;
+  e.clock = ClockOf(engine_.time);
   Add(e);
   saves_[hash] = Mark{text_.size(), turns_, lastStep_};
   Write();
