@@ -55,12 +55,12 @@ void Check(std::string_view text) {
   std::string again = replay::HeaderLine(*r) + "\n";
   for (const Event& e : r->events) again += replay::EventLine(e) + "\n";
   auto back = replay::Parse(again, &why);
-  FC_FUZZ_REQUIRE(back, "a replay that does not read back", why);
+  FC_FUZZ_REQUIRE(back, "a replay that does not read back: " + why);
   FC_FUZZ_REQUIRE(back->version == r->version && back->settings == r->settings && back->seed == r->seed &&
                   back->draws == r->draws && back->lead == r->lead && back->events.size() == r->events.size());
   for (size_t i = 0; i < r->events.size(); ++i)
-    FC_FUZZ_REQUIRE(SameEvent(back->events[i], r->events[i]), "an event that reads back otherwise",
-                    replay::EventLine(r->events[i]));
+    FC_FUZZ_REQUIRE(SameEvent(back->events[i], r->events[i]),
+                    "an event that reads back otherwise: " + replay::EventLine(r->events[i]));
 }
 
 }  // namespace

@@ -139,8 +139,7 @@ int Main(int argc, char** argv) {
 
   if (!o.replay.empty()) {
     if (o.headless) return PlayReplayHeadless(engine, o.replay, FC_VERSION, recorder);
-    std::cerr << "farcorner: this build watches replays headless only: add --headless\n";
-    return 2;
+    return RunReplayWindow(engine, o, recorder);
   }
   if (o.autoplay) {
     if (!o.headless) std::cerr << "farcorner: --autoplay runs headless\n";

@@ -247,7 +247,7 @@ std::optional<Replay> Parse(std::string_view text, std::string* error) {
   if (text.size() > kMaxBytes) return fail(0, "larger than a replay can be");
   Replay r;
   size_t pos = 0, lineNo = 0;
-  bool ended = false;
+  bool ended = false, header = false;
   int lastTurn = 0;
   while (pos < text.size()) {
     size_t nl = text.find('\n', pos);
@@ -260,7 +260,8 @@ std::optional<Replay> Parse(std::string_view text, std::string* error) {
     if (line.size() > kMaxLineBytes) return fail(lineNo, "a line too long");
     const json j = json::parse(line, nullptr, false);
     if (j.is_discarded() || !j.is_object()) return fail(lineNo, "not a JSON object");
-    if (lineNo == 1) {
+    if (!header) {
+      header = true;
       int64_t format = 0;
       if (!Int(j, "replay", 0, 1000000, format)) return fail(lineNo, "not a replay");
       if (format != kFormat) return fail(lineNo, "a replay of format " + std::to_string(format) + ", this game reads " +
@@ -284,7 +285,7 @@ std::optional<Replay> Parse(std::string_view text, std::string* error) {
     ended = e.kind == Event::Kind::kEnd;
     r.events.push_back(std::move(e));
   }
-  if (lineNo == 0) return fail(0, "empty");
+  if (!header) return fail(0, "empty");
   return r;
 }
 

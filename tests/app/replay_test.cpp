@@ -131,6 +131,7 @@ TEST(Replay, BrokenReplaysAreRefusedWithAReason) {
   };
   const std::vector<Case> cases = {
       {"", "empty"},
+      {"\n\r\n\n", "empty"},
       {"not json\n", "not a JSON object"},
       {R"({"replay":2,"version":"v","settings":"s","seed":1,"draws":0,"lead":0})", "format 2"},
       {R"({"replay":1,"version":"v","seed":1,"draws":0,"lead":0})", "malformed header"},
