@@ -203,6 +203,29 @@ TEST(Replay, TheCommandLineRefusesWhatItCannotPlay) {
   }
 }
 
+// 继续游戏 in a later run of the program goes on in the replay of the game it continues: the
+// play after that game's last save is cut, and the whole plays back as it went.
+TEST(Replay, AGameContinuedLaterGoesOnInItsOwnReplay) {
+  test::TempDir dir;
+  const Recorded first = RecordBotGame(dir.path(), 4, 12);
+  const std::string before = ReadFile(first.replay);
+  test::RunResult again = test::RunApp({"--headless", "--autoplay", "--continue", "--games", "1", "--seed", "4",
+                                        "--max-turns", "12", "--data-dir", dir.path().string()});
+  ASSERT_EQ(again.code, 0) << again.err;
+  const auto files = Replays(dir.path());
+  ASSERT_EQ(files.size(), 1u);
+  const std::string after = ReadFile(files[0]);
+  EXPECT_NE(after.find("\"load\""), std::string::npos);
+  // What was kept of the first game is its start, up to its last save.
+  const size_t loadLine = after.rfind('\n', after.find("\"load\"")) + 1;
+  EXPECT_EQ(before.substr(0, loadLine), after.substr(0, loadLine));
+  const std::string kept = after.substr(0, loadLine - 1);
+  EXPECT_NE(kept.substr(kept.rfind('\n') + 1).find("\"save\""), std::string::npos) << kept;
+  test::RunResult back = test::RunApp({"--replay", files[0].string(), "--headless"});
+  EXPECT_EQ(back.code, 0) << back.err;
+  EXPECT_EQ(back.err.find("parted"), std::string::npos) << back.err;
+}
+
 // The data folder keeps the newest runs only, the one just played among them.
 TEST(Replay, TheNewestRunsAreKept) {
   test::TempDir dir;
