@@ -126,6 +126,8 @@ int Main(int argc, char** argv) {
   EnsureAudioManager();
   // Every game records itself (replays/ in the data folder).
   std::shared_ptr<ReplayRecorder> recorder = ReplayRecorder::Install(engine, FC_VERSION);
+  // A screenshot is no game played: it leaves no replay in the folder it reads.
+  if (!o.screenshot.empty()) recorder->SetWrites(false);
 
   // One copy of the game per data folder, for the whole run. A folder where no lock can be
   // made (read-only, no locks) is played as before: its saves fail and say so.

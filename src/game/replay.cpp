@@ -1,9 +1,12 @@
 #include "game/replay.h"
 
 #include <algorithm>
+#include <charconv>
+#include <bit>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -17,7 +20,36 @@ using nlohmann::json;
 
 constexpr const char* kKeyNames[] = {"", "Escape", "Enter", "Space", "Left", "Right", "Up", "Down", "Tab"};
 
-std::string Quoted(const std::string& s) { return json(s).dump(); }
+// Names are plain ASCII nearly always: those need no escaping and no JSON value made.
+std::string Quoted(const std::string& s) {
+  const bool plain = std::all_of(s.begin(), s.end(), [](char c) { return c >= ' ' && c < 127 && c != '"' && c != '\\'; });
+  if (!plain) return json(s).dump();
+  std::string out;
+  out.reserve(s.size() + 2);
+  out += '"';
+  out += s;
+  out += '"';
+  return out;
+}
+
+// A line put together with to_chars: events come every few frames, snprintf is slow.
+class Line {
+ public:
+  Line& Text(std::string_view t) {
+    out_ += t;
+    return *this;
+  }
+  Line& Int(long long v) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out_.append(buf, r.ptr);
+    return *this;
+  }
+  std::string Take() { return std::move(out_); }
+
+ private:
+  std::string out_;
+};
 
 void Fnv(uint64_t& h, std::string_view bytes) {
   for (unsigned char c : bytes) {
@@ -211,17 +243,17 @@ std::string EventLine(const Event& e) {
     case Event::Kind::kSkip:
       std::snprintf(buf, sizeof buf, "{\"f\":%lld,\"skip\":%.17g}", f, e.skip);
       return buf;
-    case Event::Kind::kClick: return "{\"f\":" + std::to_string(f) + ",\"click\":" + Quoted(e.text) + "}";
+    case Event::Kind::kClick: return Line().Text("{\"f\":").Int(f).Text(",\"click\":").Text(Quoted(e.text)).Text("}").Take();
     case Event::Kind::kTap:
-      std::snprintf(buf, sizeof buf, "{\"f\":%lld,\"tap\":[%d,%d]}", f, e.x, e.y);
-      return buf;
+      return Line().Text("{\"f\":").Int(f).Text(",\"tap\":[").Int(e.x).Text(",").Int(e.y).Text("]}").Take();
     case Event::Kind::kKey: return "{\"f\":" + std::to_string(f) + ",\"key\":" + Quoted(e.text) + "}";
     case Event::Kind::kTurn: {
       const TurnState& s = e.state;
-      std::snprintf(buf, sizeof buf,
-                    "{\"f\":%lld,\"turn\":%d,\"hp\":%d,\"food\":%d,\"action\":%d,\"cell\":[%d,%d],\"world\":[%d,%d]}", f,
-                    e.turn, s.hp, s.food, s.action, s.cellX, s.cellY, s.worldX, s.worldY);
-      return buf;
+      return Line()
+          .Text("{\"f\":").Int(f).Text(",\"turn\":").Int(e.turn).Text(",\"hp\":").Int(s.hp)
+          .Text(",\"food\":").Int(s.food).Text(",\"action\":").Int(s.action).Text(",\"cell\":[").Int(s.cellX)
+          .Text(",").Int(s.cellY).Text("],\"world\":[").Int(s.worldX).Text(",").Int(s.worldY).Text("]}")
+          .Take();
     }
     case Event::Kind::kSave: return "{\"f\":" + std::to_string(f) + ",\"save\":" + Quoted(e.text) + "}";
     case Event::Kind::kLoad:
@@ -290,8 +322,28 @@ std::optional<Replay> Parse(std::string_view text, std::string* error) {
 }
 
 std::string HashBytes(std::string_view bytes) {
-  uint64_t h = 14695981039346656037ull;
-  Fnv(h, bytes);
+  // A save is hashed at every save of a game: four words of eight bytes a step, not one byte.
+  static_assert(std::endian::native == std::endian::little, "words are read as little-endian");
+  constexpr uint64_t kMul = 0xff51afd7ed558ccdull;
+  uint64_t lane[4] = {0x9e3779b97f4a7c15ull ^ bytes.size(), 0x6a09e667f3bcc908ull, 0xbb67ae8584caa73bull,
+                      0x3c6ef372fe94f82bull};
+  const char* p = bytes.data();
+  size_t left = bytes.size();
+  for (; left >= 32; p += 32, left -= 32) {
+    uint64_t w[4];
+    std::memcpy(w, p, 32);
+    for (int i = 0; i < 4; ++i) lane[i] = ((lane[i] ^ w[i]) * kMul) ^ (lane[i] >> 29);
+  }
+  uint64_t h = lane[0] ^ (lane[1] * 3) ^ (lane[2] * 5) ^ (lane[3] * 7);
+  for (; left > 0; p += std::min<size_t>(8, left), left -= std::min<size_t>(8, left)) {
+    uint64_t w = 0;
+    std::memcpy(&w, p, std::min<size_t>(8, left));
+    h = (h ^ w) * kMul;
+    h ^= h >> 32;
+  }
+  h ^= h >> 33;
+  h *= 0xc4ceb9fe1a85ec53ull;
+  h ^= h >> 33;
   return Hex(h);
 }
 

@@ -84,7 +84,7 @@ std::optional<Replay> Parse(std::string_view text, std::string* error);
 // A hash of the settings and every definition under the asset root, as 16 hex digits.
 std::string SettingsHash(const std::filesystem::path& assetRoot);
 
-// A short hash of bytes (a save file's), as 16 hex digits.
+// A quick hash of bytes (a save file's), as 16 hex digits: the same on every build.
 std::string HashBytes(std::string_view bytes);
 
 const char* KeyName(int key);  // a fc::Key as text; "" for none

@@ -46,12 +46,12 @@ std::string RunName(int clash) {
   const int ms = static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
   std::tm tm{};
   gmtime_r(&t, &tm);
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "run-%04d%02d%02d-%02d%02d%02d-%03d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                tm.tm_hour, tm.tm_min, tm.tm_sec, ms);
-  std::string name = buf;
-  if (clash > 0) name += "-" + std::to_string(clash);
-  return name + ".jsonl";
+  char buf[80];
+  const int n = std::snprintf(buf, sizeof buf, "run-%04d%02d%02d-%02d%02d%02d-%03d", tm.tm_year + 1900, tm.tm_mon + 1,
+                              tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, ms);
+  if (clash > 0 && n > 0 && n < static_cast<int>(sizeof buf))
+    std::snprintf(buf + n, sizeof buf - static_cast<size_t>(n), "-%d", clash);
+  return std::string(buf) + ".jsonl";
 }
 
 replay::Clock ClockOf(const Time::State& t) {
@@ -78,15 +78,18 @@ std::vector<std::string> RunFiles(const fs::path& dir) {
 
 std::shared_ptr<ReplayRecorder> ReplayRecorder::Install(Engine& engine, std::string version) {
   std::shared_ptr<ReplayRecorder> r(new ReplayRecorder(engine, std::move(version)));
-  std::weak_ptr<ReplayRecorder> weak = r;
-  engine.AddAfterTasksHook([weak](Engine&) {
-    if (auto me = weak.lock()) me->AfterTasks();
+  // The hooks outlive the recorder: they reach it through a slot its destructor empties (a
+  // plain read each frame, where a weak pointer would lock).
+  r->slot_ = std::make_shared<ReplayRecorder*>(r.get());
+  std::shared_ptr<ReplayRecorder*> slot = r->slot_;
+  engine.AddAfterTasksHook([slot](Engine&) {
+    if (ReplayRecorder* me = *slot) me->AfterTasks();
   });
-  engine.onWidgetClicked = [weak](GameObject& w, bool done) {
-    if (auto me = weak.lock()) me->Clicked(w, done);
+  engine.onWidgetClicked = [slot](GameObject& w, bool done) {
+    if (ReplayRecorder* me = *slot) me->Clicked(w, done);
   };
-  engine.onTimeSkipped = [weak](double s) {
-    if (auto me = weak.lock()) me->Skipped(s);
+  engine.onTimeSkipped = [slot](double s) {
+    if (ReplayRecorder* me = *slot) me->Skipped(s);
   };
   Installed() = r;
   return r;
@@ -97,7 +100,9 @@ ReplayRecorder* ReplayRecorder::Current() { return Installed().lock().get(); }
 ReplayRecorder::ReplayRecorder(Engine& engine, std::string version)
     : engine_(engine), version_(std::move(version)), settings_(replay::SettingsHash(engine.resources.root())) {}
 
-ReplayRecorder::~ReplayRecorder() = default;
+ReplayRecorder::~ReplayRecorder() {
+  if (slot_) *slot_ = nullptr;
+}
 
 std::string ReplayRecorder::CurrentReplayFile() const {
   return recording_ && writes_ && !file_.empty() ? std::string(replay::kFolder) + "/" + file_ : std::string();
@@ -164,7 +169,12 @@ void ReplayRecorder::Clicked(GameObject& widget, bool done) {
   }
   if (endTurnPending_) {
     endTurnPending_ = false;
-    GameObject* question = engine_.scenes.Find("EndTurnQuestionPanel");
+    // Looked up again only when the game screen is made again.
+    GameObject* question = questionPanel_.Get();
+    if (!question) {
+      question = engine_.scenes.Find("EndTurnQuestionPanel");
+      questionPanel_ = ObjectRef(question);
+    }
     // The turn ended unless the button only asked first.
     if (widget.name == "EndTurnYesButton" || !(question && question->activeInHierarchy())) {
       Event e;

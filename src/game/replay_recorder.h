@@ -10,6 +10,7 @@
 #include <string>
 
 #include "game/replay.h"
+#include "platform/scene/object_ref.h"
 
 namespace fc {
 
@@ -80,6 +81,8 @@ class ReplayRecorder : public std::enable_shared_from_this<ReplayRecorder> {
   };
   std::map<std::string, Mark> saves_;  // by the save's hash: where the replay stood
   std::string lastSaveHash_;
+  ObjectRef questionPanel_;
+  std::shared_ptr<ReplayRecorder*> slot_;
   uint64_t lastSaveSize_ = 0;
   int64_t lastSaveTime_ = 0;
 };
