@@ -234,7 +234,6 @@ TEST(Replay, TheNewestRunsAreKept) {
     WriteFile(dir.path() / replay::kFolder / ("run-2000010" + std::to_string(i % 10) + "-0000" + std::to_string(10 + i) +
                                               "-000.jsonl"),
               "{}\n");
-  RecordBotGame(dir.path() / "unused", 1, 1);  // a first folder of its own, only for the line
   test::RunResult r = test::RunApp(
       {"--headless", "--autoplay", "--games", "1", "--seed", "1", "--max-turns", "1", "--data-dir", dir.path().string()});
   ASSERT_EQ(r.code, 0) << r.err;
