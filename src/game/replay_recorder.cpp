@@ -198,26 +198,39 @@ void ReplayRecorder::Skipped(double seconds) {
   Add(e);
 }
 
-// A save that reached the disk is a point a load may come back to.
+// A save that reached the disk is a point a load may come back to. Only the newest can be
+// (a load takes the save; its backup only when the save is damaged, and that load finds no
+// point and is not recorded), so it is noted here and hashed only when the replay is next
+// written or a load comes: a bot that saves after every journey hashes few of its saves.
 void ReplayRecorder::CheckSave() {
   if (!writes_) return;
-  const std::string name = SaveName();
-  const Storage::Identity id = engine_.storage.IdentityOf(name);
+  const Storage::Identity id = engine_.storage.IdentityOf(SaveName());
   if (!id.valid || (id.size == lastSaveSize_ && id.modifiedNs == lastSaveTime_)) return;
   lastSaveSize_ = id.size;
   lastSaveTime_ = id.modifiedNs;
-  auto bytes = engine_.storage.Read(name);
+  pending_ = PendingSave{Frame(), text_.size(), turns_, lastStep_, id};
+}
+
+void ReplayRecorder::SettleSave() {
+  if (!pending_) return;
+  const PendingSave p = *pending_;
+  pending_.reset();
+  if (full_ || !recording_ || p.bytes > text_.size()) return;
+  // Saved over since, or gone (a win deletes it): nothing left to come back to.
+  if (!(engine_.storage.IdentityOf(SaveName()) == p.identity)) return;
+  auto bytes = engine_.storage.Read(SaveName());
   if (!bytes) return;
   const std::string hash = replay::HashBytes(*bytes);
   if (hash == lastSaveHash_) return;
   lastSaveHash_ = hash;
   Event e;
   e.kind = Event::Kind::kSave;
-  e.frame = Frame();
+  e.frame = p.frame;
   e.text = hash;
-  Add(e);
-  if (!full_) saves_[hash] = Mark{text_.size(), turns_, lastStep_};
-  Write();
+  // In its place among the lines: what came after it came at its frame or later.
+  const std::string line = replay::EventLine(e) + "\n";
+  text_.insert(p.bytes, line);
+  saves_[hash] = Mark{p.bytes + line.size(), p.turns, p.step};
 }
 
 replay::TurnState ReplayRecorder::StateNow() const {
@@ -297,12 +310,13 @@ void ReplayRecorder::BeginNewRun() {
   r.clock = ClockOf(engine_.time);
   text_ = replay::HeaderLine(r) + "\n";
   recording_ = true;
-  // A save standing there already is another world's (the tutorial's way in keeps it).
+  // A save standing there already is another world's (the tutorial's way in keeps it): only
+  // one written from now on is this run's.
   const Storage::Identity id = engine_.storage.IdentityOf(SaveName());
   lastSaveSize_ = id.size;
   lastSaveTime_ = id.modifiedNs;
-  auto old = id.valid ? engine_.storage.Read(SaveName()) : std::nullopt;
-  lastSaveHash_ = old ? replay::HashBytes(*old) : std::string();
+  lastSaveHash_.clear();
+  pending_.reset();
   file_.clear();
   const fs::path dir = engine_.storage.PathOf(replay::kFolder);
   for (int clash = 0; clash < 100 && file_.empty(); ++clash) {
@@ -321,6 +335,7 @@ void ReplayRecorder::BeginNewRun() {
 }
 
 bool ReplayRecorder::ContinueRunOfSave(bool loadTip) {
+  SettleSave();
   auto bytes = engine_.storage.Read(SaveName());
   if (!bytes) return false;
   const std::string hash = replay::HashBytes(*bytes);
@@ -395,6 +410,7 @@ void ReplayRecorder::EndRun(const std::string& end) {
 }
 
 void ReplayRecorder::StartShadow() {
+  pending_.reset();
   text_.clear();
   saves_.clear();
   full_ = false;
@@ -408,6 +424,7 @@ void ReplayRecorder::StartShadow() {
 void ReplayRecorder::NoteShadowLoad(int64_t nextFrame) { startStep_ = steps_ - nextFrame; }
 
 void ReplayRecorder::Write() {
+  SettleSave();
   turnsAtLastWrite_ = turns_;
   if (!writes_ || file_.empty()) return;
   const fs::path dir = engine_.storage.PathOf(replay::kFolder);

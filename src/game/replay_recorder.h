@@ -7,10 +7,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "game/replay.h"
 #include "platform/scene/object_ref.h"
+#include "platform/storage/storage.h"
 
 namespace fc {
 
@@ -65,6 +67,7 @@ class ReplayRecorder : public std::enable_shared_from_this<ReplayRecorder> {
   replay::EndState EndNow(const std::string& end) const;
   replay::TurnState StateNow() const;
   void CheckSave();
+  void SettleSave();
 
   Engine& engine_;
   std::string version_, settings_;
@@ -80,6 +83,14 @@ class ReplayRecorder : public std::enable_shared_from_this<ReplayRecorder> {
     float step = 0;
   };
   std::map<std::string, Mark> saves_;  // by the save's hash: where the replay stood
+  struct PendingSave {
+    int64_t frame = 0;
+    size_t bytes = 0;  // where its line goes
+    int turns = 0;
+    float step = 0;
+    Storage::Identity identity;
+  };
+  std::optional<PendingSave> pending_;  // the newest save, not yet hashed
   std::string lastSaveHash_;
   ObjectRef questionPanel_;
   std::shared_ptr<ReplayRecorder*> slot_;
