@@ -105,7 +105,7 @@ ReplayRecorder::~ReplayRecorder() {
 }
 
 std::string ReplayRecorder::CurrentReplayFile() const {
-  return recording_ && writes_ && !file_.empty() ? std::string(replay::kFolder) + "/" + file_ : std::string();
+  return writes_ && !file_.empty() ? std::string(replay::kFolder) + "/" + file_ : std::string();
 }
 
 void ReplayRecorder::MarkRunStart() { markStep_ = steps_; }

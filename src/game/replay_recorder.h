@@ -27,8 +27,8 @@ class ReplayRecorder : public std::enable_shared_from_this<ReplayRecorder> {
   // The recorder installed last that still lives; null when none.
   static ReplayRecorder* Current();
 
-  // The replay file of the run being recorded, relative to the data folder ("replays/...");
-  // empty when no run is being recorded.
+  // The replay file of the run being recorded, or of the one just ended until the next
+  // begins, relative to the data folder ("replays/..."); empty when there is none.
   std::string CurrentReplayFile() const;
 
   // Frames of a run count from here (the header's lead is the frames before the game began).

@@ -307,10 +307,13 @@ TEST(Replay, SaveLoadAndPlayOnReproducesTheFinalSave) {
     p.Menu("SaveGameButton");
     finalSave = h.ReadData("save");
     EXPECT_EQ(recorder->turns(), 3 + 2 + 3);
-    ASSERT_FALSE(recorder->CurrentReplayFile().empty());
+    const std::string file = recorder->CurrentReplayFile();
     recorder->EndRun("left");
     const auto files = Replays(h.dataDir());
     ASSERT_EQ(files.size(), 1u);
+    // The file the run names is the one in the folder, ended or not.
+    EXPECT_EQ(h.dataDir() / file, files[0]);
+    EXPECT_EQ(recorder->CurrentReplayFile(), file);
     text = ReadFile(files[0]);
   }
   EXPECT_NE(text.find("\"load\""), std::string::npos);
