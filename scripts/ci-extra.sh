@@ -18,7 +18,7 @@ scripts/ci-portable.sh
 scripts/web-ci.sh
 
 cmake --preset fuzz >/dev/null
-ninja -C build/fuzz fuzz_save_file fuzz_assets
+ninja -C build/fuzz fuzz_save_file fuzz_assets fuzz_replay
 
 out=build/fuzz/artifacts
 mkdir -p "$out"
@@ -46,3 +46,4 @@ run() {
 run fuzz_save_file fuzz/corpus/save fuzz/save.dict
 # Refused assets are reported on stderr, once per input: keep that out of the log.
 run fuzz_assets fuzz/corpus/assets fuzz/assets.dict -close_fd_mask=2
+run fuzz_replay fuzz/corpus/replay fuzz/replay.dict

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The web build under node: builds the "web" preset, has the bot play seeds 1-5 as WebAssembly
-# and natively and fails on any byte of difference, then runs the engine and game test suites.
+# and natively and fails on any byte of difference, plays native bot games' replays as
+# WebAssembly (the bot's line again, byte for byte), then runs the engine and game test suites.
 # Usage: scripts/web-check.sh [native-farcorner]   (default: build/debug/farcorner, built if absent)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -41,6 +42,23 @@ if ! cmp -s "$work/native-daily.txt" "$work/web-daily.txt"; then
   status=1
 fi
 [ "$status" -eq 0 ] && echo "web-check: the bot's results for seeds 1-5 and a daily world are byte-identical"
+
+# Replays of native bot games, played as WebAssembly, give the bot's own line again.
+replays=0
+for seed in 1 4 7; do
+  dir="$work/replay-$seed"
+  "$native" --headless --autoplay --games 1 --seed "$seed" --data-dir "$dir" >"$work/bot-$seed.txt"
+  file=$(ls "$dir"/replays/run-*.jsonl)
+  if ! "${node[@]}" build/web/farcorner.js --replay "$file" --headless >"$work/replayed-$seed.txt" ||
+    ! cmp -s "$work/bot-$seed.txt" "$work/replayed-$seed.txt"; then
+    echo "web-check: the replay of seed $seed plays differently as WebAssembly:" >&2
+    diff "$work/bot-$seed.txt" "$work/replayed-$seed.txt" >&2 || true
+    status=1
+  else
+    replays=$((replays + 1))
+  fi
+done
+[ "$replays" -eq 3 ] && echo "web-check: native replays of seeds 1, 4 and 7 give the bot's lines as WebAssembly"
 
 # Left out under node, each for a reason of the platform, not of the game:
 # - they read what the game wrote to stderr through gtest's capture, which under node does

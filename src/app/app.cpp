@@ -9,11 +9,13 @@
 
 #include "app/bot.h"
 #include "app/options.h"
+#include "app/replay_play.h"
 #include "app/scratch_dir.h"
 #include "app/screens.h"
 #include "frontend/main_menu_manager.h"
 #include "platform/engine.h"
 #include "platform/storage/storage.h"
+#include "game/replay_recorder.h"
 #include "scenes/scenes.h"
 
 namespace fc::app {
@@ -97,8 +99,9 @@ int Main(int argc, char** argv) {
   cfg.assetRoot = o.assets.empty() ? Resources::FindAssetRoot(ExeDir()) : std::filesystem::path(o.assets);
   cfg.dataDir = o.dataDir;
   // The bot and the screenshot never touch the player's own save: they win, lose and delete.
+  // A replay saves and loads as its game did: always in a folder of its own.
   std::unique_ptr<ScratchDir> scratch;
-  if ((o.autoplay || !o.screenshot.empty()) && o.dataDir.empty()) {
+  if (((o.autoplay || !o.screenshot.empty()) && o.dataDir.empty()) || !o.replay.empty()) {
     std::string why;
     scratch = ScratchDir::Make(&why);
     if (!scratch) {
@@ -122,6 +125,10 @@ int Main(int argc, char** argv) {
   Engine engine(cfg);
   RegisterGame(engine);
   EnsureAudioManager();
+  // Every game records itself (replays/ in the data folder).
+  std::shared_ptr<ReplayRecorder> recorder = ReplayRecorder::Install(engine, FC_VERSION);
+  // A screenshot is no game played: it leaves no replay in the folder it reads.
+  if (!o.screenshot.empty()) recorder->SetWrites(false);
 
   // One copy of the game per data folder, for the whole run. A folder where no lock can be
   // made (read-only, no locks) is played as before: its saves fail and say so.
@@ -133,13 +140,19 @@ int Main(int argc, char** argv) {
   }
   if (inUse) return RunInUseWindow(engine, o);
 
+  if (!o.replay.empty()) {
+    if (o.headless) return PlayReplayHeadless(engine, o.replay, FC_VERSION, recorder);
+    return RunReplayWindow(engine, o, recorder);
+  }
   if (o.autoplay) {
     if (!o.headless) std::cerr << "farcorner: --autoplay runs headless\n";
     return Autoplay(engine, o);
   }
   if (!o.screenshot.empty()) return Screenshot(engine, o);
   if (!o.daily.empty()) MainMenuManager::StartDailyOnArrival(o.daily);
-  return RunWindow(engine, o);
+  const int code = RunWindow(engine, o);
+  recorder->EndRun("left");
+  return code;
 }
 
 }  // namespace fc::app

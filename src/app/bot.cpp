@@ -10,6 +10,7 @@
 #include "actors/enemy.h"
 #include "actors/player.h"
 #include "game/game_manager.h"
+#include "game/replay_recorder.h"
 #include "platform/engine.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
@@ -122,6 +123,7 @@ class Bot {
   BotResult Play(uint64_t seed, bool continueGame) {
     result_.seed = seed;
     engine_.random.Seed(seed);
+    if (ReplayRecorder* r = ReplayRecorder::Current()) r->MarkRunStart();
     StartFromMenu(continueGame);
     int64_t turnStart = frames_;
     bool savedHere = false;
@@ -333,6 +335,7 @@ class Bot {
   }
 
   BotResult Finish(const char* end) {
+    if (ReplayRecorder* r = ReplayRecorder::Current()) r->EndRun(end);
     const SaveData& s = SaveData::Instance();
     result_.won = std::string(end) == "won";
     result_.end = end;

@@ -61,6 +61,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
     } else if (a == "--data-dir") value(o.dataDir);
     else if (a == "--assets") value(o.assets);
     else if (a == "--screenshot") value(o.screenshot);
+    else if (a == "--replay") value(o.replay);
     else if (a == "--scene") value(o.scene);
     else if (a == "--frames") number(o.frames, 1, kMaxFrames);
     else if (a == "--width") number(o.width, 64, 8192);
@@ -92,7 +93,10 @@ Options ParseOptions(const std::vector<std::string>& args) {
     else o.seed = DailySeed(*ParseDay(o.daily));
   }
   if (o.autoplay && !o.screenshot.empty()) o.errors.push_back("--autoplay and --screenshot are two runs: pick one");
-  if (o.headless && !o.autoplay && o.screenshot.empty()) o.errors.push_back("--headless goes with --autoplay");
+  if (!o.replay.empty() && (o.autoplay || !o.screenshot.empty()))
+    o.errors.push_back("--replay plays a recorded game: not with --autoplay or --screenshot");
+  if (o.headless && !o.autoplay && o.screenshot.empty() && o.replay.empty())
+    o.errors.push_back("--headless goes with --autoplay or --replay");
   // Without a named folder the bot plays in a fresh scratch folder, where nothing is saved yet;
   // a screenshot never reads (nor tidies) the player's own save.
   if (o.continueGame && o.dataDir.empty())
@@ -117,6 +121,9 @@ const char* HelpText() {
          "                                   a bot plays whole games through taps, no window;\n"
          "                                   one JSON line per game on stdout; it plays in a\n"
          "                                   scratch folder unless --data-dir names one\n"
+         "  farcorner --replay FILE [--headless]\n"
+         "                                   watch a recorded game (its data folder's replays/);\n"
+         "                                   headless, print its result line as --autoplay does\n"
          "  farcorner --screenshot FILE [--scene NAME] [--seed N] [--frames F]\n"
          "            [--width W] [--height H] [--world X,Y] [--tutorial-step N]\n"
          "            [--data-dir DIR --continue]  (the game of DIR's save)\n"

@@ -25,6 +25,7 @@ struct Options {
   std::string show;                 // a panel to open for a screenshot
   std::optional<int> worldX, worldY;  // world cell for a screenshot
   int tutorialStep = 0;
+  std::string replay;    // a run's replay to play back
   std::string renderer;  // "software" or "accelerated"; empty: chosen by the machine
   std::vector<std::string> errors;
 };

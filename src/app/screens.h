@@ -1,7 +1,9 @@
 #pragma once
+#include <memory>
 
 namespace fc {
 class Engine;
+class ReplayRecorder;
 }
 
 namespace fc::app {
@@ -12,6 +14,8 @@ struct Options;
 int Screenshot(Engine& engine, const Options& o);
 // The game in a window, from the main menu.
 int RunWindow(Engine& engine, const Options& o);
+// A recorded game (--replay FILE) played in a window: pause, 1x / 4x / 16x, the next turn.
+int RunReplayWindow(Engine& engine, const Options& o, std::shared_ptr<ReplayRecorder> recorder);
 // A window that only says another copy holds the data folder, and quits.
 int RunInUseWindow(Engine& engine, const Options& o);
 

@@ -91,7 +91,17 @@ class Engine {
   // A per-frame animation or count is running: the next frame is wanted. Each Step clears it.
   void RequestFrame() { frameRequested_ = true; }
   // Real seconds that pass without a frame (the window slept).
-  void SkipTime(double unscaledSeconds) { time.Skip(unscaledSeconds); }
+  void SkipTime(double unscaledSeconds) {
+    time.Skip(unscaledSeconds);
+    if (onTimeSkipped && unscaledSeconds > 0) onTimeSkipped(unscaledSeconds);
+  }
+
+  // ---- what reached the game: for a recorder, which must never change what happens ----
+  // A button or toggle was clicked, by a pointer, a key or code: called before its handler
+  // (done false) and after it (done true), for the outermost click only.
+  std::function<void(GameObject& widget, bool done)> onWidgetClicked;
+  std::function<void(double unscaledSeconds)> onTimeSkipped;
+  int clickDepth = 0;  // clicks running now, a handler's own clicks counted
 
   // ---- engine side: the lists that stand in for walks over every object ----
   uint64_t NextSeq() { return nextSeq_++; }

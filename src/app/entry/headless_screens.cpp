@@ -15,5 +15,6 @@ int HeadlessOnly() {
 int Screenshot(Engine&, const Options&) { return HeadlessOnly(); }
 int RunWindow(Engine&, const Options&) { return HeadlessOnly(); }
 int RunInUseWindow(Engine&, const Options&) { return HeadlessOnly(); }
+int RunReplayWindow(Engine&, const Options&, std::shared_ptr<ReplayRecorder>) { return HeadlessOnly(); }
 
 }  // namespace fc::app

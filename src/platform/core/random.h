@@ -15,11 +15,20 @@ class Random {
   void Seed(uint64_t seed) {
     engine_.seed(seed);
     seed_ = seed;
-    drawn_ = false;
+    draws_ = 0;
+  }
+  // Where the source stands: its seed and the draws made since. Restoring the pair puts it
+  // back there, which is how a recorded run starts again from the same point.
+  uint64_t seed() const { return seed_; }
+  uint64_t draws() const { return draws_; }
+  void Restore(uint64_t seed, uint64_t draws) {
+    Seed(seed);
+    engine_.discard(draws);
+    draws_ = draws;
   }
   // The seed last set while nothing has been drawn from it since: a world begun now is that
   // seed's world.
-  std::optional<uint64_t> UndrawnSeed() const { return drawn_ ? std::nullopt : std::optional<uint64_t>(seed_); }
+  std::optional<uint64_t> UndrawnSeed() const { return draws_ != 0 ? std::nullopt : std::optional<uint64_t>(seed_); }
   int Range(int lo, int hi) {
     if (hi <= lo) return lo;
     const uint64_t n = static_cast<uint64_t>(static_cast<int64_t>(hi) - lo);
@@ -28,21 +37,20 @@ class Random {
   // Uniform in 0 .. n - 1 for n >= 1: outputs below 2^64 mod n are drawn again, so the
   // rest is a whole number of copies of 0 .. n - 1 and the remainder is unbiased.
   uint64_t Below(uint64_t n) {
-    drawn_ = true;
     const uint64_t reject = (0 - n) % n;  // 2^64 mod n
-    uint64_t x = engine_();
-    while (x < reject) x = engine_();
+    uint64_t x = Draw();
+    while (x < reject) x = Draw();
     return x % n;
   }
-  uint64_t Next() {
-    drawn_ = true;
-    return engine_();
-  }
+  uint64_t Next() { return Draw(); }
 
  private:
+  uint64_t Draw() {
+    ++draws_;
+    return engine_();
+  }
   std::mt19937_64 engine_;
-  uint64_t seed_ = 0;
-  bool drawn_ = false;
+  uint64_t seed_ = 0, draws_ = 0;
 };
 
 }  // namespace fc

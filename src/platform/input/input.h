@@ -3,6 +3,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -92,6 +93,10 @@ class Input {
   void QueueTapAtCanvas(Vec2 canvas);
   bool HasQueued() const { return !queue_.empty() || !keyQueue_.empty(); }
   void QueueKey(Key k) { keyQueue_.push_back(k); }
+  // Hands over what is queued and forgets it: a playback gives the game inputs of its own,
+  // and the viewer's go to its controls.
+  std::deque<PointerEvent> TakePointerQueue() { return std::exchange(queue_, {}); }
+  std::vector<Key> TakeKeyQueue() { return std::exchange(keyQueue_, {}); }
 
   ScreenLayout layout;
 

@@ -20,6 +20,7 @@ class SceneManager {
   static void LoadScene(const std::string& name);  // on the current engine
   void RequestLoad(const std::string& name) { pending_ = name; }
   bool HasPendingLoad() const { return !pending_.empty(); }
+  const std::string& PendingLoad() const { return pending_; }
   // Replaces the active scene now (start-up and the end-of-frame step).
   bool LoadNow(const std::string& name);
   void ApplyPendingLoad();

@@ -10,8 +10,33 @@
 
 namespace fc {
 
+namespace {
+
+// Tells the engine's listener about the outermost click, before and after its handler.
+class ClickNotice {
+ public:
+  explicit ClickNotice(GameObject& widget) : engine_(Engine::Current()), widget_(widget) {
+    outer_ = engine_.clickDepth++ == 0 && engine_.onWidgetClicked;
+    if (outer_) engine_.onWidgetClicked(widget_, false);
+  }
+  ~ClickNotice() {
+    --engine_.clickDepth;
+    if (outer_ && engine_.onWidgetClicked) engine_.onWidgetClicked(widget_, true);
+  }
+  ClickNotice(const ClickNotice&) = delete;
+  ClickNotice& operator=(const ClickNotice&) = delete;
+
+ private:
+  Engine& engine_;
+  GameObject& widget_;
+  bool outer_ = false;
+};
+
+}  // namespace
+
 bool Button::Click() {
   if (!interactable || !gameObject()->activeInHierarchy()) return false;
+  ClickNotice notice(*gameObject());
   // The press flash is decoration: with less motion the button is at once as it was.
   if (!motion::Reduced()) {
     clickFrames = 6;
@@ -47,6 +72,7 @@ void Toggle::SetIsOn(bool on) {
 
 bool Toggle::Click() {
   if (!interactable || !gameObject()->activeInHierarchy()) return false;
+  ClickNotice notice(*gameObject());
   SetIsOn(!isOn_);
   return true;
 }

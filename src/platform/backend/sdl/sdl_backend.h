@@ -35,6 +35,9 @@ struct WindowOptions {
   // softpipe), else the accelerated one. The other two force a choice.
   enum class Renderer { Automatic, Software, Accelerated } renderer = Renderer::Automatic;
   WindowStats* stats = nullptr;
+  // In place of the engine's step (and of moving its clocks across a sleep): a playback of
+  // recorded frames steps the engine itself, as many times a frame as it plays fast.
+  std::function<void(float dt)> step;
   // Called once the first frame is on screen, with the milliseconds since RunWindowed began.
   std::function<void(double)> onFirstFrame;
 };

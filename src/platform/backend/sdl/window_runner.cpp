@@ -375,9 +375,10 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
 
     const FrameClock::Timing t = FrameClock::ForFrame(since(lastStep), slept, planned);
     lastStep = SDL_GetPerformanceCounter();
-    engine.SkipTime(t.skip);
+    if (!options.step) engine.SkipTime(t.skip);
     run.UpdateLayout();
-    engine.Step(t.dt);
+    if (options.step) options.step(t.dt);
+    else engine.Step(t.dt);
     // Frames that follow each other never wait, so the output's stop is looked at here too.
     if (run.backend->mixer && run.backend->mixer->SecondsUntilQuiet() <= 0) run.backend->mixer->Settle();
     ++frame;

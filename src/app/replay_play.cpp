@@ -1,0 +1,208 @@
+#include "app/replay_play.h"
+
+#include <iostream>
+
+#include "game/game_manager.h"
+#include "game/replay_recorder.h"
+#include "platform/engine.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/scene.h"
+#include "platform/ui/ui.h"
+#include "world/my_util.h"
+#include "world/save_data.h"
+
+namespace fc::app {
+
+using replay::Event;
+
+namespace {
+
+// The clocks as the recording found them where the game began or the load came: what the
+// replay does not hold (the menu, the play a load undid) then weighs nothing.
+void SetClock(Engine& engine, const replay::Clock& c) {
+  engine.time.frameCount = c.frames;
+  engine.time.unscaledTime = c.real;
+  engine.time.time = c.game;
+  engine.time.timeScale = c.scale;
+}
+
+}  // namespace
+
+std::optional<replay::Replay> ReadReplay(const std::filesystem::path& path, const std::string& version,
+                                         const std::string& settings, std::string* error) {
+  std::string text;
+  switch (ReadRegularFile(path, replay::kMaxBytes, true, text)) {
+    case FileRead::kOk: break;
+    case FileRead::kMissing: return *error = "no replay at " + path.string(), std::nullopt;
+    case FileRead::kTooLarge: return *error = path.string() + " is larger than a replay can be", std::nullopt;
+    default: return *error = "cannot read " + path.string(), std::nullopt;
+  }
+  std::string why;
+  auto r = replay::Parse(text, &why);
+  if (!r) return *error = path.string() + " is no replay this game can play (" + why + ")", std::nullopt;
+  if (r->version != version)
+    return *error = path.string() + " was recorded by version " + r->version + ", this is " + version, std::nullopt;
+  if (r->settings != settings)
+    return *error = path.string() + " was played with other settings or definitions than these", std::nullopt;
+  return r;
+}
+
+ReplayPlayback::ReplayPlayback(Engine& engine, replay::Replay r, std::shared_ptr<ReplayRecorder> recorder)
+    : engine_(engine), replay_(std::move(r)), recorder_(std::move(recorder)) {
+  const auto& ev = replay_.events;
+  for (const Event& e : ev) {
+    if (e.kind == Event::Kind::kTurn) turns_[e.turn] = e;
+    if (e.kind == Event::Kind::kEnd) {
+      hasEnd_ = true;
+      end_ = e.result;
+    }
+  }
+  // A replay cut short (the game stopped before it could end it) plays what it has.
+  endFrame_ = ev.empty() ? 0 : hasEnd_ ? ev.back().frame : ev.back().frame + 1;
+}
+
+ReplayPlayback::~ReplayPlayback() {
+  if (recorder_) {
+    recorder_->onMarker = nullptr;
+    recorder_->StopShadow();
+  }
+}
+
+void ReplayPlayback::Begin() {
+  engine_.scenes.LoadNow("MainMenu");
+  engine_.Step(step_);
+  // As the menu leaves it for a new world.
+  SaveData::SetInstance(nullptr);
+  GameManager::isLoadGame = false;
+  engine_.random.Restore(replay_.seed, replay_.draws);
+  SetClock(engine_, replay_.clock);
+  engine_.scenes.LoadNow("Main");
+  if (recorder_) {
+    recorder_->StartShadow();
+    recorder_->onMarker = [this](const Event& e) { Marker(e); };
+  }
+  frame_ = 0;
+  done_ = endFrame_ == 0;
+}
+
+void ReplayPlayback::Marker(const Event& e) {
+  if (parted_) return;
+  if (e.kind == Event::Kind::kTurn) {
+    auto it = turns_.find(e.turn);
+    if (it == turns_.end() || it->second.frame != e.frame || !(it->second.state == e.state)) parted_ = e.turn;
+  }
+}
+
+void ReplayPlayback::Load(const Event& e) {
+  // The save the replay made at this point is in this folder too: the game wrote it again.
+  MyUtil::LoadSaveData();
+  GameManager::isLoadGame = e.loadTip;
+  engine_.random.Restore(e.seed, e.draws);
+  SetClock(engine_, e.clock);
+  engine_.scenes.LoadNow("Main");
+  frame_ = e.frame + 1;
+  if (recorder_) recorder_->NoteShadowLoad(frame_);
+}
+
+void ReplayPlayback::Apply(const Event& e) {
+  switch (e.kind) {
+    case Event::Kind::kStep: step_ = e.step; break;
+    case Event::Kind::kSkip: engine_.SkipTime(e.skip); break;
+    case Event::Kind::kClick:
+      if (GameObject* o = engine_.scenes.Find(e.text)) {
+        if (auto* b = o->GetComponent<Button>()) b->Click();
+        else if (auto* t = o->GetComponent<Toggle>()) t->Click();
+      }
+      break;
+    case Event::Kind::kTap: engine_.input.QueueTapAtWorld(Vec2(static_cast<float>(e.x), static_cast<float>(e.y))); break;
+    case Event::Kind::kKey: engine_.input.QueueKey(static_cast<Key>(replay::KeyFromName(e.text))); break;
+    default: break;  // turns, saves and the end are what the game did, not what it was given
+  }
+}
+
+bool ReplayPlayback::StepFrame() {
+  if (done_) return false;
+  const auto& ev = replay_.events;
+  // A load goes back to a save: what was played after that save is not in the replay.
+  if (next_ < ev.size() && ev[next_].kind == Event::Kind::kLoad) {
+    Load(ev[next_++]);
+    return true;
+  }
+  while (next_ < ev.size() && ev[next_].frame <= frame_ && ev[next_].kind != Event::Kind::kLoad) {
+    const Event& e = ev[next_++];
+    if (e.kind == Event::Kind::kEnd) {
+      done_ = true;
+      break;
+    }
+    Apply(e);
+  }
+  if (done_ || frame_ >= endFrame_) {
+    done_ = true;
+    if (!parted_ && hasEnd_) {
+      const BotResult r = Result();
+      const bool same = r.end == end_.end && r.turns == end_.turns && r.mapsVisited == end_.maps &&
+                        r.worldX == end_.worldX && r.worldY == end_.worldY && r.hp == end_.hp &&
+                        r.food == end_.food && r.action == end_.action;
+      if (!same) parted_ = turn() + 1;
+    }
+    return false;
+  }
+  engine_.Step(step_);
+  ++frame_;
+  return true;
+}
+
+bool ReplayPlayback::StepToNextTurn() {
+  const int now = turn();
+  while (turn() == now)
+    if (!StepFrame()) return false;
+  return true;
+}
+
+int ReplayPlayback::turn() const { return recorder_ ? recorder_->turns() : 0; }
+
+BotResult ReplayPlayback::Result() const {
+  const SaveData& s = SaveData::Instance();
+  BotResult r;
+  r.seed = replay_.seed;
+  r.won = GameManager::WinningTheGame();
+  // How it ended is the game's where the game says so; the rest (a bot's turn limit, a player
+  // who left) only the recording knows.
+  r.end = r.won ? "won" : s.playerHp == 0 ? "dead" : hasEnd_ ? end_.end : "left";
+  r.turns = turn();
+  r.mapsVisited = static_cast<int>(s.mainMapDatas.size());
+  r.worldX = s.nowPositionInMapIntX;
+  r.worldY = s.nowPositionInMapIntY;
+  r.hp = s.playerHp;
+  r.food = s.playerFood;
+  r.action = s.playerAction;
+  r.frames = replay_.lead + frame_;
+  return r;
+}
+
+int PlayReplayHeadless(Engine& engine, const std::string& file, const std::string& version,
+                       std::shared_ptr<ReplayRecorder> recorder) {
+  std::string error;
+  auto r = ReadReplay(file, version, replay::SettingsHash(engine.resources.root()), &error);
+  if (!r) {
+    std::cerr << "farcorner: " << error << "\n";
+    return 1;
+  }
+  ReplayPlayback play(engine, std::move(*r), recorder);
+  play.Begin();
+  while (play.StepFrame()) {
+  }
+  std::cout << ToJson(play.Result()) << std::endl;
+  if (!std::cout) {
+    std::cerr << "farcorner: cannot write the result to standard output\n";
+    return 1;
+  }
+  if (play.partedAtTurn()) {
+    std::cerr << "farcorner: the game parted from its recording at turn " << play.partedAtTurn() << "\n";
+    return 1;
+  }
+  if (!play.recordedEnd()) std::cerr << "farcorner: the replay stops before its game ended\n";
+  return 0;
+}
+
+}  // namespace fc::app

@@ -1,0 +1,338 @@
+// A game's replay plays it again: the bot's own result line from the recorded file, a save
+// reached again after loads that went back in time, a changed replay caught at the turn it
+// parts, and files from anywhere refused with a reason.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/app_run.h"
+#include "app/replay_play.h"
+#include "game/game_manager.h"
+#include "game/replay.h"
+#include "game/replay_recorder.h"
+#include "platform/engine.h"
+#include "platform/scene/scene_manager.h"
+#include "support/game_harness.h"
+#include "support/temp_dir.h"
+
+namespace fc {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<fs::path> Replays(const fs::path& dataDir) {
+  std::vector<fs::path> out;
+  std::error_code ec;
+  for (fs::directory_iterator it(dataDir / replay::kFolder, ec), end; !ec && it != end; it.increment(ec))
+    out.push_back(it->path());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
+
+// A bot game recorded in its data folder: its result line and its replay.
+struct Recorded {
+  std::string line, replay;
+};
+
+Recorded RecordBotGame(const fs::path& dir, uint64_t seed, int maxTurns) {
+  test::RunResult r = test::RunApp({"--headless", "--autoplay", "--games", "1", "--seed", std::to_string(seed),
+                                    "--max-turns", std::to_string(maxTurns), "--data-dir", dir.string()});
+  EXPECT_EQ(r.code, 0) << r.err;
+  const auto files = Replays(dir);
+  EXPECT_EQ(files.size(), 1u);
+  return {r.out, files.empty() ? std::string() : files.back().string()};
+}
+
+// The bot's games, won, lost to the turn limit, and cut short after a few turns, give their
+// line again from the replay alone, in a folder that never saw the game.
+TEST(Replay, BotGamesPlayBackToTheirOwnLine) {
+  struct Case {
+    uint64_t seed;
+    int maxTurns;
+  };
+  for (const Case c : {Case{1, 600}, Case{5, 600}, Case{9, 25}, Case{12, 3}}) {
+    SCOPED_TRACE("seed " + std::to_string(c.seed));
+    test::TempDir dir;
+    const Recorded rec = RecordBotGame(dir.path(), c.seed, c.maxTurns);
+    ASSERT_FALSE(rec.replay.empty());
+    test::RunResult back = test::RunApp({"--replay", rec.replay, "--headless"});
+    EXPECT_EQ(back.code, 0) << back.err;
+    EXPECT_EQ(back.out, rec.line);
+    if (c.maxTurns < 100) {
+      EXPECT_NE(rec.line.find("\"end\": \"turn_limit\""), std::string::npos) << rec.line;
+    }
+  }
+}
+
+// A replay that no longer gives its game says at which turn the game went elsewhere: a tap
+// moved to another cell, a button press taken out.
+TEST(Replay, AChangedReplaySaysTheTurnItParted) {
+  test::TempDir dir;
+  const Recorded rec = RecordBotGame(dir.path(), 2, 40);
+  const std::string text = ReadFile(rec.replay);
+  struct Case {
+    const char* what;
+    std::string edited;
+  };
+  std::vector<Case> cases;
+  {
+    // The tenth tap lands one cell further right.
+    std::string t = text;
+    size_t at = 0;
+    for (int i = 0; i < 10 && at != std::string::npos; ++i) at = t.find("\"tap\":[", at + 1);
+    ASSERT_NE(at, std::string::npos);
+    const size_t num = at + 7;
+    const size_t comma = t.find(',', num);
+    t.replace(num, comma - num, std::to_string(std::stoi(t.substr(num, comma - num)) + 1));
+    cases.push_back({"a tap moved", t});
+  }
+  {
+    // The fifth end of turn never pressed.
+    std::string t = text;
+    size_t at = 0;
+    for (int i = 0; i < 5 && at != std::string::npos; ++i) at = t.find("\"click\":\"EndTurnButton\"", at + 1);
+    ASSERT_NE(at, std::string::npos);
+    const size_t start = t.rfind('\n', at) + 1;
+    t.erase(start, t.find('\n', at) + 1 - start);
+    cases.push_back({"an end of turn dropped", t});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path edited = dir.path() / "edited.jsonl";
+    WriteFile(edited, c.edited);
+    test::RunResult r = test::RunApp({"--replay", edited.string(), "--headless"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("parted from its recording at turn "), std::string::npos) << r.err;
+    EXPECT_NE(r.out, rec.line);
+  }
+}
+
+// Replays come from anywhere: each broken one is refused with its reason, nothing is played.
+TEST(Replay, BrokenReplaysAreRefusedWithAReason) {
+  const std::string head =
+      R"({"replay":1,"version":"v","settings":"s","seed":1,"draws":0,"lead":0,)"
+      R"("clock":{"frames":3,"real":0.05,"game":0.05,"scale":1}})";
+  struct Case {
+    std::string text, reason;
+  };
+  const std::vector<Case> cases = {
+      {"", "empty"},
+      {"\n\r\n\n", "empty"},
+      {"not json\n", "not a JSON object"},
+      {R"({"replay":2,"version":"v","settings":"s","seed":1,"draws":0,"lead":0})", "format 2"},
+      {R"({"replay":1,"version":"v","seed":1,"draws":0,"lead":0})", "malformed header"},
+      {R"({"version":"v"})", "not a replay"},
+      {head + "\n{\"f\":5,\"click\":\"A\"}\n{\"f\":4,\"click\":\"B\"}", "before the one above"},
+      {head + "\n{\"f\":-1,\"click\":\"A\"}", "frame missing or out of range"},
+      {head + "\n{\"f\":99999999999,\"click\":\"A\"}", "frame missing or out of range"},
+      {head + "\n{\"f\":1,\"key\":\"F13\"}", "unknown key"},
+      {head + "\n{\"f\":1,\"tap\":[1,99999]}", "off any board"},
+      {head + "\n{\"f\":1,\"tap\":[1]}", "off any board"},
+      {head + "\n{\"f\":1,\"step\":0}", "frame step out of range"},
+      {head + "\n{\"f\":1,\"click\":\"A\",\"key\":\"Enter\"}", "not one kind"},
+      {head + "\n{\"f\":1,\"click\":\"" + std::string(100, 'x') + "\"}", "without a widget's name"},
+      {head + "\n{\"f\":1,\"click\":\"" + std::string(5000, 'x') + "\"}", "line too long"},
+      {head + "\n{\"f\":1,\"end\":\"won\",\"turns\":1,\"maps\":1,\"world\":[0,0],\"hp\":1,\"food\":1,\"action\":1}\n"
+              "{\"f\":2,\"click\":\"A\"}",
+       "after the end"},
+      {head + "\n{\"f\":1,\"turn\":2,\"hp\":1,\"food\":1,\"action\":1,\"cell\":[0,0],\"world\":[0,0]}\n"
+              "{\"f\":2,\"turn\":2,\"hp\":1,\"food\":1,\"action\":1,\"cell\":[0,0],\"world\":[0,0]}",
+       "turn out of order"},
+      {head + "\n{\"f\":1,\"load\":{\"seed\":1,\"draws\":1e30}}", "malformed load"},
+      {head + "\n{\"f\":1,\"load\":{\"seed\":1,\"draws\":1,\"clock\":{\"frames\":1,\"real\":-1,\"game\":0,"
+              "\"scale\":1}}}",
+       "malformed load"},
+      {std::string(replay::kMaxBytes + 1, '\n'), "larger than a replay"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    std::string why;
+    EXPECT_FALSE(replay::Parse(c.text, &why));
+    EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+  }
+  std::string why;
+  EXPECT_TRUE(replay::Parse(head + "\n{\"f\":0,\"step\":0.0166666675}\n{\"f\":3,\"tap\":[-2,4]}\n", &why)) << why;
+}
+
+// From the command line: a missing file, another version's replay and one of other settings
+// each end with a message and no result line.
+TEST(Replay, TheCommandLineRefusesWhatItCannotPlay) {
+  test::TempDir dir;
+  const Recorded rec = RecordBotGame(dir.path(), 3, 5);
+  const std::string text = ReadFile(rec.replay);
+  int files = 0;
+  auto edited = [&](const std::string& from, const std::string& to) {
+    std::string t = text;
+    const size_t at = t.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) t.replace(at, from.size(), to);
+    const fs::path p = dir.path() / ("edited" + std::to_string(++files) + ".jsonl");
+    WriteFile(p, t);
+    return p.string();
+  };
+  struct Case {
+    std::string file, message;
+  };
+  const std::string settings = text.substr(text.find("\"settings\":"), 29);
+  const std::vector<Case> cases = {
+      {(dir.path() / "nothing.jsonl").string(), "no replay at"},
+      {edited("\"version\":\"", "\"version\":\"9"), "recorded by version 9"},
+      {edited(settings, "\"settings\":\"0000000000000000\""), "other settings"},
+      {edited("{\"f\":", "{\"f\":\"x\","), "no replay this game can play (line 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    test::RunResult r = test::RunApp({"--replay", c.file, "--headless"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+}
+
+// 继续游戏 in a later run of the program goes on in the replay of the game it continues: the
+// play after that game's last save is cut, and the whole plays back as it went.
+TEST(Replay, AGameContinuedLaterGoesOnInItsOwnReplay) {
+  test::TempDir dir;
+  const Recorded first = RecordBotGame(dir.path(), 4, 12);
+  const std::string before = ReadFile(first.replay);
+  test::RunResult again = test::RunApp({"--headless", "--autoplay", "--continue", "--games", "1", "--seed", "4",
+                                        "--max-turns", "12", "--data-dir", dir.path().string()});
+  ASSERT_EQ(again.code, 0) << again.err;
+  const auto files = Replays(dir.path());
+  ASSERT_EQ(files.size(), 1u);
+  const std::string after = ReadFile(files[0]);
+  EXPECT_NE(after.find("\"load\""), std::string::npos);
+  // What was kept of the first game is its start, up to its last save.
+  const size_t loadLine = after.rfind('\n', after.find("\"load\"")) + 1;
+  EXPECT_EQ(before.substr(0, loadLine), after.substr(0, loadLine));
+  const std::string kept = after.substr(0, loadLine - 1);
+  EXPECT_NE(kept.substr(kept.rfind('\n') + 1).find("\"save\""), std::string::npos) << kept;
+  test::RunResult back = test::RunApp({"--replay", files[0].string(), "--headless"});
+  EXPECT_EQ(back.code, 0) << back.err;
+  EXPECT_EQ(back.err.find("parted"), std::string::npos) << back.err;
+}
+
+// The data folder keeps the newest runs only, the one just played among them.
+TEST(Replay, TheNewestRunsAreKept) {
+  test::TempDir dir;
+  fs::create_directories(dir.path() / replay::kFolder);
+  for (int i = 0; i < replay::kKeptRuns + 5; ++i)
+    WriteFile(dir.path() / replay::kFolder / ("run-2000010" + std::to_string(i % 10) + "-0000" + std::to_string(10 + i) +
+                                              "-000.jsonl"),
+              "{}\n");
+  test::RunResult r = test::RunApp(
+      {"--headless", "--autoplay", "--games", "1", "--seed", "1", "--max-turns", "1", "--data-dir", dir.path().string()});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const auto files = Replays(dir.path());
+  EXPECT_EQ(files.size(), static_cast<size_t>(replay::kKeptRuns));
+  // The run just played starts with this year's date: it sorts last.
+  ASSERT_FALSE(files.empty());
+  EXPECT_NE(ReadFile(files.back()).find("\"replay\":1"), std::string::npos);
+}
+
+// ---- a player's game in process: save, play on, load, play on, finish ----
+
+class Play {
+ public:
+  explicit Play(test::GameHarness& h) : h_(h) {}
+  void NewGame() {
+    h_.Load("MainMenu");
+    ASSERT_TRUE(h_.Click("NewGameButton"));
+    h_.Step();
+    if (!h_.Click("TutorialCancelButton")) h_.Click("NewGameConfirmButton");
+    ASSERT_TRUE(h_.StepUntil([] { return SceneManager::ActiveSceneName() == "Main"; }, 10));
+    ASSERT_TRUE(h_.WaitIdle());
+  }
+  // A step to a free side of the player, then the end of the turn.
+  void Turn() {
+    const Vec3 at = h_.PlayerPos();
+    for (Vec2 d : {Vec2{1, 0}, Vec2{0, 1}, Vec2{-1, 0}, Vec2{0, -1}}) {
+      h_.TapCell(Vec2{at.x + d.x, at.y + d.y});
+      h_.Step(2);
+      h_.WaitIdle();
+      if (h_.PlayerPos() != at) break;
+    }
+    h_.Click("EndTurnButton");
+    h_.Click("EndTurnYesButton");
+    h_.Step();
+    h_.WaitIdle();
+  }
+  void Menu(const char* button) {
+    ASSERT_TRUE(h_.Click("MenuButton"));
+    h_.Step();
+    ASSERT_TRUE(h_.Click(button)) << button;
+    h_.Step();
+  }
+  void Load() {
+    Menu("LoadGameButton");
+    h_.Click("ConfirmLoadButton");
+    h_.Step(2);
+    ASSERT_TRUE(h_.WaitIdle());
+  }
+
+ private:
+  test::GameHarness& h_;
+};
+
+TEST(Replay, SaveLoadAndPlayOnReproducesTheFinalSave) {
+  std::string text, finalSave;
+  {
+    test::GameHarness h(7);
+    auto recorder = ReplayRecorder::Install(h.engine(), "test");
+    Play p(h);
+    p.NewGame();
+    for (int i = 0; i < 3; ++i) p.Turn();
+    p.Menu("SaveGameButton");
+    for (int i = 0; i < 4; ++i) p.Turn();
+    p.Load();  // back to the save: the four turns are gone
+    for (int i = 0; i < 2; ++i) p.Turn();
+    p.Menu("SaveGameButton");
+    p.Turn();
+    p.Load();  // once more, from the second save
+    for (int i = 0; i < 3; ++i) p.Turn();
+    p.Menu("SaveGameButton");
+    finalSave = h.ReadData("save");
+    EXPECT_EQ(recorder->turns(), 3 + 2 + 3);
+    const std::string file = recorder->CurrentReplayFile();
+    recorder->EndRun("left");
+    const auto files = Replays(h.dataDir());
+    ASSERT_EQ(files.size(), 1u);
+    // The file the run names is the one in the folder, ended or not.
+    EXPECT_EQ(h.dataDir() / file, files[0]);
+    EXPECT_EQ(recorder->CurrentReplayFile(), file);
+    text = ReadFile(files[0]);
+  }
+  EXPECT_NE(text.find("\"load\""), std::string::npos);
+  ASSERT_FALSE(finalSave.empty());
+  std::string why;
+  auto r = replay::Parse(text, &why);
+  ASSERT_TRUE(r) << why;
+  test::GameHarness h(99);  // another seed: the replay brings its own
+  auto recorder = ReplayRecorder::Install(h.engine(), "test");
+  app::ReplayPlayback play(h.engine(), std::move(*r), recorder);
+  play.Begin();
+  while (play.StepFrame()) {
+  }
+  EXPECT_EQ(play.partedAtTurn(), 0);
+  EXPECT_EQ(play.turn(), 8);
+  EXPECT_TRUE(h.ReadData("save") == finalSave);  // the same world, byte for byte
+  EXPECT_TRUE(recorder->CurrentReplayFile().empty());  // playback records nothing to disk
+  EXPECT_TRUE(Replays(h.dataDir()).empty());
+}
+
+}  // namespace
+}  // namespace fc
