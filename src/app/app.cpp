@@ -1,11 +1,15 @@
 #include "app/app.h"
 
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/bot.h"
 #include "app/options.h"
@@ -13,6 +17,7 @@
 #include "app/scratch_dir.h"
 #include "app/screens.h"
 #include "frontend/main_menu_manager.h"
+#include "frontend/records_screen.h"
 #include "platform/engine.h"
 #include "platform/storage/storage.h"
 #include "game/replay_recorder.h"
@@ -26,6 +31,25 @@ std::filesystem::path ExeDir() {
   std::error_code ec;
   auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
   return ec ? std::filesystem::path() : p.parent_path();
+}
+
+extern "C" char** environ;
+
+// 观看 on the records screen: the replay plays in a copy of the game of its own, which keeps
+// its saves in a scratch folder, so the player's save is never touched. Started without a
+// shell: the path read from the record is one argument, whatever it holds.
+void WatchInACopy(const std::filesystem::path& assets, const std::filesystem::path& replay) {
+  static pid_t running = 0;
+  if (running > 0 && waitpid(running, nullptr, WNOHANG) == 0) return;  // one copy at a time
+  running = 0;
+  const std::string exe = (ExeDir() / "farcorner").string();
+  std::vector<std::string> args{exe, "--replay", replay.string(), "--assets", assets.string()};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), environ) == 0) running = pid;
+  else std::cerr << "farcorner: could not start the replay of " << replay << "\n";
 }
 
 volatile std::sig_atomic_t g_stop = 0;
@@ -150,6 +174,11 @@ int Main(int argc, char** argv) {
   }
   if (!o.screenshot.empty()) return Screenshot(engine, o);
   if (!o.daily.empty()) MainMenuManager::StartDailyOnArrival(o.daily);
+#ifndef __EMSCRIPTEN__
+  RecordsScreen::WatchHook() = [&engine](const std::string& replay) {
+    WatchInACopy(engine.resources.root(), engine.storage.dataDir() / replay);
+  };
+#endif
   const int code = RunWindow(engine, o);
   recorder->EndRun("left");
   return code;

@@ -73,6 +73,10 @@ void ReplayPlayback::Begin() {
   engine_.Step(step_);
   // As the menu leaves it for a new world.
   SaveData::SetInstance(nullptr);
+  if (replay_.world || !replay_.daily.empty()) {
+    SaveData::Instance().worldSeed = replay_.world;
+    SaveData::Instance().dailyWorld = replay_.daily;
+  }
   GameManager::isLoadGame = false;
   engine_.random.Restore(replay_.seed, replay_.draws);
   SetClock(engine_, replay_.clock);

@@ -12,6 +12,7 @@
 #include "game/floating_text.h"
 #include "game/lasting_wait.h"
 #include "game/refused_mark.h"
+#include "game/replay_recorder.h"
 #include "game/tap_feedback.h"
 #include "game/world_map_view.h"
 #include "platform/audio/audio.h"
@@ -653,6 +654,7 @@ void GameManager::FinishRun(bool won) {
   const SaveData& s = SaveData::Instance();
   finishedRun = FinishedRun(RunOrigin{s.worldSeed, s.dailyWorld}, won, s.turnsPlayed,
                             static_cast<int>(s.mainMapDatas.size()), s.enemiesBeaten);
+  if (const ReplayRecorder* r = ReplayRecorder::Current()) finishedRun->replay = r->CurrentReplayFile();
   // A record that cannot be kept costs the player nothing of the game: the panels still
   // stand. The record marks a repeat of the day, which the share then says too.
   RunRecord::Add(*finishedRun);

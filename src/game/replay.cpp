@@ -1,4 +1,5 @@
 #include "game/replay.h"
+#include "world/run_record.h"
 
 #include <algorithm>
 #include <charconv>
@@ -230,7 +231,8 @@ std::string HeaderLine(const Replay& r) {
   return "{\"replay\":" + std::to_string(r.format) + ",\"version\":" + Quoted(r.version) +
          ",\"settings\":" + Quoted(r.settings) + ",\"seed\":" + std::to_string(r.seed) +
          ",\"draws\":" + std::to_string(r.draws) + ",\"lead\":" + std::to_string(r.lead) + "," + ClockText(r.clock) +
-         "}";
+         (r.world ? ",\"world\":" + std::to_string(*r.world) : std::string()) +
+         (r.daily.empty() ? std::string() : ",\"daily\":" + Quoted(r.daily)) + "}";
 }
 
 std::string EventLine(const Event& e) {
@@ -300,6 +302,13 @@ std::optional<Replay> Parse(std::string_view text, std::string* error) {
                                                      std::to_string(kFormat));
       if (!Name(j, "version", r.version) || !Name(j, "settings", r.settings) || !U64(j, "seed", r.seed) ||
           !U64(j, "draws", r.draws, kMaxDraws) || !Int(j, "lead", 0, kMaxFrame, r.lead) || !ReadClock(j, r.clock))
+        return fail(lineNo, "a malformed header");
+      if (j.contains("world")) {
+        uint64_t world = 0;
+        if (!U64(j, "world", world)) return fail(lineNo, "a malformed header");
+        r.world = world;
+      }
+      if (j.contains("daily") && (!Name(j, "daily", r.daily) || !ParseDay(r.daily)))
         return fail(lineNo, "a malformed header");
       continue;
     }

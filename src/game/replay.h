@@ -70,6 +70,8 @@ struct Replay {
   std::string settings;  // SettingsHash of the definitions played with
   uint64_t seed = 0, draws = 0;  // the random source as the new game found it
   int64_t lead = 0;  // frames of the run before the game began (the menu)
+  std::optional<uint64_t> world;  // the seed the new game's save names as its world's
+  std::string daily;              // YYYY-MM-DD when it was a day's world
   Clock clock;
   std::vector<Event> events;
 };

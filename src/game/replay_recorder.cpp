@@ -278,8 +278,10 @@ void ReplayRecorder::SceneChanging(const std::string& to) {
   if (!writes_) return;  // playback starts its games itself
   // The game scene again without a load: a journey to the next map, the same run.
   if (fromMain && !GameManager::isLoadGame) return;
-  // A new world has no save yet: the menu let go of the old one.
-  if (!fromMain && !GameManager::isLoadGame && !SaveData::HeldInstance()) {
+  // A new world has no save yet: the menu let go of the old one (or began a fresh one that
+  // holds only its seed).
+  const std::shared_ptr<SaveData> held = SaveData::HeldInstance();
+  if (!fromMain && !GameManager::isLoadGame && (!held || held->mainMapDatas.empty())) {
     if (recording_) EndRun("left");
     BeginNewRun();
     return;
@@ -308,6 +310,10 @@ void ReplayRecorder::BeginNewRun() {
   r.draws = engine_.random.draws();
   r.lead = std::max<int64_t>(0, step - markStep_);
   r.clock = ClockOf(engine_.time);
+  if (const std::shared_ptr<SaveData> world = SaveData::HeldInstance()) {
+    r.world = world->worldSeed;
+    r.daily = world->dailyWorld;
+  }
   text_ = replay::HeaderLine(r) + "\n";
   recording_ = true;
   // A save standing there already is another world's (the tutorial's way in keeps it): only

@@ -288,9 +288,6 @@ bool RunRecord::Add(RunEntry& run) {
 
 std::string RunRecord::TakeNotice() { return std::exchange(Notice(), std::string()); }
 
-// ---- the one place a finished run learns its replay ----
-std::string RunRecord::CurrentReplayPath() { return ""; }
-
 RunEntry FinishedRun(const RunOrigin& origin, bool won, int turns, int maps, int beaten) {
   RunEntry e;
   e.finished = DayText(TodayUtc());
@@ -301,7 +298,6 @@ RunEntry FinishedRun(const RunOrigin& origin, bool won, int turns, int maps, int
   e.turns = turns;
   e.maps = maps;
   e.beaten = beaten;
-  e.replay = RunRecord::CurrentReplayPath();
   return e;
 }
 

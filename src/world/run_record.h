@@ -73,10 +73,6 @@ class RunRecord {
   static bool Add(RunEntry& run);
   // What the last load found that the player should be told, once; empty when nothing.
   static std::string TakeNotice();
-
-  // Where the replay of the run just finished lies, relative to the data folder; "" when
-  // there is none.
-  static std::string CurrentReplayPath();
 };
 
 // The end of the run in hand, for the record: called once when it is won or lost.
