@@ -14,6 +14,36 @@ bool IsSafeRecordPath(const std::string& folder, const std::string& fileName) {
   return IsSafeFolder(folder) && Storage::IsPlainFileName(fileName);
 }
 
+std::string RecordPath(const std::string& folder, const std::string& fileName) {
+  std::string path;
+  path.reserve(folder.size() + 1 + fileName.size());
+  path.append(folder).append(1, '/').append(fileName);
+  return path;
+}
+
+LookupMemo::LookupMemo() {
+  if (active_) return;
+  active_ = this;
+  owns_ = true;
+}
+
+LookupMemo::~LookupMemo() {
+  if (owns_) active_ = nullptr;
+}
+
+const std::shared_ptr<const void>* LookupMemo::Find(const void* kind, const std::string& folder,
+                                                     const std::string& fileName) const {
+  for (const Entry& e : entries_)
+    if (e.kind == kind && e.fileName == fileName && e.folder == folder) return &e.def;
+  return nullptr;
+}
+
+void LookupMemo::Keep(const void* kind, const std::string& folder, const std::string& fileName,
+                      std::shared_ptr<const void> def) {
+  // A save can name any number of files; past a few dozen a map is not worth remembering.
+  if (entries_.size() < 64) entries_.push_back({kind, folder, fileName, std::move(def)});
+}
+
 GameObject* Spawn(const GameObjectTemplate* tpl, Vec3 position, Transform* parent, const std::string& objectName) {
   if (!tpl || !Engine::HasCurrent()) return nullptr;
   Scene* scene = parent ? parent->gameObject()->scene() : Engine::Current().scenes.active();
