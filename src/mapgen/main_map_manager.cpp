@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -112,7 +111,8 @@ class CellTable {
   static constexpr int kFar = 1 << 20;  // whole numbers and their neighbours stay exact in float
   static constexpr int64_t kMaxCells = 1 << 20;
   static bool Whole(Vec2 c) {
-    return std::fabs(c.x) <= kFar && std::fabs(c.y) <= kFar && c.x == std::trunc(c.x) && c.y == std::trunc(c.y);
+    auto whole = [](float v) { return v >= -kFar && v <= kFar && static_cast<float>(static_cast<int>(v)) == v; };
+    return whole(c.x) && whole(c.y);
   }
   // -0 and 0 share a slot, as they compare equal; what is no number has none.
   int Slot(Vec2 c) const {

@@ -33,15 +33,21 @@ LookupMemo::~LookupMemo() {
 
 const std::shared_ptr<const void>* LookupMemo::Find(const void* kind, const std::string& folder,
                                                      const std::string& fileName) const {
-  for (const Entry& e : entries_)
-    if (e.kind == kind && e.fileName == fileName && e.folder == folder) return &e.def;
+  // Records come in runs of one kind and name (70 floors, then the walls): the last hit first.
+  auto same = [&](const Entry& e) { return e.kind == kind && e.fileName == fileName && e.folder == folder; };
+  if (last_ < size_ && same(entries_[last_])) return &entries_[last_].def;
+  for (size_t i = 0; i < size_; ++i)
+    if (same(entries_[i])) {
+      last_ = i;
+      return &entries_[i].def;
+    }
   return nullptr;
 }
 
 void LookupMemo::Keep(const void* kind, const std::string& folder, const std::string& fileName,
                       std::shared_ptr<const void> def) {
-  // A save can name any number of files; past a few dozen a map is not worth remembering.
-  if (entries_.size() < 64) entries_.push_back({kind, folder, fileName, std::move(def)});
+  // A save can name any number of files; past these the rest are looked up each time.
+  if (size_ < entries_.size()) entries_[size_++] = {kind, folder, fileName, std::move(def)};
 }
 
 GameObject* Spawn(const GameObjectTemplate* tpl, Vec3 position, Transform* parent, const std::string& objectName) {

@@ -1,6 +1,7 @@
 #pragma once
 // Shared steps of the placed-object records: safe lookups of definitions, random choice by
 // tag and putting an object template into the scene. Only the record classes use it.
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,13 +44,17 @@ class LookupMemo {
 
  private:
   struct Entry {
-    const void* kind;
+    const void* kind = nullptr;
     std::string folder, fileName;
     std::shared_ptr<const void> def;
   };
   static inline thread_local LookupMemo* active_ = nullptr;
   bool owns_ = false;
-  std::vector<Entry> entries_;
+  // In place: a map names a dozen definitions, and a heap block of this size would first
+  // have the allocator sort out what the last scene freed.
+  std::array<Entry, 24> entries_;
+  size_t size_ = 0;
+  mutable size_t last_ = 0;
 };
 
 template <class Def>
