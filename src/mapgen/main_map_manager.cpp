@@ -309,7 +309,7 @@ void MainMapManager::DoorEveryBuildingPart() {
     bool placed = false;
     for (size_t i : members) {
       for (int k = 0; k < 4; ++k) {
-        const Vec2 candidate = Neighbour(idoorList[i], k);
+        const Vec2 candidate = MyUtil::GetNeighborVector2(idoorList[i], 2 * (k + 1));  // a -0 kept as it is
         if (cells.Has(candidate, CellTable::kDoor, doorList) || cells.Has(candidate, CellTable::kWindow, windowList) ||
             !cells.OneBuildingNeighbour(candidate, idoorList))
           continue;
