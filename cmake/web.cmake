@@ -35,6 +35,36 @@ function(fc_web_gtest)
   add_subdirectory(/usr/src/googletest "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL SYSTEM)
 endfunction()
 
+# A smaller page: the web build is made for size (-Oz) and linked as one (LTO drops what
+# nothing calls), except the layers a frame or a bot game runs through, which stay at -O2:
+# at -Oz those play about three times slower (bench/README.md, "Web build"). Each source gets
+# one level only, as emcc keeps a -Oz once given whatever follows it; fc_web_fast_layers()
+# names the fast ones.
+option(FC_WEB_LTO "Link the web build as one (LTO)" ON)
+set(CMAKE_CXX_FLAGS_RELEASE "-DNDEBUG")
+add_compile_options("$<$<CONFIG:Release>:$<IF:$<BOOL:$<TARGET_PROPERTY:FC_WEB_FAST>>,-O2,-Oz>>")
+add_link_options($<$<CONFIG:Release>:-O2>)
+if(FC_WEB_LTO)
+  add_compile_options($<$<CONFIG:Release>:-flto>)
+  add_link_options($<$<CONFIG:Release>:-flto>)
+endif()
+function(fc_web_fast_layers)
+  foreach(layer ${ARGN})
+    if(TARGET ${layer})
+      set_target_properties(${layer} PROPERTIES FC_WEB_FAST ON)
+    endif()
+  endforeach()
+  # What runs on loading and saving only, inside those layers: reading assets and settings,
+  # files, sound, the options and screens of the app, the world map screen.
+  file(GLOB small CONFIGURE_DEPENDS
+    "${CMAKE_SOURCE_DIR}/src/platform/resources/*.cpp" "${CMAKE_SOURCE_DIR}/src/platform/storage/*.cpp"
+    "${CMAKE_SOURCE_DIR}/src/platform/audio/*.cpp" "${CMAKE_SOURCE_DIR}/src/platform/scene/component_registry.cpp"
+    "${CMAKE_SOURCE_DIR}/src/app/options.cpp" "${CMAKE_SOURCE_DIR}/src/app/screens.cpp"
+    "${CMAKE_SOURCE_DIR}/src/app/scratch_dir.cpp" "${CMAKE_SOURCE_DIR}/src/game/world_map_view.cpp")
+  # After the target's -O2 on the command line, so it is the level that holds.
+  set_source_files_properties(${small} PROPERTIES COMPILE_OPTIONS "$<$<CONFIG:Release>:-Oz>")
+endfunction()
+
 # Its clang finds the coroutine machinery in std::experimental (see platform/core/coroutine.h).
 add_compile_options(-Wno-deprecated-experimental-coroutine)
 

@@ -159,10 +159,13 @@ std::vector<Vec2> FlatTree::PathTo(Vec2 end) const {
   std::vector<Vec2> result;
   const int64_t x = Truncate(end.x) - static_cast<int64_t>(x0_), y = Truncate(end.y) - static_cast<int64_t>(y0_);
   if (x < 0 || y < 0 || x >= kSide || y >= kSide) return result;
-  int c = static_cast<int>(y * kSide + x);
-  if (!(state[c] & kNode)) return result;
-  for (; c >= 0; c = parent[c]) result.push_back(Value(c));
-  std::reverse(result.begin(), result.end());
+  const int endAt = static_cast<int>(y * kSide + x);
+  if (!(state[endAt] & kNode)) return result;
+  // Counted first, so the path is one allocation filled from its end.
+  size_t n = 0;
+  for (int c = endAt; c >= 0; c = parent[c]) ++n;
+  result.resize(n);
+  for (int c = endAt; c >= 0; c = parent[c]) result[--n] = Value(c);
   return result;
 }
 

@@ -20,6 +20,7 @@
 #include "world/main_map_data.h"
 #include "world/my_data.h"
 #include "grid/my_util_grid.h"
+#include "world/record_support.h"
 #include "world/records.h"
 #include "world/save_data.h"
 
@@ -41,6 +42,91 @@ bool AnyDefinitionTagged(const char* folder, const std::string& tag) {
     if (def->tag == tag) return true;
   return false;
 }
+
+// The four orthogonal neighbours in the order the builder looks at them: up, left, right, down
+// (the arrow flags 2, 4, 6, 8).
+constexpr float kNeighbour[4][2] = {{0, 1}, {-1, 0}, {1, 0}, {0, -1}};
+Vec2 Neighbour(Vec2 c, int k) { return {c.x + kNeighbour[k][0], c.y + kNeighbour[k][1]}; }
+
+// Which cells the building, door and window lists hold, as flat tables over a box of
+// whole-numbered cells: a map's buildings test thousands of cells against lists of dozens.
+// A cell outside the box (or not whole) is looked up in the list itself, so the answers are
+// those of a walk of the lists, whatever they hold.
+class CellTable {
+ public:
+  static constexpr uint8_t kBuilding = 1, kDoor = 2, kWindow = 4;
+
+  // The box from (x0, y0) to (x1, y1) inclusive; an empty or a very large one covers nothing.
+  CellTable(int x0, int y0, int x1, int y1) {
+    if (x1 < x0 || y1 < y0 || x0 < -kFar || y0 < -kFar || x1 > kFar || y1 > kFar) return;
+    const int64_t w = int64_t{x1} - x0 + 1, h = int64_t{y1} - y0 + 1;
+    if (w * h > kMaxCells) return;
+    x0_ = x0, y0_ = y0, w_ = static_cast<int>(w), h_ = static_cast<int>(h);
+    marks_.assign(static_cast<size_t>(w * h), 0);
+    first_.assign(static_cast<size_t>(w * h), -1);
+  }
+  // The box around `cells` grown by `margin` on every side (nothing for no cells, or any that
+  // is not a whole number).
+  static CellTable Around(const std::vector<Vec2>& cells, int margin) {
+    if (cells.empty()) return CellTable(0, 0, -1, -1);
+    float lx = cells[0].x, ly = cells[0].y, hx = lx, hy = ly;
+    for (Vec2 c : cells) {
+      if (!Whole(c)) return CellTable(0, 0, -1, -1);
+      lx = std::min(lx, c.x), ly = std::min(ly, c.y), hx = std::max(hx, c.x), hy = std::max(hy, c.y);
+    }
+    return CellTable(static_cast<int>(lx) - margin, static_cast<int>(ly) - margin, static_cast<int>(hx) + margin,
+                     static_cast<int>(hy) + margin);
+  }
+
+  // Marks the cells of `list` that lie in the box; building cells keep the index of their
+  // first entry.
+  void Mark(const std::vector<Vec2>& list, uint8_t mark) {
+    for (size_t i = 0; i < list.size(); ++i) Add(list[i], mark, static_cast<int>(i));
+  }
+  void Add(Vec2 c, uint8_t mark, int index = -1) {
+    if (const int s = Slot(c); s >= 0) {
+      marks_[s] |= mark;
+      if (mark == kBuilding && first_[s] < 0) first_[s] = index;
+    }
+  }
+  bool Has(Vec2 c, uint8_t mark, const std::vector<Vec2>& list) const {
+    const int s = Slot(c);
+    return s >= 0 ? (marks_[s] & mark) != 0 : Contains(list, c);
+  }
+  // The index of the first building entry equal to `c`, or -1.
+  int IndexOf(Vec2 c, const std::vector<Vec2>& building) const {
+    if (const int s = Slot(c); s >= 0) return first_[s];
+    for (size_t i = 0; i < building.size(); ++i)
+      if (building[i] == c) return static_cast<int>(i);
+    return -1;
+  }
+  // Whether exactly one orthogonal neighbour of `c` is a building cell.
+  bool OneBuildingNeighbour(Vec2 c, const std::vector<Vec2>& building) const {
+    int count = 0;
+    for (int k = 0; k < 4; ++k) count += Has(Neighbour(c, k), kBuilding, building);
+    return count == 1;
+  }
+
+ private:
+  static constexpr int kFar = 1 << 20;  // whole numbers and their neighbours stay exact in float
+  static constexpr int64_t kMaxCells = 1 << 20;
+  static bool Whole(Vec2 c) {
+    auto whole = [](float v) { return v >= -kFar && v <= kFar && static_cast<float>(static_cast<int>(v)) == v; };
+    return whole(c.x) && whole(c.y);
+  }
+  // -0 and 0 share a slot, as they compare equal; what is no number has none.
+  int Slot(Vec2 c) const {
+    const float fx = c.x - static_cast<float>(x0_), fy = c.y - static_cast<float>(y0_);
+    if (!(fx >= 0 && fy >= 0 && fx < static_cast<float>(w_) && fy < static_cast<float>(h_))) return -1;
+    const int x = static_cast<int>(fx), y = static_cast<int>(fy);
+    // The difference may round; the cell it names must be `c` itself.
+    if (static_cast<float>(x0_ + x) != c.x || static_cast<float>(y0_ + y) != c.y) return -1;
+    return y * w_ + x;
+  }
+  int x0_ = 0, y0_ = 0, w_ = 0, h_ = 0;
+  std::vector<uint8_t> marks_;
+  std::vector<int> first_;
+};
 
 // Door and window tries give up only when no cell at all could pass the test any more; the
 // scan runs after this many rejections in a row, so the draws of a map that can be finished
@@ -84,6 +170,7 @@ void MainMapManager::Awake() {
 
 void MainMapManager::InitMap() {
   SaveData& save = SaveData::Instance();
+  const record_detail::LookupMemo memo;  // every floor, wall and role names one of a few definitions
   if (save.HasMainMapDataByXY(save.nowPositionInMapIntX, save.nowPositionInMapIntY)) {
     mainMapData = save.GetMainMapDataByXY(save.nowPositionInMapIntX, save.nowPositionInMapIntY);
     initMapDelegate.Clear();
@@ -195,39 +282,40 @@ void MainMapManager::InitMapWall() {
 // down). Nothing is drawn for it, so every draw of the map stays as it was.
 void MainMapManager::DoorEveryBuildingPart() {
   const size_t n = idoorList.size();
+  CellTable cells = CellTable::Around(idoorList, 2);
+  cells.Mark(idoorList, CellTable::kBuilding);
+  cells.Mark(doorList, CellTable::kDoor);
+  cells.Mark(windowList, CellTable::kWindow);
   std::vector<int> part(n, -1);
-  auto indexOf = [&](Vec2 c) -> int {
-    for (size_t i = 0; i < n; ++i)
-      if (idoorList[i] == c) return static_cast<int>(i);
-    return -1;
-  };
-  auto contains = [](const std::vector<Vec2>& list, Vec2 c) { return std::find(list.begin(), list.end(), c) != list.end(); };
+  std::vector<size_t> members;
   int parts = 0;
   for (size_t first = 0; first < n; ++first) {
     if (part[first] >= 0) continue;
     // Flood the part that holds this cell.
-    std::vector<size_t> cells{first};
+    members.assign(1, first);
     part[first] = parts;
-    for (size_t q = 0; q < cells.size(); ++q)
-      for (int flag : {2, 4, 6, 8})
-        if (const int j = indexOf(MyUtil::GetNeighborVector2(idoorList[cells[q]], flag)); j >= 0 && part[j] < 0) {
+    for (size_t q = 0; q < members.size(); ++q)
+      for (int k = 0; k < 4; ++k)
+        if (const int j = cells.IndexOf(Neighbour(idoorList[members[q]], k), idoorList); j >= 0 && part[j] < 0) {
           part[j] = parts;
-          cells.push_back(static_cast<size_t>(j));
+          members.push_back(static_cast<size_t>(j));
         }
     ++parts;
-    std::sort(cells.begin(), cells.end());  // tiling order
+    std::sort(members.begin(), members.end());  // tiling order
     bool hasDoor = false;
-    for (size_t i : cells)
-      for (int flag : {2, 4, 6, 8}) hasDoor = hasDoor || contains(doorList, MyUtil::GetNeighborVector2(idoorList[i], flag));
+    for (size_t i = 0; i < members.size() && !hasDoor; ++i)
+      for (int k = 0; k < 4 && !hasDoor; ++k) hasDoor = cells.Has(Neighbour(idoorList[members[i]], k), CellTable::kDoor, doorList);
     if (hasDoor) continue;
     bool placed = false;
-    for (size_t i : cells) {
-      for (int flag : {2, 4, 6, 8}) {
-        const Vec2 candidate = MyUtil::GetNeighborVector2(idoorList[i], flag);
-        if (contains(doorList, candidate) || contains(windowList, candidate) || !isOnlyOneNeighborIdoorList(candidate))
+    for (size_t i : members) {
+      for (int k = 0; k < 4; ++k) {
+        const Vec2 candidate = MyUtil::GetNeighborVector2(idoorList[i], 2 * (k + 1));  // a -0 kept as it is
+        if (cells.Has(candidate, CellTable::kDoor, doorList) || cells.Has(candidate, CellTable::kWindow, windowList) ||
+            !cells.OneBuildingNeighbour(candidate, idoorList))
           continue;
         PlaceTile("DoorTiles", candidate);
         doorList.push_back(candidate);
+        cells.Add(candidate, CellTable::kDoor);
         placed = true;
         break;
       }
@@ -252,6 +340,10 @@ void MainMapManager::InstantiateWallUnits(int buildingSquareCount, int minBuildi
   const int largestMeasure = std::max(0, xValues - 1) * std::max(0, yValues - 1);
   perSquareMin = std::min(perSquareMin, largestMeasure);
 
+  // Every corner is drawn from these ranges, and every anchor is a cell of the list.
+  CellTable taken(-(data.mainMapCols - 1) / 2 + 1, 3 - data.mainMapYOffset - data.mainMapRows / 2,
+                  (data.mainMapCols - 1) / 2 - 1, data.mainMapYOffset + data.mainMapRows / 2 - 2);
+  taken.Mark(list, CellTable::kBuilding);
   for (int i = 0; i < buildingSquareCount; ++i) {
     if (i >= 1 && !list.empty()) {
       Vec2 anchor = list[Draw(0, static_cast<int>(list.size()))];
@@ -273,8 +365,9 @@ void MainMapManager::InstantiateWallUnits(int buildingSquareCount, int minBuildi
     for (int x = ax; x <= ex; ++x) {
       for (int y = ay; y <= ey; ++y) {
         Vec2 cell(static_cast<float>(x), static_cast<float>(y));
-        if (Contains(list, cell)) continue;
+        if (taken.Has(cell, CellTable::kBuilding, list)) continue;
         list.push_back(cell);
+        taken.Add(cell, CellTable::kBuilding);
         PlaceTile(tileName, cell);
       }
     }
@@ -292,32 +385,38 @@ void MainMapManager::InstantiateDoorOrWindowUnits(int count, std::vector<Vec2>& 
                                                   std::vector<Vec2>& doorOrWindowList, const std::string& tileName) {
   if (count < 1) return;
   if (list.empty()) return;  // no building: no cell can stand against one
+  // A candidate stands next to a cell of `list`; its own neighbours are one further out.
+  CellTable cells = CellTable::Around(list, 2);
+  cells.Mark(idoorList, CellTable::kBuilding);
+  cells.Mark(doorList, CellTable::kDoor);
+  cells.Mark(windowList, CellTable::kWindow);
+  // What the list that grows is to the tests above.
+  const uint8_t placedMark = static_cast<uint8_t>((&doorOrWindowList == &doorList ? CellTable::kDoor : 0) |
+                                                  (&doorOrWindowList == &windowList ? CellTable::kWindow : 0) |
+                                                  (&doorOrWindowList == &idoorList ? CellTable::kBuilding : 0));
+  auto open = [&](Vec2 cell) {
+    return !cells.Has(cell, CellTable::kDoor, doorList) && !cells.Has(cell, CellTable::kWindow, windowList) &&
+           cells.OneBuildingNeighbour(cell, idoorList);
+  };
   int placed = 0;
   int rejections = 0;
   for (;;) {
     const Vec2 b = list[Draw(0, static_cast<int>(list.size()))];
     const int c = Draw(1, 5);
     const Vec2 candidate = MyUtil::GetNeighborVector2(b, 2 * c);
-    if (Contains(doorList, candidate) || Contains(windowList, candidate) || !isOnlyOneNeighborIdoorList(candidate)) {
+    if (!open(candidate)) {
       if (++rejections < kRejectionsBeforeScan) continue;
       rejections = 0;
       bool anyLeft = false;
-      for (Vec2 cell : list) {
-        for (int flag : {2, 4, 6, 8}) {
-          Vec2 n = MyUtil::GetNeighborVector2(cell, flag);
-          if (!Contains(doorList, n) && !Contains(windowList, n) && isOnlyOneNeighborIdoorList(n)) {
-            anyLeft = true;
-            break;
-          }
-        }
-        if (anyLeft) break;
-      }
+      for (size_t i = 0; i < list.size() && !anyLeft; ++i)
+        for (int k = 0; k < 4 && !anyLeft; ++k) anyLeft = open(Neighbour(list[i], k));
       if (!anyLeft) return;  // settings asked for more than the buildings can take
       continue;
     }
     rejections = 0;
     PlaceTile(tileName, candidate);
     doorOrWindowList.push_back(candidate);
+    if (placedMark) cells.Add(candidate, placedMark);
     if (++placed == count) return;
   }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Shared steps of the placed-object records: safe lookups of definitions, random choice by
 // tag and putting an object template into the scene. Only the record classes use it.
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,11 +24,53 @@ namespace record_detail {
 // root or into a sub-folder.
 bool IsSafeRecordPath(const std::string& folder, const std::string& fileName);
 bool IsSafeFolder(const std::string& folder);
+// `folder` + "/" + `fileName`.
+std::string RecordPath(const std::string& folder, const std::string& fileName);
+
+// What the lookups by file name gave while a map is built: a map names the same few
+// definitions dozens of times (70 floors), and the resource store can change nothing in
+// between. Only one is active at a time; a second made inside the first stays idle.
+class LookupMemo {
+ public:
+  LookupMemo();
+  ~LookupMemo();
+  LookupMemo(const LookupMemo&) = delete;
+  LookupMemo& operator=(const LookupMemo&) = delete;
+
+  static LookupMemo* Active() { return active_; }
+  // The entry of (kind, folder, fileName), or nullptr.
+  const std::shared_ptr<const void>* Find(const void* kind, const std::string& folder, const std::string& fileName) const;
+  void Keep(const void* kind, const std::string& folder, const std::string& fileName, std::shared_ptr<const void> def);
+
+ private:
+  struct Entry {
+    const void* kind = nullptr;
+    std::string folder, fileName;
+    std::shared_ptr<const void> def;
+  };
+  static inline thread_local LookupMemo* active_ = nullptr;
+  bool owns_ = false;
+  // In place: a map names a dozen definitions, and a heap block of this size would first
+  // have the allocator sort out what the last scene freed.
+  std::array<Entry, 24> entries_;
+  size_t size_ = 0;
+  mutable size_t last_ = 0;
+};
+
+template <class Def>
+inline const char kDefinitionKind = 0;
 
 template <class Def>
 std::shared_ptr<const Def> FindByFileName(const std::string& folder, const std::string& fileName) {
-  if (!Engine::HasCurrent() || !IsSafeRecordPath(folder, fileName)) return nullptr;
-  return Resources::Load<Def>(folder + "/" + fileName);
+  if (!Engine::HasCurrent()) return nullptr;
+  LookupMemo* memo = LookupMemo::Active();
+  if (memo)
+    if (const auto* kept = memo->Find(&kDefinitionKind<Def>, folder, fileName))
+      return std::static_pointer_cast<const Def>(*kept);
+  std::shared_ptr<const Def> def =
+      IsSafeRecordPath(folder, fileName) ? Resources::Load<Def>(RecordPath(folder, fileName)) : nullptr;
+  if (memo) memo->Keep(&kDefinitionKind<Def>, folder, fileName, def);
+  return def;
 }
 
 // The first definition of the folder, in store order, whose id is `id`.

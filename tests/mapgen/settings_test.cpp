@@ -242,5 +242,52 @@ INSTANTIATE_TEST_SUITE_P(
         Grid{63, 64, 1, 1, 13, 4, 0.0f}, Grid{63, 64, 3, 3, 3, 4, 0.0f}, Grid{63, 64, 32, 2, 4, 4, 0.0f}),
     GridName);
 
+
+// Buildings, doors and windows as a caller may hand them to the opening helper, with cells the
+// builder never makes itself: a -0 that is the same cell as 0, a cell between cells, one far
+// off. Each window it places must stand next to exactly one building cell and on no cell a
+// door or window already holds, as a walk of the lists tells it.
+TEST(Settings, OpeningsTestOddCellsAsTheListsHoldThem) {
+  struct Case {
+    const char* what;
+    std::vector<Vec2> building, doors;
+  };
+  const float minusZero = -0.0f;
+  const std::vector<Case> cases = {
+      {"a door on -0 blocks the cell 0", {{1, 0}, {1, 1}}, {{minusZero, 0}, {minusZero, 1}, {2, 0}, {2, 1}, {1, -1}}},
+      {"a building cell on -0 counts as 0", {{minusZero, 0}, {1, 0}, {2, 0}}, {{-1, 0}, {3, 0}}},
+      {"a cell between cells is nobody's neighbour", {{0, 0}, {0.5f, 1}, {0, 2}}, {}},
+      {"a door between cells blocks no cell", {{0, 0}, {1, 0}}, {{0.5f, 1}, {-0.5f, 0}, {1, -0.5f}}},
+      {"a cell far off gets openings of its own", {{0, 0}, {3000000, 3000000}}, {{0, 1}, {-1, 0}, {1, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MapFixture fx(24);
+    fx.engine().random.Seed(5);
+    fx.LoadNewWorldAt(0, 0, 1);
+    MainMapManager& b = *fx.Builder();
+    b.idoorList = c.building;
+    b.doorList = c.doors;
+    b.windowList.clear();
+    const size_t room = [&] {
+      size_t n = 0;
+      std::vector<Vec2> seen;
+      for (Vec2 w : c.building)
+        for (Vec2 d : {Vec2(0, 1), Vec2(-1, 0), Vec2(1, 0), Vec2(0, -1)})
+          if (Vec2 o = w + d; !Contains(seen, o) && !Contains(c.doors, o) && OrthogonalNeighboursIn(c.building, o) == 1)
+            seen.push_back(o), ++n;
+      return n;
+    }();
+    b.InstantiateDoorOrWindowUnits(100, b.idoorList, b.windowList, "WindowTiles");
+    EXPECT_EQ(b.windowList.size(), room) << "every open cell once, then it gives up";
+    for (size_t i = 0; i < b.windowList.size(); ++i) {
+      const Vec2 w = b.windowList[i];
+      EXPECT_EQ(OrthogonalNeighboursIn(c.building, w), 1) << w.x << "," << w.y;
+      EXPECT_FALSE(Contains(c.doors, w)) << w.x << "," << w.y;
+      for (size_t j = i + 1; j < b.windowList.size(); ++j) EXPECT_FALSE(w == b.windowList[j]);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace fc::test
