@@ -215,30 +215,29 @@ Text* ShareButton(Scene& s, Transform* parent, const std::string& name, Vec2 pos
 
 GameObject* BuildEndPanels(Scene& s, Transform* canvas, GameManager* gm) {
   GameObject* win = MakeBackdrop(s, canvas, "WinningPanel");
-  GameObject* wf = MakePanel(s, &win->transform, "WinningFrame", {0, 0}, {900, 800});
-  MakePicture(s, &wf->transform, "WinningPicture", "Sprites/Exit", {0, 220}, {256, 256});
-  MakeLabel(s, &wf->transform, "WinningText", "恭喜你成功逃离！", {0, 10}, {800, 110}, 64, kAccent);
+  GameObject* wf = MakePanel(s, &win->transform, "WinningFrame", {0, 0}, {900, 980});
+  MakePicture(s, &wf->transform, "WinningPicture", "Sprites/Exit", {0, 300}, {256, 256});
+  MakeLabel(s, &wf->transform, "WinningText", "恭喜你成功逃离！", {0, 95}, {800, 110}, 64, kAccent);
   // Turns, maps and enemies of the game just ended; the game manager fills it in.
   gm->winningSummaryText =
-      MakeLabel(s, &wf->transform, "WinningSummaryText", "", {0, -95}, {820, 70}, 44, kInk);
-  MakeButton(s, &wf->transform, "WinningBackButton", "返回主菜单", {0, -260}, {480, 150},
+      MakeLabel(s, &wf->transform, "WinningSummaryText", "", {0, -10}, {820, 70}, 44, kInk);
+  MakeButton(s, &wf->transform, "WinningBackButton", "返回主菜单", {0, -180}, {480, 150},
              [gm] { gm->WinningPanelBackToMainMenu(); }, "UI/IconHome", 50)
       ->hotkey = Key::Enter;
-  // Under the frame, as the game-over panel's offers stand.
-  gm->winningShareText = ShareButton(s, &win->transform, "WinningShareButton", {0, -520}, gm);
+  gm->winningShareText = ShareButton(s, &win->transform, "WinningShareButton", {0, -360}, gm);
   gm->WinningPanel = win;
 
   GameObject* over = MakeBackdrop(s, canvas, "GameOverPanel");
-  GameObject* of = MakePanel(s, &over->transform, "GameOverFrame", {0, 0}, {900, 840});
-  MakePicture(s, &of->transform, "GameOverPicture", "Icons/icon-iDead", {0, 280}, {200, 200});
-  MakeLabel(s, &of->transform, "GameOverText", "你倒下了……", {0, 110}, {800, 110}, 64, kInk);
+  GameObject* of = MakePanel(s, &over->transform, "GameOverFrame", {0, 0}, {900, 1020});
+  MakePicture(s, &of->transform, "GameOverPicture", "Icons/icon-iDead", {0, 360}, {200, 200});
+  MakeLabel(s, &of->transform, "GameOverText", "你倒下了……", {0, 195}, {800, 110}, 64, kInk);
   gm->gameOverSummaryText =
-      MakeLabel(s, &of->transform, "GameOverSummaryText", "", {0, 10}, {820, 70}, 44, kInk);
-  MakeButton(s, &over->transform, "GameOverLoadButton", "读取存档", {0, -120}, {480, 150},
+      MakeLabel(s, &of->transform, "GameOverSummaryText", "", {0, 95}, {820, 70}, 44, kInk);
+  MakeButton(s, &over->transform, "GameOverLoadButton", "读取存档", {0, -50}, {480, 150},
              [gm] { gm->GameOverLoadGame(); }, "UI/IconLoad", 50);
-  MakeButton(s, &over->transform, "GameOverBackButton", "返回主菜单", {0, -300}, {480, 150},
+  MakeButton(s, &over->transform, "GameOverBackButton", "返回主菜单", {0, -220}, {480, 150},
              [gm] { gm->GameOverBackToMainMenu(); }, "UI/IconHome", 50);
-  gm->gameOverShareText = ShareButton(s, &over->transform, "GameOverShareButton", {0, -500}, gm);
+  gm->gameOverShareText = ShareButton(s, &over->transform, "GameOverShareButton", {0, -390}, gm);
   gm->GameOverPanel = over;
   return over;
 }
