@@ -217,6 +217,7 @@ std::unique_ptr<SdlMixerAudioDevice> SdlMixerAudioDevice::Open(std::string* erro
 
 SdlMixerAudioDevice::~SdlMixerAudioDevice() {
   Shut();
+  JoinClose();
   cache_->FreeAll();
   Mix_Quit();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -225,6 +226,7 @@ SdlMixerAudioDevice::~SdlMixerAudioDevice() {
 
 bool SdlMixerAudioDevice::Start() {
   if (open_) return true;
+  JoinClose();
   if (!OpenMixer()) return false;
   int freq = 0, channels = 0;
   Uint16 format = 0;
@@ -247,8 +249,14 @@ void SdlMixerAudioDevice::Shut() {
   Mix_HaltChannel(-1);
   for (int ch = 0; ch < book_.channelCount(); ++ch) book_.Release(ch);
   cache_->FreeMusic();
-  Mix_CloseAudio();
   open_ = false;
+  // Closing waits for SDL's audio thread to finish its buffer (up to a fifth of a second): it
+  // is done beside the window's thread, and the next Start waits for it.
+  closing_ = std::thread([] { Mix_CloseAudio(); });
+}
+
+void SdlMixerAudioDevice::JoinClose() {
+  if (closing_.joinable()) closing_.join();
 }
 
 // The music stops on the output, remembering where it was to go on from there.
@@ -308,8 +316,8 @@ void SdlMixerAudioDevice::Settle(bool linger) {
       book_.Release(ch);
   }
   if (const double quiet = book_.QuietAt(now); quiet > now) {
-    // While the music is heard its end is unknown: it was heard at least until now.
-    heardUntil_ = std::isinf(quiet) ? now : quiet;
+    // Music has no end to linger after: muted or stopped, the output may close at once.
+    heardUntil_ = std::isinf(quiet) ? -std::numeric_limits<double>::infinity() : quiet;
     return;
   }
   if (!linger || now >= heardUntil_ + kLingerSeconds) Shut();
@@ -352,7 +360,8 @@ void SdlMixerAudioDevice::Play(int source, const AudioClip& clip, float volume, 
     StopMusicHere();
     // A Play carries the source's whole volume (no one-shot scale), so it is the source's.
     book_.SetSourceVolume(source, volume);
-    Mix_VolumeMusic(ToMix(volume));
+    // Closed, the output takes the volume when the music starts on it (a close may be under way).
+    if (open_) Mix_VolumeMusic(ToMix(volume));
     book_.musicOwner = source;
     musicFile_ = clip.file.string();
     musicAt_ = 0;
@@ -390,7 +399,7 @@ void SdlMixerAudioDevice::Stop(int source) {
 void SdlMixerAudioDevice::SetVolume(int source, float volume) {
   book_.SetSourceVolume(source, volume);
   if (book_.musicOwner == source) {
-    Mix_VolumeMusic(ToMix(book_.SourceVolume(source)));
+    if (open_) Mix_VolumeMusic(ToMix(book_.SourceVolume(source)));
     SyncMusic();
   }
   if (open_)

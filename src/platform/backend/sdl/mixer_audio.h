@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/audio.h"
@@ -62,6 +63,7 @@ class SdlMixerAudioDevice : public IAudioDevice {
   static double Now();
   bool Start();  // opens the output when it is stopped; false when it cannot
   void Shut();
+  void JoinClose();  // waits for a close still under way
   double ShutAt(double now) const;
   void SyncMusic();
   void StopMusicHere();
@@ -70,6 +72,7 @@ class SdlMixerAudioDevice : public IAudioDevice {
   ChannelBook book_{kChannels};
   bool paused_ = false;
   bool open_ = false;
+  std::thread closing_;     // the output's close, while it is under way
   double heardUntil_ = 0;   // when the last sound reckoned on the output ends (or was last heard)
   bool musicOn_ = false;     // the music plays (or waits paused) on the open output
   std::string musicFile_;    // what the music owner plays
