@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # CI: a seed must be the same world with every compiler and standard library. Builds the game
 # with g++/libstdc++ and with clang++/libc++ (release, the game alone), lets the bot play a few
-# seeds with each, and compares the JSON lines and the save files byte for byte.
+# seeds with each, and compares the JSON lines and the save files byte for byte; each build then
+# plays the other's replays, which must give the same lines.
 #   SEEDS="1 2 3 4" scripts/ci-portable.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -40,11 +41,32 @@ for seed in $seeds; do
     diff "$work/gnu-$seed.jsonl" "$work/libcxx-$seed.jsonl" | head -n 20 || true
     status=1
   fi
-  if ! diff -r "$work/gnu-$seed" "$work/libcxx-$seed" >/dev/null; then
+  # The run record names when each run ended and its replay's file (named from its start):
+  # those differ from run to run, the rest must not.
+  for kind in gnu libcxx; do
+    for f in records.json records.json.bak; do
+      [ -f "$work/$kind-$seed/$f" ] &&
+        sed -i -E '/"(replay|finished|at)":/d' "$work/$kind-$seed/$f"
+    done
+  done
+  if ! diff -r -x replays "$work/gnu-$seed" "$work/libcxx-$seed" >/dev/null; then
     echo "portable: seed $seed: the data folders differ"
-    diff -r "$work/gnu-$seed" "$work/libcxx-$seed" | head -n 20 || true
+    diff -r -x replays "$work/gnu-$seed" "$work/libcxx-$seed" | head -n 20 || true
     status=1
   fi
-  echo "portable: seed $seed: $(wc -l <"$work/gnu-$seed.jsonl") games, $(ls "$work/gnu-$seed" | wc -l) files compared"
+  # A replay plays the same game with the other library: each build plays the other's.
+  for pair in "gnu libcxx" "libcxx gnu"; do
+    set -- $pair
+    : >"$work/$1-by-$2-$seed.jsonl"
+    for r in "$work/$1-$seed"/replays/*.jsonl; do
+      build/portable-$2/farcorner --replay "$r" --headless >>"$work/$1-by-$2-$seed.jsonl"
+    done
+    if ! cmp -s "$work/$1-$seed.jsonl" "$work/$1-by-$2-$seed.jsonl"; then
+      echo "portable: seed $seed: the $1 build's replays played by the $2 build give other lines"
+      diff "$work/$1-$seed.jsonl" "$work/$1-by-$2-$seed.jsonl" | head -n 20 || true
+      status=1
+    fi
+  done
+  echo "portable: seed $seed: $(wc -l <"$work/gnu-$seed.jsonl") games, $(ls "$work/gnu-$seed" | wc -l) files compared, replays played across"
 done
 exit "$status"
