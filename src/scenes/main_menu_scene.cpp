@@ -60,9 +60,9 @@ void BuildMainMenuScene(Scene& s) {
                       "UI/IconMap", kMenuFont);
   // The day's world and the record of runs share a row: both begin from what a run is.
   widgets::MakeButton(s, root, "DailyWorldButton", "今日世界", {-195, -345}, kHalfButtonSize,
-                      [menu] { menu->DailyWorld(); }, "UI/IconAction", kHalfFont);
+                      [menu] { menu->DailyWorld(); }, "UI/IconDaily", kHalfFont);
   widgets::MakeButton(s, root, "RecordsButton", "记录", {195, -345}, kHalfButtonSize,
-                      [menu] { menu->OpenRecords(); }, "UI/IconTutorial", kHalfFont);
+                      [menu] { menu->OpenRecords(); }, "UI/IconRecords", kHalfFont);
   Button* continueButton = widgets::MakeButton(s, root, "ContinueGameButton", "继续游戏", {0, -540},
                                                kMenuButtonSize, [menu] { menu->ContinueGame(); }, "UI/IconLoad",
                                                kMenuFont);

@@ -208,7 +208,7 @@ GameObject* BuildNextMap(Scene& s, Transform* canvas, GameManager* gm) {
 
 // Copies the run's line to share; its caption says when the clipboard has it.
 Text* ShareButton(Scene& s, Transform* parent, const std::string& name, Vec2 pos, GameManager* gm) {
-  Button* b = MakeButton(s, parent, name, "分享", pos, {480, 150}, [gm] { gm->ShareRun(); }, "UI/IconSave", 50);
+  Button* b = MakeButton(s, parent, name, "分享", pos, {480, 150}, [gm] { gm->ShareRun(); }, "UI/IconShare", 50);
   Transform* caption = b->gameObject()->transform.Find(name + "Text");
   return caption ? caption->gameObject()->GetComponent<Text>() : nullptr;
 }

@@ -41,7 +41,7 @@ RecordsScreen::Layout BuildLayout(Scene& s, Transform* canvas, RecordsScreen* sc
   RecordsScreen::Layout l;
   l.root = widgets::MakeNode(s, canvas, k.prefix + "RecordsPage", {0, 0}, {0, 0});
   Transform* root = &l.root->transform;
-  widgets::MakePicture(s, root, k.prefix + "RecordsIcon", "UI/IconTutorial", k.titleAt + Vec2{-230, 0}, {120, 120});
+  widgets::MakePicture(s, root, k.prefix + "RecordsIcon", "UI/IconRecords", k.titleAt + Vec2{-230, 0}, {120, 120});
   Text* title =
       widgets::MakeLabel(s, root, k.prefix + "RecordsTitle", "记录", k.titleAt + Vec2{40, 0}, {400, 150}, 110, widgets::kAccent);
   title->bold = true;

@@ -253,6 +253,48 @@ Image iconAction() {
   return im;
 }
 
+
+// A calendar leaf with a sun on it: the world of the day.
+Image iconDaily() {
+  Image im(32, 32);
+  roundRect(im, 4, 6, 28, 28, 2, kCream);
+  rect(im, 4, 6, 28, 12, d1);
+  rect(im, 9, 3, 11, 9, g1);
+  rect(im, 21, 3, 23, 9, g1);
+  ellipse(im, 16, 20, 4.2, 4.2, y2);
+  for (int i = 0; i < 8; ++i) {
+    double a = kPi / 4 * i;
+    thickLine(im, 16 + std::cos(a) * 5.6, 20 + std::sin(a) * 5.6, 16 + std::cos(a) * 7.2,
+              20 + std::sin(a) * 7.2, 0.7, y1);
+  }
+  return finishIcon(im);
+}
+
+// A rolled list of runs, its lines the entries.
+Image iconRecords() {
+  Image im(32, 32);
+  rect(im, 7, 5, 25, 27, kCream);
+  ellipse(im, 7, 6.5, 3, 2.5, g4);
+  ellipse(im, 25, 25.5, 3, 2.5, g4);
+  for (int i = 0; i < 4; ++i) {
+    rect(im, 10, 9 + i * 4, 11, 10 + i * 4, y1);
+    hline(im, 13, 22, 9 + i * 4, g2);
+    hline(im, 13, 20, 10 + i * 4, g3);
+  }
+  return finishIcon(im);
+}
+
+// An arrow leaving an open box: the run handed on.
+Image iconShare() {
+  Image im(32, 32);
+  rect(im, 5, 14, 8, 28, kCream);
+  rect(im, 5, 25, 27, 28, kCream);
+  rect(im, 24, 14, 27, 28, kCream);
+  thickLine(im, 16, 22, 16, 8, 1.6, y3);
+  polygon(im, {{9.5, 10}, {16, 2.5}, {22.5, 10}}, y3);
+  return finishIcon(im);
+}
+
 }  // namespace
 
 void addIcons(Outputs& out) {
@@ -274,6 +316,9 @@ void addIcons(Outputs& out) {
   out.push_back({"UI/IconHeart.png", iconHeart()});
   out.push_back({"UI/IconFood.png", iconFood()});
   out.push_back({"UI/IconAction.png", iconAction()});
+  out.push_back({"UI/IconDaily.png", iconDaily()});
+  out.push_back({"UI/IconRecords.png", iconRecords()});
+  out.push_back({"UI/IconShare.png", iconShare()});
 }
 
 }  // namespace art
