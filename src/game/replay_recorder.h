@@ -67,7 +67,7 @@ class ReplayRecorder : public std::enable_shared_from_this<ReplayRecorder> {
   replay::EndState EndNow(const std::string& end) const;
   replay::TurnState StateNow() const;
   void CheckSave();
-  void SettleSave();
+  void SettleSaves();
 
   Engine& engine_;
   std::string version_, settings_;
@@ -89,9 +89,13 @@ class ReplayRecorder : public std::enable_shared_from_this<ReplayRecorder> {
     int turns = 0;
     float step = 0;
     Storage::Identity identity;
+    bool settled = false;  // hashed, or found gone
   };
-  std::optional<PendingSave> pending_;  // the newest save, not yet hashed
-  std::string lastSaveHash_;
+  std::optional<PendingSave> pending_;  // the newest save
+  // The one before it: the next save renamed it to the backup, which a load takes when the
+  // save is damaged.
+  std::optional<PendingSave> before_;
+  void Settle(std::optional<PendingSave>& p, const std::string& fileName);
   ObjectRef questionPanel_;
   std::shared_ptr<ReplayRecorder*> slot_;
   uint64_t lastSaveSize_ = 0;
