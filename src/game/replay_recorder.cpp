@@ -170,12 +170,9 @@ void ReplayRecorder::Clicked(GameObject& widget, bool done) {
   }
   if (endTurnPending_) {
     endTurnPending_ = false;
-    // Looked up again only when the game screen is made again.
-    GameObject* question = questionPanel_.Get();
-    if (!question) {
-      question = engine_.scenes.Find("EndTurnQuestionPanel");
-      questionPanel_ = ObjectRef(question);
-    }
+    // The game manager holds its screen's question: no walk of the scene each turn.
+    GameManager* gm = GameManager::Instance();
+    GameObject* question = gm ? gm->EndTurnQuestionPanel : nullptr;
     // The turn ended unless the button only asked first.
     if (widget.name == "EndTurnYesButton" || !(question && question->activeInHierarchy())) {
       Event e;
@@ -249,14 +246,17 @@ void ReplayRecorder::Settle(std::optional<PendingSave>& slot, const std::string&
   saves_[hash] = Mark{p.bytes + line.size(), p.turns, p.step};
 }
 
-replay::TurnState ReplayRecorder::StateNow() const {
+replay::TurnState ReplayRecorder::StateNow() {
   replay::TurnState s;
   if (GameManager* gm = GameManager::Instance()) {
     s.hp = gm->HP();
     s.food = gm->Food();
     s.action = gm->Action();
   }
-  if (GameObject* p = engine_.scenes.Find("Player")) {
+  // Looked up again only when the game screen is made again.
+  GameObject* p = playerRef_.Get();
+  if (!p) playerRef_ = ObjectRef(p = engine_.scenes.Find("Player"));
+  if (p) {
     const Vec3 at = p->transform.position();
     s.cellX = std::clamp(RoundCell(at.x), -replay::kMaxCell, replay::kMaxCell);
     s.cellY = std::clamp(RoundCell(at.y), -replay::kMaxCell, replay::kMaxCell);

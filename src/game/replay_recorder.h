@@ -65,7 +65,7 @@ class ReplayRecorder : public std::enable_shared_from_this<ReplayRecorder> {
   void Add(const replay::Event& e);
   void Write();
   replay::EndState EndNow(const std::string& end) const;
-  replay::TurnState StateNow() const;
+  replay::TurnState StateNow();
   void CheckSave();
   void SettleSaves();
 
@@ -96,7 +96,7 @@ class ReplayRecorder : public std::enable_shared_from_this<ReplayRecorder> {
   // save is damaged.
   std::optional<PendingSave> before_;
   void Settle(std::optional<PendingSave>& p, const std::string& fileName);
-  ObjectRef questionPanel_;
+  ObjectRef playerRef_;
   std::shared_ptr<ReplayRecorder*> slot_;
   uint64_t lastSaveSize_ = 0;
   int64_t lastSaveTime_ = 0;
