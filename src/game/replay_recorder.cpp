@@ -358,9 +358,10 @@ void ReplayRecorder::BeginNewRun() {
 
 bool ReplayRecorder::ContinueRunOfSave(bool loadTip) {
   SettleSaves();
-  // The file the game really loaded: the save, or its backup when the save was damaged.
+  // The file the game really loaded: the save, or its backup when the save was damaged; the
+  // save as it stands when no load came just now (a game the menu held on to).
   const std::string backup = MyUtil::BackupFileName(SaveName());
-  auto bytes = engine_.storage.Read(MyUtil::LoadedFileName() == backup ? backup : SaveName());
+  auto bytes = engine_.storage.Read(MyUtil::TakeLoadedFileName() == backup ? backup : SaveName());
   if (!bytes) return false;
   const std::string hash = replay::HashBytes(*bytes);
   const int64_t step = steps_ - 1;  // the frame whose end loads the game

@@ -58,8 +58,9 @@ bool UnreadableForPermission();
 LoadOutcome CheckSaveFile();
 // True once after a LoadSaveData that had to take the backup: the game screen says so.
 bool TakeBackupUsedNotice();
-// The file the last LoadSaveData that found a game took it from: the save or its backup.
-std::string LoadedFileName();
+// The file the last LoadSaveData that found a game took it from (the save or its backup),
+// once: empty again until the next such load.
+std::string TakeLoadedFileName();
 // The backup a save keeps beside it.
 std::string BackupFileName(const std::string& saveFileName);
 

@@ -19,6 +19,7 @@
 #include <functional>
 #include <sys/stat.h>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "platform/engine.h"
@@ -259,7 +260,7 @@ std::string MyUtil::MoveAsideDamaged(Storage& storage, const std::string& base, 
 
 std::string MyUtil::BackupFileName(const std::string& saveFileName) { return BackupName(saveFileName); }
 
-std::string MyUtil::LoadedFileName() { return Outcomes().loadedFrom; }
+std::string MyUtil::TakeLoadedFileName() { return std::exchange(Outcomes().loadedFrom, std::string()); }
 
 bool MyUtil::SaveByJson(const std::string& saveFileName, const SaveData& data) {
   SaveOutcome& outcome = Outcomes().save;

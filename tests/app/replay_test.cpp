@@ -393,7 +393,7 @@ TEST(Replay, ALoadThatTakesTheBackupGoesBackToTheBackup) {
       } else {
         p.Load();
       }
-      ASSERT_EQ(MyUtil::LoadedFileName(), "save.bak");
+      ASSERT_FALSE(fs::exists(h.DataFile("save"))) << "the load took the backup and moved the save aside";
       ASSERT_TRUE(recorder->recording()) << "the load of the backup is part of the run";
       EXPECT_EQ(recorder->turns(), 2);
       for (int i = 0; i < 2; ++i) p.Turn();
