@@ -8,6 +8,7 @@
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/ui.h"
+#include "scenes/widgets.h"
 #include "world/my_util.h"
 #include "world/save_data.h"
 
@@ -182,6 +183,43 @@ BotResult ReplayPlayback::Result() const {
   r.action = s.playerAction;
   r.frames = replay_.lead + frame_;
   return r;
+}
+
+ReplayControls MakeReplayControls(Scene& s, const std::vector<std::string>& captions) {
+  ReplayControls out;
+  GameObject* canvas = widgets::MakeCanvas(s, "ReplayCanvas");
+  out.root = canvas;
+  // Kept to the bottom over the bottom bar; with the board beside, to the foot of the left
+  // column (the bottom bar stands in the right one).
+  GameObject* panel = widgets::Keep(
+      widgets::MakeNode(s, &canvas->transform, "ReplayControls", {0, -ScreenLayout::kCanvasH / 2 + 340}, {1040, 230}),
+      {0, -1}, -1);
+  widgets::Beside(panel, std::nullopt, {460, 480});
+  const float w = 196, h = widgets::kTouch, gap = 12;
+  const float left = -(w * 5 + gap * 4) / 2 + w / 2;
+  // Beside: 暂停 and 下一回合 over the three speeds, each of a landscape button's height.
+  const Vec2 besidePos[] = {{-120, 150}, {-160, -40}, {0, -40}, {160, -40}, {120, 150}};
+  const Vec2 besideSize[] = {{220, 170}, {140, 170}, {140, 170}, {140, 170}, {220, 170}};
+  for (size_t i = 0; i < captions.size(); ++i) {
+    const Vec2 pos{left + static_cast<float>(i) * (w + gap), 40};
+    GameObject* o = widgets::MakeNode(s, &panel->transform, "ReplayControl" + std::to_string(i), pos, {w, h});
+    auto* img = o->AddComponent<Image>();
+    img->sprite = "UI/Button";
+    img->sliced = true;
+    GameObject* label = widgets::MakeLabel(s, &o->transform, "ReplayControlText" + std::to_string(i), captions[i],
+                                           {0, 0}, {w - 16, h - 16}, 40)
+                            ->gameObject();
+    if (i < std::size(besidePos)) {
+      widgets::Beside(o, besidePos[i], besideSize[i]);
+      widgets::Beside(label, Vec2{0, 0}, besideSize[i] - Vec2{16, 16});
+    }
+    out.buttons.push_back(o);
+  }
+  GameObject* status = widgets::MakeNode(s, &panel->transform, "ReplayStatus", {0, -68}, {1000, 56});
+  widgets::Beside(status, Vec2{0, -185}, {460, 56});
+  out.caption = widgets::MakeLabel(s, &status->transform, "ReplayStatusText", "", {0, 0}, {1000, 56}, 34);
+  widgets::Beside(out.caption->gameObject(), Vec2{0, 0}, {460, 56});
+  return out;
 }
 
 int PlayReplayHeadless(Engine& engine, const std::string& file, const std::string& version,

@@ -7,13 +7,17 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/bot.h"
 #include "game/replay.h"
 
 namespace fc {
 class Engine;
+class GameObject;
 class ReplayRecorder;
+class Scene;
+class Text;
 }  // namespace fc
 
 namespace fc::app {
@@ -65,6 +69,16 @@ class ReplayPlayback {
   std::map<int, replay::Event> turns_;  // the recorded turns by number
   int parted_ = 0;
 };
+
+// The replay window's controls on the game screen: 暂停 / 继续, 1x, 4x, 16x, 下一回合 and the
+// caption under them. A row between the board and the bottom bar; with the board beside, a
+// block at the foot of the column left of it, under the stats. Never over the game's buttons.
+struct ReplayControls {
+  GameObject* root = nullptr;
+  std::vector<GameObject*> buttons;  // in the order of `captions`
+  Text* caption = nullptr;
+};
+ReplayControls MakeReplayControls(Scene& s, const std::vector<std::string>& captions);
 
 // `--replay FILE --headless`: prints the result line; 0 when the game went as recorded.
 int PlayReplayHeadless(Engine& engine, const std::string& file, const std::string& version,

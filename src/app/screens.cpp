@@ -1,5 +1,6 @@
 #include "app/screens.h"
 
+#include <chrono>
 #include <cmath>
 #include <iostream>
 #include <vector>
@@ -344,36 +345,29 @@ class ReplayWindow {
     add("4x", [this] { speed_ = 4; });
     add("16x", [this] { speed_ = 16; });
     add("下一回合", [this] { NextTurn(); });
-    GameObject* canvas = widgets::MakeCanvas(*s, "ReplayCanvas");
-    root_ = ObjectRef(canvas);
-    const float w = 196, h = widgets::kTouch, gap = 12;
-    const float left = -(w * 5 + gap * 4) / 2 + w / 2;
-    for (size_t i = 0; i < controls_.size(); ++i) {
-      Control& c = controls_[i];
-      // Between the board and the bottom bar, where the game screen leaves a free row.
-      const Vec2 pos{left + static_cast<float>(i) * (w + gap), -ScreenLayout::kCanvasH / 2 + 380};
-      GameObject* o = widgets::MakeNode(*s, &canvas->transform, "ReplayControl" + std::to_string(i), pos, {w, h});
-      auto* img = o->AddComponent<Image>();
-      img->sprite = "UI/Button";
-      img->sliced = true;
-      widgets::Keep(o, {0, -1});
-      c.object = ObjectRef(o);
-      c.label = widgets::MakeLabel(*s, &o->transform, "ReplayControlText" + std::to_string(i), c.caption, {0, 0},
-                                   {w - 16, h - 16}, 40);
+    std::vector<std::string> captions;
+    for (const Control& c : controls_) captions.push_back(c.caption);
+    const ReplayControls made = MakeReplayControls(*s, captions);
+    root_ = ObjectRef(made.root);
+    for (size_t i = 0; i < controls_.size() && i < made.buttons.size(); ++i) {
+      controls_[i].object = ObjectRef(made.buttons[i]);
+      if (Transform* t = made.buttons[i]->transform.Find("ReplayControlText" + std::to_string(i)))
+        controls_[i].label = t->gameObject()->GetComponent<Text>();
     }
-    GameObject* status =
-        widgets::MakeNode(*s, &canvas->transform, "ReplayStatus", {0, -ScreenLayout::kCanvasH / 2 + 268}, {1000, 56});
-    widgets::Keep(status, {0, -1});
-    status_ = widgets::MakeLabel(*s, &status->transform, "ReplayStatusText", "", {0, 0}, {1000, 56}, 34);
+    status_ = made.caption;
   }
 
   void Press(Vec2 canvas) {
+    // The second press of a double click is one intent with the first: one pause, one turn.
+    const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    if (now - lastPress_ < Input::kOneIntentSeconds) return;
     for (Control& c : controls_) {
       GameObject* o = c.object.Get();
       if (!o) continue;
       const ui::Rect r = ui::RectOf(*o);
       if (std::abs(canvas.x - r.centre.x) <= r.size.x / 2 && std::abs(canvas.y - r.centre.y) <= r.size.y / 2) {
         if (AudioManager* a = AudioManager::Alive()) a->PlaySFX("click");
+        lastPress_ = now;
         c.act();
         return;
       }
@@ -401,6 +395,7 @@ class ReplayWindow {
   Text* status_ = nullptr;
   int speed_ = 1;
   bool paused_ = false;
+  double lastPress_ = -1e9;
 };
 
 }  // namespace

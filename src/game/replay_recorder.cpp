@@ -13,6 +13,7 @@
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
 #include "world/my_data.h"
+#include "world/my_util.h"
 #include "world/save_data.h"
 
 namespace fc {
@@ -169,12 +170,9 @@ void ReplayRecorder::Clicked(GameObject& widget, bool done) {
   }
   if (endTurnPending_) {
     endTurnPending_ = false;
-    // Looked up again only when the game screen is made again.
-    GameObject* question = questionPanel_.Get();
-    if (!question) {
-      question = engine_.scenes.Find("EndTurnQuestionPanel");
-      questionPanel_ = ObjectRef(question);
-    }
+    // The game manager holds its screen's question: no walk of the scene each turn.
+    GameManager* gm = GameManager::Instance();
+    GameObject* question = gm ? gm->EndTurnQuestionPanel : nullptr;
     // The turn ended unless the button only asked first.
     if (widget.name == "EndTurnYesButton" || !(question && question->activeInHierarchy())) {
       Event e;
@@ -198,31 +196,42 @@ void ReplayRecorder::Skipped(double seconds) {
   Add(e);
 }
 
-// A save that reached the disk is a point a load may come back to. Only the newest can be
-// (a load takes the save; its backup only when the save is damaged, and that load finds no
-// point and is not recorded), so it is noted here and hashed only when the replay is next
-// written or a load comes: a bot that saves after every journey hashes few of its saves.
+// A save that reached the disk is a point a load may come back to: the newest, or the one
+// before it, which the newest renamed to the backup (a load takes it when the save is
+// damaged). Older ones no load can reach. So saves are noted here and hashed only when the
+// replay is next written or a load comes: a bot that saves after every journey hashes few
+// of its saves.
 void ReplayRecorder::CheckSave() {
   if (!writes_) return;
   const Storage::Identity id = engine_.storage.IdentityOf(SaveName());
   if (!id.valid || (id.size == lastSaveSize_ && id.modifiedNs == lastSaveTime_)) return;
   lastSaveSize_ = id.size;
   lastSaveTime_ = id.modifiedNs;
+  // A save renames the one it replaces to the backup; a file written over the save by
+  // anything else leaves the backup as it was.
+  const Storage::Identity backup = engine_.storage.IdentityOf(MyUtil::BackupFileName(SaveName()));
+  if (pending_ && backup == pending_->identity) before_ = pending_;
+  else if (!(before_ && backup == before_->identity)) before_.reset();
   pending_ = PendingSave{Frame(), text_.size(), turns_, lastStep_, id};
 }
 
-void ReplayRecorder::SettleSave() {
-  if (!pending_) return;
-  const PendingSave p = *pending_;
-  pending_.reset();
+void ReplayRecorder::SettleSaves() {
+  // The older first: its line comes before the newest's.
+  Settle(before_, MyUtil::BackupFileName(SaveName()));
+  Settle(pending_, SaveName());
+}
+
+void ReplayRecorder::Settle(std::optional<PendingSave>& slot, const std::string& fileName) {
+  if (!slot || slot->settled) return;
+  slot->settled = true;
+  const PendingSave p = *slot;
   if (full_ || !recording_ || p.bytes > text_.size()) return;
   // Saved over since, or gone (a win deletes it): nothing left to come back to.
-  if (!(engine_.storage.IdentityOf(SaveName()) == p.identity)) return;
-  auto bytes = engine_.storage.Read(SaveName());
+  if (!(engine_.storage.IdentityOf(fileName) == p.identity)) return;
+  auto bytes = engine_.storage.Read(fileName);
   if (!bytes) return;
   const std::string hash = replay::HashBytes(*bytes);
-  if (hash == lastSaveHash_) return;
-  lastSaveHash_ = hash;
+  if (saves_.count(hash)) return;  // the same game as a point already marked
   Event e;
   e.kind = Event::Kind::kSave;
   e.frame = p.frame;
@@ -230,17 +239,24 @@ void ReplayRecorder::SettleSave() {
   // In its place among the lines: what came after it came at its frame or later.
   const std::string line = replay::EventLine(e) + "\n";
   text_.insert(p.bytes, line);
+  for (auto& [h, mark] : saves_)
+    if (mark.bytes > p.bytes) mark.bytes += line.size();
+  for (std::optional<PendingSave>* other : {&before_, &pending_})
+    if (*other && !(*other)->settled && (*other)->bytes >= p.bytes) (*other)->bytes += line.size();
   saves_[hash] = Mark{p.bytes + line.size(), p.turns, p.step};
 }
 
-replay::TurnState ReplayRecorder::StateNow() const {
+replay::TurnState ReplayRecorder::StateNow() {
   replay::TurnState s;
   if (GameManager* gm = GameManager::Instance()) {
     s.hp = gm->HP();
     s.food = gm->Food();
     s.action = gm->Action();
   }
-  if (GameObject* p = engine_.scenes.Find("Player")) {
+  // Looked up again only when the game screen is made again.
+  GameObject* p = playerRef_.Get();
+  if (!p) playerRef_ = ObjectRef(p = engine_.scenes.Find("Player"));
+  if (p) {
     const Vec3 at = p->transform.position();
     s.cellX = std::clamp(RoundCell(at.x), -replay::kMaxCell, replay::kMaxCell);
     s.cellY = std::clamp(RoundCell(at.y), -replay::kMaxCell, replay::kMaxCell);
@@ -321,8 +337,8 @@ void ReplayRecorder::BeginNewRun() {
   const Storage::Identity id = engine_.storage.IdentityOf(SaveName());
   lastSaveSize_ = id.size;
   lastSaveTime_ = id.modifiedNs;
-  lastSaveHash_.clear();
   pending_.reset();
+  before_.reset();
   file_.clear();
   const fs::path dir = engine_.storage.PathOf(replay::kFolder);
   for (int clash = 0; clash < 100 && file_.empty(); ++clash) {
@@ -341,8 +357,11 @@ void ReplayRecorder::BeginNewRun() {
 }
 
 bool ReplayRecorder::ContinueRunOfSave(bool loadTip) {
-  SettleSave();
-  auto bytes = engine_.storage.Read(SaveName());
+  SettleSaves();
+  // The file the game really loaded: the save, or its backup when the save was damaged; the
+  // save as it stands when no load came just now (a game the menu held on to).
+  const std::string backup = MyUtil::BackupFileName(SaveName());
+  auto bytes = engine_.storage.Read(MyUtil::TakeLoadedFileName() == backup ? backup : SaveName());
   if (!bytes) return false;
   const std::string hash = replay::HashBytes(*bytes);
   const int64_t step = steps_ - 1;  // the frame whose end loads the game
@@ -383,10 +402,13 @@ bool ReplayRecorder::ContinueRunOfSave(bool loadTip) {
     if (kept.empty()) return false;
   }
   text_ = std::move(kept);
+  // Points past the cut are gone with the play after them.
+  std::erase_if(saves_, [this](const auto& s) { return s.second.bytes > text_.size(); });
+  pending_.reset();
+  before_.reset();
   full_ = false;
   turns_ = turnsAtLastWrite_ = mark.turns;
   lastStep_ = mark.step;
-  lastSaveHash_ = hash;
   // The load's frame: where this run stands, or just after what was kept of an older one.
   const int64_t loadFrame = sameRun ? step - startStep_ : lastFrame + 1;
   startStep_ = step - loadFrame;
@@ -417,6 +439,7 @@ void ReplayRecorder::EndRun(const std::string& end) {
 
 void ReplayRecorder::StartShadow() {
   pending_.reset();
+  before_.reset();
   text_.clear();
   saves_.clear();
   full_ = false;
@@ -430,7 +453,7 @@ void ReplayRecorder::StartShadow() {
 void ReplayRecorder::NoteShadowLoad(int64_t nextFrame) { startStep_ = steps_ - nextFrame; }
 
 void ReplayRecorder::Write() {
-  SettleSave();
+  SettleSaves();
   turnsAtLastWrite_ = turns_;
   if (!writes_ || file_.empty()) return;
   const fs::path dir = engine_.storage.PathOf(replay::kFolder);

@@ -65,9 +65,9 @@ class ReplayRecorder : public std::enable_shared_from_this<ReplayRecorder> {
   void Add(const replay::Event& e);
   void Write();
   replay::EndState EndNow(const std::string& end) const;
-  replay::TurnState StateNow() const;
+  replay::TurnState StateNow();
   void CheckSave();
-  void SettleSave();
+  void SettleSaves();
 
   Engine& engine_;
   std::string version_, settings_;
@@ -89,10 +89,14 @@ class ReplayRecorder : public std::enable_shared_from_this<ReplayRecorder> {
     int turns = 0;
     float step = 0;
     Storage::Identity identity;
+    bool settled = false;  // hashed, or found gone
   };
-  std::optional<PendingSave> pending_;  // the newest save, not yet hashed
-  std::string lastSaveHash_;
-  ObjectRef questionPanel_;
+  std::optional<PendingSave> pending_;  // the newest save
+  // The one before it: the next save renamed it to the backup, which a load takes when the
+  // save is damaged.
+  std::optional<PendingSave> before_;
+  void Settle(std::optional<PendingSave>& p, const std::string& fileName);
+  ObjectRef playerRef_;
   std::shared_ptr<ReplayRecorder*> slot_;
   uint64_t lastSaveSize_ = 0;
   int64_t lastSaveTime_ = 0;

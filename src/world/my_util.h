@@ -1,10 +1,12 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
 namespace fc {
 
 class SaveData;
+class Storage;
 
 // The game's static toolkit: one MyUtil to its callers, a namespace whose parts each layer
 // declares beside what it defines, so a layer sees only the parts at or below it:
@@ -56,6 +58,17 @@ bool UnreadableForPermission();
 LoadOutcome CheckSaveFile();
 // True once after a LoadSaveData that had to take the backup: the game screen says so.
 bool TakeBackupUsedNotice();
+// The file the last LoadSaveData that found a game took it from (the save or its backup),
+// once: empty again until the next such load.
+std::string TakeLoadedFileName();
+// The backup a save keeps beside it.
+std::string BackupFileName(const std::string& saveFileName);
+
+// Renames `fileName`, which does not read, out of the way as "<base>.damaged-<UTC time>" and
+// keeps the newest few such files of `base`; an older one goes only when `mayDelete` says it
+// holds nothing worth keeping. The name it got, or "" when it stayed.
+std::string MoveAsideDamaged(Storage& storage, const std::string& base, const std::string& fileName,
+                             const std::function<bool(const std::string&)>& mayDelete);
 
 template <>
 std::shared_ptr<SaveData> LoadFromJson<SaveData>(const std::string& saveFileName);

@@ -16,8 +16,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <sys/stat.h>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "platform/engine.h"
@@ -84,6 +86,7 @@ struct Last {
   std::string movedAside;
   bool denied = false;
   bool backupNotice = false;
+  std::string loadedFrom;  // the file the last load that found a game took
 };
 Last& Outcomes() {
   static Last last;
@@ -109,11 +112,13 @@ int64_t ModifiedNs(const std::filesystem::path& path) {
   return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
-// Keeps the newest few moved-aside files that do not load. By their time on disk, not by
-// their names: with the clock set back a new name sorts before older ones. The one just
-// moved aside and any that would still load (a save moved aside under other rules) stay.
-void PruneDamaged(Storage& storage, const std::string& saveFileName, const std::string& justMoved) {
-  const std::string prefix = DamagedPrefix(saveFileName);
+// Keeps the newest few moved-aside files of `base`. By their time on disk, not by their
+// names: with the clock set back a new name sorts before older ones. The one just moved aside
+// and any that `mayDelete` refuses (a save moved aside under other rules that would still
+// load) stay.
+void PruneDamaged(Storage& storage, const std::string& base, const std::string& justMoved,
+                  const std::function<bool(const std::string&)>& mayDelete) {
+  const std::string prefix = DamagedPrefix(base);
   struct Aside {
     int64_t modified;
     std::string name;
@@ -136,32 +141,19 @@ void PruneDamaged(Storage& storage, const std::string& saveFileName, const std::
       ++kept;
       continue;
     }
-    const Read r = ReadSave(storage, a.name);
-    if (r.save || r.kind == FileRead::kUnreadable) continue;  // might be a game: never deleted
-    storage.Remove(a.name);
+    if (mayDelete(a.name)) storage.Remove(a.name);
   }
 }
 
-// Renames a file that does not load out of the way; the name it got, or "" when it stayed.
+// A moved-aside save may go unless it loads after all or cannot be read: it might be a game.
+bool NoGame(Storage& storage, const std::string& name) {
+  const Read r = ReadSave(storage, name);
+  return !r.save && r.kind != FileRead::kUnreadable;
+}
+
 std::string MoveAside(Storage& storage, const std::string& saveFileName, const std::string& fileName) {
-  // Fixed-width UTC stamps to the microsecond, for a reader; pruning goes by the files' times.
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  std::tm utc{};
-  gmtime_r(&now.tv_sec, &utc);
-  char day[32], stamp[64];
-  std::strftime(day, sizeof day, "%Y%m%dT%H%M%S", &utc);
-  std::snprintf(stamp, sizeof stamp, "%s.%06dZ", day, static_cast<int>(now.tv_nsec / 1000 % 1000000));
-  const std::string prefix = DamagedPrefix(saveFileName);
-  std::string target = prefix + stamp;
-  for (int n = 1; storage.Present(target) && n < 1000; ++n) {
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, "-%03d", n);
-    target = prefix + stamp + suffix;
-  }
-  if (storage.Present(target) || !storage.Rename(fileName, target)) return "";
-  PruneDamaged(storage, saveFileName, target);
-  return target;
+  return MyUtil::MoveAsideDamaged(storage, saveFileName, fileName,
+                                  [&storage](const std::string& name) { return NoGame(storage, name); });
 }
 
 // What a load finds at the save, else at its backup. Stops at a file that cannot be read: what
@@ -244,6 +236,32 @@ SaveOutcome Refusal(Guard g) {
 
 }  // namespace
 
+std::string MyUtil::MoveAsideDamaged(Storage& storage, const std::string& base, const std::string& fileName,
+                                     const std::function<bool(const std::string&)>& mayDelete) {
+  // Fixed-width UTC stamps to the microsecond, for a reader; pruning goes by the files' times.
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  std::tm utc{};
+  gmtime_r(&now.tv_sec, &utc);
+  char day[32], stamp[64];
+  std::strftime(day, sizeof day, "%Y%m%dT%H%M%S", &utc);
+  std::snprintf(stamp, sizeof stamp, "%s.%06dZ", day, static_cast<int>(now.tv_nsec / 1000 % 1000000));
+  const std::string prefix = DamagedPrefix(base);
+  std::string target = prefix + stamp;
+  for (int n = 1; storage.Present(target) && n < 1000; ++n) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "-%03d", n);
+    target = prefix + stamp + suffix;
+  }
+  if (storage.Present(target) || !storage.Rename(fileName, target)) return "";
+  PruneDamaged(storage, base, target, mayDelete);
+  return target;
+}
+
+std::string MyUtil::BackupFileName(const std::string& saveFileName) { return BackupName(saveFileName); }
+
+std::string MyUtil::TakeLoadedFileName() { return std::exchange(Outcomes().loadedFrom, std::string()); }
+
 bool MyUtil::SaveByJson(const std::string& saveFileName, const SaveData& data) {
   SaveOutcome& outcome = Outcomes().save;
   outcome = SaveOutcome::kFailed;
@@ -307,6 +325,7 @@ bool MyUtil::LoadSaveData() {
   if (!f.save) return false;
   RememberSeen(Engine::Current().storage, name);
   Outcomes().backupNotice = f.outcome == LoadOutcome::kFromBackup;
+  Outcomes().loadedFrom = f.outcome == LoadOutcome::kFromBackup ? BackupName(name) : name;
   SaveData::SetInstance(std::move(f.save));
   return true;
 }

@@ -9,6 +9,7 @@
 
 #include "platform/engine.h"
 #include "platform/storage/storage.h"
+#include "world/my_util.h"
 
 namespace fc {
 
@@ -24,10 +25,6 @@ int DaysIn(int y, int m) {
 }
 
 std::string BackupName() { return std::string(RunRecord::kFileName) + ".bak"; }
-std::string DamagedPrefix() { return std::string(RunRecord::kFileName) + ".damaged-"; }
-
-// Damaged record files kept beside the record; older ones go.
-constexpr size_t kDamagedKept = 3;
 
 std::string& Notice() {
   static std::string notice;
@@ -109,40 +106,14 @@ json EntryJson(const RunEntry& e) {
   return j;
 }
 
-int64_t ModifiedNs(const std::filesystem::path& path) {
-  std::error_code ec;
-  const auto t = std::filesystem::last_write_time(path, ec);
-  return ec ? 0 : static_cast<int64_t>(t.time_since_epoch().count());
-}
-
-// Renames a record file that does not read out of the way, keeping the newest few such.
+// Moves a record file that does not read out of the way, as the save's are; an older copy
+// goes unless it reads after all or cannot be read.
 std::string MoveAside(Storage& storage, const std::string& name) {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  std::tm utc{};
-  gmtime_r(&now.tv_sec, &utc);
-  char stamp[32], full[48];
-  std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%S", &utc);
-  std::snprintf(full, sizeof full, "%s.%06dZ", stamp, static_cast<int>(now.tv_nsec / 1000 % 1000000));
-  std::string target = DamagedPrefix() + full;
-  for (int n = 1; storage.Present(target) && n < 1000; ++n) target = DamagedPrefix() + full + "-" + std::to_string(n);
-  if (storage.Present(target) || !storage.Rename(name, target)) return "";
-  struct Aside {
-    int64_t modified;
-    std::string name;
-  };
-  std::vector<Aside> older;
-  std::error_code ec;
-  for (auto it = std::filesystem::directory_iterator(storage.dataDir(), ec);
-       !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-    std::string n = it->path().filename().string();
-    if (n.rfind(DamagedPrefix(), 0) == 0 && n != target) older.push_back({ModifiedNs(it->path()), std::move(n)});
-  }
-  std::sort(older.begin(), older.end(), [](const Aside& a, const Aside& b) {
-    return a.modified != b.modified ? a.modified > b.modified : a.name > b.name;
+  return MyUtil::MoveAsideDamaged(storage, RunRecord::kFileName, name, [&storage](const std::string& older) {
+    std::string text;
+    const FileRead r = storage.Read(older, RunRecord::kMaxBytes, text);
+    return r != FileRead::kUnreadable && !(r == FileRead::kOk && RunRecord::FromJson(text));
   });
-  for (size_t i = kDamagedKept - 1; i < older.size(); ++i) storage.Remove(older[i].name);
-  return target;
 }
 
 struct Found {
@@ -278,6 +249,10 @@ bool RunRecord::Add(RunEntry& run) {
   if (f.unreadable) return false;
   // Only what the reader takes back is written: a path it would refuse is no replay.
   if (!SafeRelativePath(run.replay)) run.replay.clear();
+  // One run is one entry: a run that ended and went on from a save (a load after a death)
+  // ends again in the same replay, cut back to that save, and its latest ending stands.
+  if (!run.replay.empty())
+    std::erase_if(f.runs, [&run](const RunEntry& e) { return e.replay == run.replay; });
   if (!run.daily.empty())
     run.repeat = std::any_of(f.runs.begin(), f.runs.end(), [&](const RunEntry& e) { return e.daily == run.daily; });
   f.runs.push_back(run);

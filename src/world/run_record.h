@@ -68,7 +68,8 @@ class RunRecord {
   // The runs kept in the data folder, best first; a damaged file is moved aside here.
   static std::vector<RunEntry> Load();
   // Adds a finished run and writes the file, marking `run` a repeat when its day's world
-  // was finished before; false when it could not be kept (a file that cannot be read stays
+  // was finished before; an entry of the same replay (the same run, ended before a load
+  // went back) gives way to it. False when it could not be kept (a file that cannot be read stays
   // untouched).
   static bool Add(RunEntry& run);
   // What the last load found that the player should be told, once; empty when nothing.

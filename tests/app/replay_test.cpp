@@ -18,6 +18,8 @@
 #include "platform/engine.h"
 #include "platform/scene/scene_manager.h"
 #include "support/game_harness.h"
+#include "world/my_util.h"
+#include "world/run_record.h"
 #include "support/temp_dir.h"
 
 namespace fc {
@@ -332,6 +334,124 @@ TEST(Replay, SaveLoadAndPlayOnReproducesTheFinalSave) {
   EXPECT_TRUE(h.ReadData("save") == finalSave);  // the same world, byte for byte
   EXPECT_TRUE(recorder->CurrentReplayFile().empty());  // playback records nothing to disk
   EXPECT_TRUE(Replays(h.dataDir()).empty());
+}
+
+// Plays `text` in a fresh game: whether it went as recorded, its turns and the save it left.
+struct Played {
+  int parted = -1, turns = -1;
+  std::string save;
+};
+Played PlayBack(const std::string& text) {
+  std::string why;
+  auto r = replay::Parse(text, &why);
+  EXPECT_TRUE(r) << why;
+  if (!r) return {};
+  test::GameHarness h(99);  // another seed: the replay brings its own
+  auto recorder = ReplayRecorder::Install(h.engine(), "test");
+  app::ReplayPlayback play(h.engine(), std::move(*r), recorder);
+  play.Begin();
+  while (play.StepFrame()) {
+  }
+  return {play.partedAtTurn(), play.turn(), h.ReadData("save")};
+}
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// A damaged save makes a load take the backup, the save before it: the replay goes back to
+// that one, in the run that made it or, from the file alone, in a later run of the program.
+TEST(Replay, ALoadThatTakesTheBackupGoesBackToTheBackup) {
+  for (bool laterRun : {false, true}) {
+    SCOPED_TRACE(laterRun ? "continued in a later run" : "loaded in the game");
+    std::string text, finalSave;
+    test::GameHarness h(7);
+    {
+      auto recorder = ReplayRecorder::Install(h.engine(), "test");
+      Play p(h);
+      p.NewGame();
+      for (int i = 0; i < 2; ++i) p.Turn();
+      p.Menu("SaveGameButton");
+      const std::string first = h.ReadData("save");
+      p.Turn();
+      p.Menu("SaveGameButton");  // the first save is the backup now
+      ASSERT_TRUE(h.ReadData("save.bak") == first);
+      p.Turn();
+      if (laterRun) {
+        recorder->EndRun("left");  // the program closed; the replay was written
+        recorder.reset();
+        recorder = ReplayRecorder::Install(h.engine(), "test");
+      }
+      h.WriteData("save", "{\"nowLevelDifficulty\":");  // damaged on the disk
+      if (laterRun) {
+        h.Load("MainMenu");
+        ASSERT_TRUE(h.Click("ContinueGameButton"));
+        ASSERT_TRUE(h.StepUntil([] { return SceneManager::ActiveSceneName() == "Main"; }, 10));
+        ASSERT_TRUE(h.WaitIdle());
+      } else {
+        p.Load();
+      }
+      ASSERT_FALSE(fs::exists(h.DataFile("save"))) << "the load took the backup and moved the save aside";
+      ASSERT_TRUE(recorder->recording()) << "the load of the backup is part of the run";
+      EXPECT_EQ(recorder->turns(), 2);
+      for (int i = 0; i < 2; ++i) p.Turn();
+      p.Menu("SaveGameButton");
+      finalSave = h.ReadData("save");
+      const std::string file = recorder->CurrentReplayFile();
+      recorder->EndRun("left");
+      ASSERT_EQ(Replays(h.dataDir()).size(), 1u);
+      text = ReadFile(h.dataDir() / file);
+    }
+    EXPECT_EQ(Count(text, "\"load\""), 1) << text;
+    const Played back = PlayBack(text);
+    EXPECT_EQ(back.parted, 0);
+    EXPECT_EQ(back.turns, 4);
+    EXPECT_TRUE(back.save == finalSave);  // the same world, byte for byte
+  }
+}
+
+// A run that died, went back to a save and died again is one run: the record keeps one entry
+// for it, its later end, with the replay cut back to that save.
+TEST(Replay, ARunThatDiesAgainAfterALoadIsOneEntryOfTheRecord) {
+  test::GameHarness h(7);
+  auto recorder = ReplayRecorder::Install(h.engine(), "test");
+  Play p(h);
+  p.NewGame();
+  p.Turn();
+  p.Menu("SaveGameButton");
+  p.Turn();
+  p.Turn();
+  h.gm()->SetHP(0);
+  h.Step(2);
+  std::vector<RunEntry> runs = RunRecord::Load();
+  ASSERT_EQ(runs.size(), 1u);
+  const std::string replayFile = runs[0].replay;
+  ASSERT_FALSE(replayFile.empty());
+  EXPECT_EQ(runs[0].turns, 3);
+  ASSERT_TRUE(h.Click("GameOverLoadButton"));
+  h.Step(2);
+  ASSERT_TRUE(h.WaitIdle());
+  p.Turn();
+  h.gm()->SetHP(0);
+  h.Step(2);
+  runs = RunRecord::Load();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_FALSE(runs[0].won);
+  EXPECT_EQ(runs[0].turns, 2);  // the save's turn and the one after the load
+  EXPECT_EQ(runs[0].replay, replayFile);
+  // A new game after that is a run of its own, and the one before is written out whole.
+  p.NewGame();
+  p.Turn();
+  h.gm()->SetHP(0);
+  h.Step(2);
+  runs = RunRecord::Load();
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_NE(runs[0].replay, runs[1].replay);
+  const std::string text = ReadFile(h.dataDir() / replayFile);
+  EXPECT_EQ(Count(text, "\"load\""), 1) << text;
+  EXPECT_EQ(Count(text, "\"turn\""), 2) << "the turns between the save and the first death are cut";
 }
 
 }  // namespace

@@ -316,5 +316,34 @@ TEST_F(RecordsPages, WatchHandsTheReplayToTheHookOnlyWhenItsFileIsThere) {
   EXPECT_FALSE(ButtonNamed("RecordRow1Watch")->interactable);
 }
 
+// A double tap is one intent: 观看 starts one copy of the game, 分享 copies once.
+TEST_F(RecordsPages, ADoubleTapOnWatchOrShareDoesItOnce) {
+  Fill(3);
+  std::vector<std::string> watched;
+  RecordsScreen::WatchHook() = [&](const std::string& path) { watched.push_back(path); };
+  Open("Records");
+  ASSERT_TRUE(harness_.TapWidget("RecordRow1Watch"));
+  Step(3);  // the second tap of a double click, a few frames on
+  ASSERT_TRUE(harness_.TapWidget("RecordRow1Watch"));
+  Step();
+  EXPECT_EQ(watched.size(), 1u);
+  ASSERT_TRUE(harness_.TapWidget("RecordsBackButton"));
+  Step(2);
+
+  engine_.random.Seed(1);
+  Headless().copied.clear();
+  Headless().clipboardWorks = true;
+  Begin("NewGameButton");
+  PlayTurns(1);
+  Die();
+  Step(60);  // the panel in place
+  ASSERT_TRUE(harness_.TapWidget("GameOverShareButton"));
+  Step(3);
+  ASSERT_EQ(Headless().copied.size(), 1u);
+  ASSERT_TRUE(harness_.TapWidget("GameOverShareButton"));
+  Step();
+  EXPECT_EQ(Headless().copied.size(), 1u);
+}
+
 }  // namespace
 }  // namespace fc::test
