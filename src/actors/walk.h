@@ -24,8 +24,9 @@ inline Vec3 MoveTowards(Vec3 current, Vec3 target, float maxDelta) {
   return current + to * (maxDelta / dist);
 }
 
-// A body on the board that walks searched paths: the player and every enemy. What differs
-// between them is only how far a walk goes and what a step costs (WalkRule).
+// A body on the board that walks searched paths: the player and every enemy. Their walks
+// differ only in where they stop, how fast they go and what a step costs (WalkRule); each
+// searches its own way (its Pathfinding).
 class BoardWalker : public Component {
  public:
   std::vector<Vec2> movePath;
