@@ -35,10 +35,7 @@ void Enemy::Awake() {
   action = d.enemyMaxAction;
   canMove = false;
   roleIndexInMainMapData = 0;
-  animator_ = gameObject()->GetComponent<Animator>();
-  rb_ = gameObject()->GetComponent<Rigidbody2D>();
-  boxCollider_ = gameObject()->GetComponent<BoxCollider2D>();
-  if (GameObject* gm = Engine::Current().scenes.Find("GameManager")) gameManager = gm->GetComponent<GameManager>();
+  TakeBody();
   player_ = ObjectRef(Engine::Current().scenes.Find("Player"));
   OnMessage("EnemyTurn", [this](std::shared_ptr<Role> role) { EnemyTurn(role); });
   OnMessage("Hurt", [this] { Hurt(); });
@@ -145,8 +142,6 @@ void Enemy::ShowDying() {
   if (dyingLeft_ > 0) Engine::Current().RequestFrame();
 }
 
-Vec2 Enemy::BodyPosition() const { return rb_ ? rb_->position() : transform().position().xy(); }
-
 BoxCollider2D* Enemy::PlayerCollider() const {
   GameObject* p = player_.Get();
   return p ? p->GetComponent<BoxCollider2D>() : nullptr;
@@ -186,24 +181,13 @@ std::vector<Vec2> Enemy::Pathfinding(Vec2 start, Vec2 end) {
 }
 
 Task Enemy::IEConstanSpeedMove(std::function<void()> onComplete, std::function<void()> onUpdate) {
-  movePathIndex = 0;
-  const float speed = MyData::Instance().enemySpeed;
-  for (;;) {
-    const Vec3 beforePlayer(movePath[movePath.size() - 2]);
-    if (transform().position() == beforePlayer || action <= 0) {
-      if (onComplete) onComplete();
-      co_return;
-    }
-    const Vec3 c(movePath[static_cast<size_t>(movePathIndex)]);
-    const Vec3 p = MoveTowards(transform().position(), c, speed * Time::deltaTime());
-    transform().setPosition(p);
-    if (p == c) {
-      if (movePathIndex != 0) --action;
-      ++movePathIndex;
-    }
-    if (onUpdate) onUpdate();
-    co_await NextFrame{};
-  }
+  // To the cell before the player's, one point of its own action a cell.
+  WalkRule rule;
+  rule.stopShort = 1;
+  rule.speed = MyData::Instance().enemySpeed;
+  rule.mayStep = [this] { return action > 0; };
+  rule.pay = [this] { --action; };
+  return WalkAlong(std::move(rule), std::move(onComplete), std::move(onUpdate));
 }
 
 void Enemy::AfterWalk() {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "actors/walk.h"
 #include "platform/core/math.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/component.h"
@@ -12,21 +13,16 @@
 
 namespace fc {
 
-class Animator;
-class GameManager;
 class Role;
 
 // An enemy: acts when the turn cycle gives it "EnemyTurn", walks towards the player,
 // strikes once per action point left, and always hands the turn back exactly once.
-class Enemy : public Component {
+class Enemy : public BoardWalker {
  public:
-  std::vector<Vec2> movePath;
-  int movePathIndex = 0;
   int HP = 0;
   int action = 0;
   bool canMove = false;
   int roleIndexInMainMapData = 0;
-  GameManager* gameManager = nullptr;
   GameObject* Player() const { return player_.Get(); }
 
   // The bar under the sprite is drawn in this colour (the template's "hpColor").
@@ -66,12 +62,8 @@ class Enemy : public Component {
   void ShowHp();
   void ShowDying();
   void AfterWalk();
-  Vec2 BodyPosition() const;
   BoxCollider2D* PlayerCollider() const;
 
-  Animator* animator_ = nullptr;
-  Rigidbody2D* rb_ = nullptr;
-  BoxCollider2D* boxCollider_ = nullptr;
   ObjectRef player_;
   bool removalScheduled_ = false;
   bool removed_ = false;

@@ -28,10 +28,7 @@
 namespace fc {
 
 void Player::Awake() {
-  animator_ = gameObject()->GetComponent<Animator>();
-  rb_ = gameObject()->GetComponent<Rigidbody2D>();
-  boxCollider_ = gameObject()->GetComponent<BoxCollider2D>();
-  if (GameObject* gm = Engine::Current().scenes.Find("GameManager")) gameManager = gm->GetComponent<GameManager>();
+  TakeBody();
   actionSpend = MyData::Instance().actionSpend;
   OnMessage("Hurt", [this] { Hurt(); });
   // Asked by the UI as the keys come; no player on the screen, no board to take them.
@@ -41,10 +38,6 @@ void Player::Awake() {
     return p && p->BoardLive();
   };
 }
-
-Vec2 Player::BodyPosition() const { return rb_ ? rb_->position() : transform().position().xy(); }
-
-void Player::FlipInput() { GameManager::inputValidity = MyUtil::SwitchBaseInputValidity(GameManager::inputValidity); }
 
 void Player::Update() {
   if (attackCd > 0) attackCd -= 1;
@@ -101,12 +94,8 @@ void Player::TapBoard(Vec2 cell) {
     kept_ = cell;
     keptOnEnemy_ = EnemyOnCell(cell) != nullptr;
   } else if (GameManager::inputValidity && !gameManager->GameStop() && attackCd == 0) {
-    // Out of action: an enemy tapped shows or hides its threat, any other cell says no.
-    if (GameObject* enemy = EnemyOnCell(cell)) {
-      if (auto* hints = BoardHints::Find()) hints->ToggleThreat(enemy);
-    } else if (auto* fb = TapFeedback::Find()) {
-      fb->ShowRefused(cell);
-    }
+    // Out of action: the tap can only ask about an enemy.
+    ToggleThreatOrRefuse(cell);
   }
 }
 
@@ -175,7 +164,8 @@ void Player::PlayerActions() {
 }
 
 void Player::ActOn(Vec2 cell, bool mayPreview) {
-  FlipInput();
+  // Off while the tap is worked out; every way out below turns it back on, the walk at its end.
+  MyUtil::SetBaseInputValidity(false);
   const Vec3 t(cell);
   movePath = Pathfinding(BodyPosition(), t.xy());
   TapFeedback* fb = TapFeedback::Find();
@@ -184,7 +174,7 @@ void Player::ActOn(Vec2 cell, bool mayPreview) {
     if (mayPreview) {
       const WalkPlan plan = PlanWalk(movePath);
       if (NeedsPreview(movePath, plan)) {
-        FlipInput();
+        MyUtil::SetBaseInputValidity(true);
         ShowPreview(cell, plan);
         return;
       }
@@ -207,18 +197,22 @@ void Player::ActOn(Vec2 cell, bool mayPreview) {
     } else if (fb) {
       fb->ShowRefused(t.xy());
     }
-    FlipInput();
+    MyUtil::SetBaseInputValidity(true);
   } else if (d == 0) {
-    FlipInput();
+    MyUtil::SetBaseInputValidity(true);
     LinecastPlayerTouchArrow();
   } else {
-    // An enemy out of reach: its threat is shown or hidden; the tap costs nothing.
-    GameObject* enemy = EnemyOnCell(t.xy());
-    BoardHints* hints = enemy ? BoardHints::Find() : nullptr;
-    if (hints) hints->ToggleThreat(enemy);
-    else if (fb) fb->ShowRefused(t.xy());
-    FlipInput();
+    // Out of reach: the tap costs nothing.
+    ToggleThreatOrRefuse(t.xy());
+    MyUtil::SetBaseInputValidity(true);
   }
+}
+
+void Player::ToggleThreatOrRefuse(Vec2 cell) {
+  GameObject* enemy = EnemyOnCell(cell);
+  BoardHints* hints = enemy ? BoardHints::Find() : nullptr;
+  if (hints) hints->ToggleThreat(enemy);
+  else if (auto* fb = TapFeedback::Find()) fb->ShowRefused(cell);
 }
 
 Player::WalkPlan Player::PlanWalk(const std::vector<Vec2>& path) const {
@@ -302,28 +296,12 @@ std::vector<Vec2> Player::Pathfinding(Vec2 start, Vec2 end) {
 }
 
 Task Player::IEConstanSpeedMove(std::function<void()> onComplete, std::function<void()> onUpdate) {
-  movePathIndex = 0;
-  const float speed = MyData::Instance().playerSpeed;
-  for (;;) {
-    const Vec3 last(movePath.back());
-    if (transform().position() == last || gameManager->Action() < MyData::Instance().actionSpend) {
-      if (onComplete) onComplete();
-      co_return;
-    }
-    const Vec3 c(movePath[static_cast<size_t>(movePathIndex)]);
-    const Vec3 p = MoveTowards(transform().position(), c, speed * Time::deltaTime());
-    transform().setPosition(p);
-    if (p == c) {
-      if (movePathIndex == 0) {
-        movePathIndex = 1;
-      } else {
-        gameManager->SetAction(gameManager->Action() - actionSpend);
-        ++movePathIndex;
-      }
-    }
-    if (onUpdate) onUpdate();
-    co_await NextFrame{};
-  }
+  // To the path's last cell, while the action pays a step; each cell charged through the manager.
+  WalkRule rule;
+  rule.speed = MyData::Instance().playerSpeed;
+  rule.mayStep = [this] { return gameManager->Action() >= MyData::Instance().actionSpend; };
+  rule.pay = [this] { gameManager->SetAction(gameManager->Action() - actionSpend); };
+  return WalkAlong(std::move(rule), std::move(onComplete), std::move(onUpdate));
 }
 
 GameObject* Player::EnemyOnCell(Vec2 cell) const {
@@ -344,7 +322,7 @@ void Player::WalkCompleted() {
   if (auto* fb = TapFeedback::Find()) fb->ClearPath();
   // A win switched input off for good; the end of the walk onto the exit must not undo it.
   if (GameManager::winningTheGame) return;
-  FlipInput();
+  MyUtil::SetBaseInputValidity(true);
   LinecastPlayerTouchArrow();
 }
 

@@ -4,28 +4,21 @@
 #include <string>
 #include <vector>
 
+#include "actors/walk.h"
 #include "platform/core/math.h"
-#include "platform/scene/component.h"
 #include "platform/task/task.h"
 
 namespace fc {
 
-class Animator;
-class BoxCollider2D;
-class Rigidbody2D;
-class GameManager;
 class TapFeedback;
 class GameObject;
 
 // The player's character: turns a tap into a walk, an attack, or an arrow check; takes blows.
-class Player : public Component {
+class Player : public BoardWalker {
  public:
-  std::vector<Vec2> movePath;
-  int movePathIndex = 0;
   float attackCd = 0;
   float movekWait = 0;  // a member the scene's player carries; no rule reads it
   int actionSpend = 0;
-  GameManager* gameManager = nullptr;
 
   void Awake() override;
   void Update() override;
@@ -65,8 +58,8 @@ class Player : public Component {
   void HurryIfKeyed();
   void WalkCompleted();
   GameObject* EnemyOnCell(Vec2 cell) const;
-  Vec2 BodyPosition() const;
-  void FlipInput();
+  // A tap that acts on nothing: an enemy there shows or hides its threat, any other cell says no.
+  void ToggleThreatOrRefuse(Vec2 cell);
   // One tap on a board cell, from the pointer, a kept tap or the cursor's Enter.
   void TapBoard(Vec2 cell);
   // An accepted tap: walk, strike, look for an arrow; a costly walk may only be previewed.
@@ -81,9 +74,6 @@ class Player : public Component {
   void MoveCursor();
   bool ArrowOnCell(Vec2 cell) const;
 
-  Rigidbody2D* rb_ = nullptr;
-  BoxCollider2D* boxCollider_ = nullptr;
-  Animator* animator_ = nullptr;
   std::optional<Vec2> preview_, kept_, cursor_;
   bool keptOnEnemy_ = false;  // the kept tap was meant as a blow
 };

@@ -232,7 +232,7 @@ void GameManager::EndTurnButtonDown() {
 }
 
 void GameManager::EndTurn() {
-  inputValidity = MyUtil::SwitchBaseInputValidity(inputValidity);
+  MyUtil::SetBaseInputValidity(false);
   MarkUnsavedPlay();
   if (int& turns = SaveData::Instance().turnsPlayed; turns < INT_MAX) ++turns;
   const MyData& d = MyData::Instance();
@@ -296,7 +296,7 @@ void GameManager::EveryEnemyTurn() {
     if (go->SendMessage("EnemyTurn", role)) return;
   }
   EndHurry();
-  inputValidity = MyUtil::SwitchBaseInputValidity(inputValidity);
+  MyUtil::SetBaseInputValidity(true);
   myTurn = true;
   enemyTurn = false;
   // The new turn opens with what the last one did; a fallen player has the game-over panel.
@@ -428,7 +428,7 @@ void GameManager::Winning() {
   winningTheGame = true;
   ShowEnd(winningSummaryText);
   RefreshEndTurnWarning();
-  MyUtil::SwitchBaseInputValidity(true);
+  MyUtil::SetBaseInputValidity(false);
 }
 
 void GameManager::TouchArrow(int flag) {
@@ -493,7 +493,8 @@ void GameManager::SetPausePanel(PausePanel panel, bool open) {
   EndHurry();
   Show(this->*kPausePanels[static_cast<int>(panel)], open);
   gameStop = open;
-  MyUtil::SwitchBaseInputValidity(open);
+  // A panel over the board holds the input; closing it gives the input back.
+  MyUtil::SetBaseInputValidity(!open);
 }
 
 void GameManager::OpenFloatingMenuPanel() { SetPausePanel(PausePanel::kFloatingMenu, true); }

@@ -7,12 +7,10 @@
 
 namespace fc {
 
-bool MyUtil::SwitchBaseInputValidity(bool inputValidity) {
-  const bool r = !inputValidity;
+void MyUtil::SetBaseInputValidity(bool valid) {
   if (GameObject* panel = Engine::Current().scenes.Find("BottomMenuPanel"))
-    for (Button* b : panel->GetComponentsInChildren<Button>()) b->interactable = r;
-  GameManager::inputValidity = r;
-  return r;
+    for (Button* b : panel->GetComponentsInChildren<Button>()) b->interactable = valid;
+  GameManager::inputValidity = valid;
 }
 
 }  // namespace fc

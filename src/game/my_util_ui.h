@@ -5,8 +5,10 @@ namespace fc {
 // MyUtil's input switch (the toolkit's parts: world/my_util.h).
 namespace MyUtil {
 
-// GameManager::inputValidity and the buttons under "BottomMenuPanel" together.
-bool SwitchBaseInputValidity(bool inputValidity);
+// Sets GameManager::inputValidity and the buttons under "BottomMenuPanel" together: on, the
+// player may act and the bottom buttons work; off, neither. Set, never flipped: a caller says
+// which it means, so a switch that did not pair up cannot leave input the wrong way round.
+void SetBaseInputValidity(bool valid);
 
 }  // namespace MyUtil
 
