@@ -13,4 +13,9 @@ void MyUtil::SetBaseInputValidity(bool valid) {
   GameManager::inputValidity = valid;
 }
 
+bool MyUtil::SwitchBaseInputValidity(bool inputValidity) {
+  SetBaseInputValidity(!inputValidity);
+  return !inputValidity;
+}
+
 }  // namespace fc

@@ -10,6 +10,7 @@
 
 #include "actors/player.h"
 #include "game/game_manager.h"
+#include "game/my_util_ui.h"
 #include "platform/engine.h"
 #include "platform/scene/game_object.h"
 #include "platform/ui/ui.h"
@@ -182,6 +183,22 @@ INSTANTIATE_TEST_SUITE_P(
                    [](GameHarness& h) { EXPECT_TRUE(Shown(h.gm()->WinningPanel)); }},
                   {"and input stays off", [](GameHarness& h) { h.Step(60); }, false}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The switch by its own name turns input the other way from the state it is handed, the
+// bottom buttons with it, and says where it left it.
+TEST(InputSwitchByName, TurnsTheStateItIsGivenTheOtherWay) {
+  GameHarness h{7};
+  SaveData::SetInstance(MakeWorld({}));
+  h.Load("Main");
+  ASSERT_TRUE(h.WaitIdle(10));
+  const std::vector<std::string> all = PressableBottomButtons(h);
+  for (const bool given : {true, false, false, true}) {
+    SCOPED_TRACE(given);
+    EXPECT_EQ(MyUtil::SwitchBaseInputValidity(given), !given);
+    EXPECT_EQ(GameManager::inputValidity, !given);
+    EXPECT_EQ(PressableBottomButtons(h), given ? std::vector<std::string>{} : all);
+  }
+}
 
 }  // namespace
 }  // namespace fc
