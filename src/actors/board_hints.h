@@ -89,7 +89,14 @@ class BoardHints : public Component {
     int action;
     const std::string* name;  // the role's or the object's, alive through the refresh
   };
+  class Sight;
   std::vector<int64_t> EnemiesKey(const std::vector<EnemyView>& enemies, bool myTurn) const;
+  // The living enemies and the arrows on the board, each enemy as its role on the map record
+  // has it.
+  void FindPieces(std::vector<EnemyView>& enemies, std::vector<GameObject*>& arrows);
+  void RedrawReach(bool input, int action, Sight& sight);
+  void RedrawThreats(const std::vector<EnemyView>& enemies, bool myTurn, Sight& sight);
+  void ShadeArrows(const std::vector<GameObject*>& arrows, Vec2 playerCell, int action, Sight& sight);
   // The scene's enemies and arrows, and whatever else has their tag or name; found again
   // only when objects were made or freed.
   const std::vector<GameObject*>& Candidates();
