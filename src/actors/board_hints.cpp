@@ -645,22 +645,13 @@ void BoardHints::DrawOutline() {
     if (GameObject* o = bars_[i].Get()) o->SetActive(false);
 }
 
-void BoardHints::Forecast(const std::vector<EnemyView>& enemies, Vec2 playerCell, GameObject* player,
-                          const SharedSteps& steps) {
-  strikes_.clear();
-  damage_ = 0;
-  auto record = CurrentMapRecord();
-  if (enemies.empty() || !record) return;
-  // The enemies act in the order of the map's roles, as the turn hands over.
-  struct Sim {
-    const EnemyView* view;
-    int action;
-  };
+// The enemies act in the order of the map's roles, as the turn hands over.
+std::vector<BoardHints::Mover> BoardHints::TurnOrder(const std::vector<EnemyView>& enemies, const MainMapData& record) {
   std::vector<std::pair<uint64_t, const EnemyView*>> byId;
   for (const EnemyView& e : enemies) byId.emplace_back(e.id, &e);
   std::stable_sort(byId.begin(), byId.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<Sim> order;
-  for (const auto& r : record->roles) {
+  std::vector<Mover> order;
+  for (const auto& r : record.roles) {
     if (!r || r->name == "Player") continue;
     GameObject* go = r->go.Get();
     if (!go) continue;
@@ -668,13 +659,23 @@ void BoardHints::Forecast(const std::vector<EnemyView>& enemies, Vec2 playerCell
                                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto it = lo; it != hi; ++it) order.push_back({it->second, r->RoleData ? r->RoleData->maxAction : 0});
   }
+  return order;
+}
+
+void BoardHints::Forecast(const std::vector<EnemyView>& enemies, Vec2 playerCell, GameObject* player,
+                          const SharedSteps& steps) {
+  strikes_.clear();
+  damage_ = 0;
+  auto record = CurrentMapRecord();
+  if (enemies.empty() || !record) return;
+  const std::vector<Mover> order = TurnOrder(enemies, *record);
   std::vector<Vec2> at;
   // How many of them stand on each cell, so a step asks one table rather than every enemy.
   std::unordered_map<uint64_t, int> standing;
   auto cellKey = [](Vec2 c) {
     return (uint64_t{BitCast<uint32_t>(c.x + 0.0f)} << 32) | BitCast<uint32_t>(c.y + 0.0f);
   };
-  for (const Sim& s : order) {
+  for (const Mover& s : order) {
     at.push_back(s.view->cell);
     ++standing[cellKey(s.view->cell)];
   }
@@ -684,7 +685,7 @@ void BoardHints::Forecast(const std::vector<EnemyView>& enemies, Vec2 playerCell
   // on its cell.
   std::vector<Collider2D*> ignore;
   if (auto* pc = player->GetComponent<BoxCollider2D>()) ignore.push_back(pc);
-  for (const Sim& s : order)
+  for (const Mover& s : order)
     if (GameObject* eo = Engine::Current().Resolve(s.view->id))
       for (auto* c : eo->GetComponents<BoxCollider2D>()) ignore.push_back(c);
   std::sort(ignore.begin(), ignore.end());

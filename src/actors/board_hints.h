@@ -12,6 +12,7 @@
 namespace fc {
 
 class BoxCollider2D;
+class MainMapData;
 class Role;
 class SharedSteps;
 class Text;
@@ -104,6 +105,11 @@ class BoardHints : public Component {
   Tilemap* Layer(const std::string& name, Color tint);
   // The game is over: every mark goes and no arrow stays dimmed behind the end panel.
   void ClearForEnd();
+  struct Mover {
+    const EnemyView* view;
+    int action;  // its role's, for the turn
+  };
+  static std::vector<Mover> TurnOrder(const std::vector<EnemyView>& enemies, const MainMapData& record);
   // Plays the enemies' coming turn on a copy of the board (see NextTurnStrikes).
   void Forecast(const std::vector<EnemyView>& enemies, Vec2 playerCell, GameObject* player,
                 const SharedSteps& steps);
