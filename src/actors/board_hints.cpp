@@ -418,6 +418,32 @@ void BoardHints::ClearForEnd() {
   });
 }
 
+// What one refresh looks at: the world's step answers and the player's walk distances, each
+// worked out once, and only when a step of the refresh asks: every search of the refresh sees
+// the world as it stands now.
+class BoardHints::Sight {
+ public:
+  Sight(BoxCollider2D* player, Vec2 playerCell) : player_(player), playerCell_(playerCell) {}
+  const SharedSteps& Steps() {
+    if (!steps_) steps_.emplace(player_);
+    return *steps_;
+  }
+  // From the player's cell, as far as a walk can go.
+  const Distances& Walk() {
+    if (!walk_) {
+      const SharedSteps& st = Steps();
+      walk_.emplace(playerCell_, kMaxSteps, [&st](Vec3 from, Vec3 to) { return st.PlayerStep(from, to); });
+    }
+    return *walk_;
+  }
+
+ private:
+  BoxCollider2D* player_;
+  Vec2 playerCell_;
+  std::optional<SharedSteps> steps_;
+  std::optional<Distances> walk_;
+};
+
 void BoardHints::Refresh() {
   GameManager* gm = GameManager::Instance();
   if (!gm) return;
@@ -433,17 +459,52 @@ void BoardHints::Refresh() {
   if (!player) return;
   wasQuiet_ = quiet;
   quietAction_ = gm->Action();
-  auto* playerCollider = player->GetComponent<BoxCollider2D>();
-  // Every search below sees the world as it stands now: the steps are worked out once.
-  std::optional<SharedSteps> shared;
-  auto Steps = [&]() -> const SharedSteps& {
-    if (!shared) shared.emplace(playerCollider);
-    return *shared;
-  };
-  std::optional<Distances> walk;  // from the player's cell, as far as a walk can go
+  const Vec2 playerCell = CellOf(*player);
+  Sight sight(player->GetComponent<BoxCollider2D>(), playerCell);
+
+  std::vector<EnemyView> enemies;
+  std::vector<GameObject*> arrows;
+  FindPieces(enemies, arrows);
+  const bool input = GameManager::inputValidity && !gm->GameStop();
+  // A fallen or escaped player has its panel; the badge would only show through it.
+  const bool playing = gm->HP() > 0 && !GameManager::WinningTheGame();
+  // The player's side and the enemies' side change apart (a walk moves only the first), and
+  // a frame where neither changed costs a comparison.
+  std::string playerKey = std::to_string(static_cast<int>(playerCell.x)) + ',' +
+                          std::to_string(static_cast<int>(playerCell.y)) + ';' + std::to_string(gm->Action()) +
+                          (input ? "i" : "-") + (playing ? "p" : "-") +
+                          std::to_string(Engine::Current().input.layout.width) + 'x' +
+                          std::to_string(Engine::Current().input.layout.height);
+  std::vector<int64_t> enemiesKey = EnemiesKey(enemies, gm->MyTurn());
+  const bool reachStale = playerKey != playerKey_, threatStale = enemiesKey != enemiesKey_;
+  // The arrows follow the action, not the cell: a walk's cell turns half way through a step,
+  // before the step is paid, and an arrow must not brighten for that half step. Enemies stand
+  // in the way, so their side changes an arrow's walk too.
+  const bool arrowsStale = arrows.size() != arrowsSeen_ || gm->Action() != arrowsAction_ || threatStale;
+  if (!reachStale && !threatStale && !arrowsStale) return;
+  playerKey_ = std::move(playerKey);
+  enemiesKey_ = std::move(enemiesKey);
+  arrowsSeen_ = arrows.size();
+
+  if (reachStale) RedrawReach(input, gm->Action(), sight);
+  if (threatStale) RedrawThreats(enemies, gm->MyTurn(), sight);
+  if (reachStale || threatStale) {
+    if (gm->MyTurn() && !enemies.empty())
+      Forecast(enemies, playerCell, player, sight.Steps());
+    else
+      strikes_.clear(), damage_ = 0;
+    gm->SetNextTurnDanger(static_cast<int>(strikes_.size()), damage_);
+  }
+  PlaceBadge(input && playing && !strikes_.empty(), playerCell);
+
+  if (!arrowsStale) return;
+  arrowsAction_ = gm->Action();
+  ShadeArrows(arrows, playerCell, gm->Action(), sight);
+}
+
+void BoardHints::FindPieces(std::vector<EnemyView>& enemies, std::vector<GameObject*>& arrows) {
   const MyData& d = MyData::Instance();
   auto record = CurrentMapRecord();
-
   // Who each object is on the map record, looked up by object rather than by a walk of the
   // roles per enemy.
   roleOf_.clear();
@@ -452,8 +513,6 @@ void BoardHints::Refresh() {
       if (r)
         if (GameObject* go = r->go.Get()) roleOf_.push_back({go, r.get()});
   std::stable_sort(roleOf_.begin(), roleOf_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<EnemyView> enemies;
-  std::vector<GameObject*> arrows;
   for (GameObject* o : Candidates()) {
     const bool enemy = Is(o->tag, "Enemy");
     if ((!enemy && !IsArrow(*o)) || o->destroyPending() || !o->activeInHierarchy()) continue;
@@ -473,104 +532,69 @@ void BoardHints::Refresh() {
       arrows.push_back(o);
     }
   }
-  const bool input = GameManager::inputValidity && !gm->GameStop();
-  // A fallen or escaped player has its panel; the badge would only show through it.
-  const bool playing = gm->HP() > 0 && !GameManager::WinningTheGame();
-  const Vec2 playerCell = CellOf(*player);
-  auto Walk = [&]() -> const Distances& {
-    if (!walk) {
-      const SharedSteps& st = Steps();
-      walk.emplace(playerCell, kMaxSteps, [&st](Vec3 from, Vec3 to) { return st.PlayerStep(from, to); });
-    }
-    return *walk;
-  };
-  // The player's side and the enemies' side change apart (a walk moves only the first), and
-  // a frame where neither changed costs a comparison.
-  std::string playerKey = std::to_string(static_cast<int>(playerCell.x)) + ',' +
-                          std::to_string(static_cast<int>(playerCell.y)) + ';' + std::to_string(gm->Action()) +
-                          (input ? "i" : "-") + (playing ? "p" : "-") +
-                          std::to_string(Engine::Current().input.layout.width) + 'x' +
-                          std::to_string(Engine::Current().input.layout.height);
-  std::vector<int64_t> enemiesKey = EnemiesKey(enemies, gm->MyTurn());
-  const bool reachStale = playerKey != playerKey_, threatStale = enemiesKey != enemiesKey_;
-  // The arrows follow the action, not the cell: a walk's cell turns half way through a step,
-  // before the step is paid, and an arrow must not brighten for that half step. Enemies stand
-  // in the way, so their side changes an arrow's walk too.
-  const bool arrowsStale = arrows.size() != arrowsSeen_ || gm->Action() != arrowsAction_ || threatStale;
-  if (!reachStale && !threatStale && !arrowsStale) return;
-  playerKey_ = std::move(playerKey);
-  enemiesKey_ = std::move(enemiesKey);
-  arrowsSeen_ = arrows.size();
+}
 
-  // Reach: while the player may act, every cell a walk could end on.
-  if (reachStale) {
-    reach_.clear();
-    reachDrawn_ = false;
-    if (input && d.actionSpend > 0 && gm->Action() / d.actionSpend > 0) {
-      const int steps = gm->Action() / d.actionSpend;
-      size_t walkable = 0;
-      Walk().ForEach([&](Vec2 c, int n) {
-        if (n > 0 && n <= steps) reach_.push_back(c);
-        walkable += n > 0;
-      });
-      // Marks on every cell the player could walk to at all say nothing.
-      reachDrawn_ = !reach_.empty() && steps < kMaxSteps && walkable > reach_.size();
-    }
-    Tilemap* layer = Layer("ReachMarks", kReachTint);
-    layer->ClearAllTiles();
-    if (reachDrawn_)
-      for (Vec2 c : reach_) layer->SetTile(Cell3(c), &ReachTile());
+// While the player may act, every cell a walk could end on.
+void BoardHints::RedrawReach(bool input, int action, Sight& sight) {
+  const MyData& d = MyData::Instance();
+  reach_.clear();
+  reachDrawn_ = false;
+  if (input && d.actionSpend > 0 && action / d.actionSpend > 0) {
+    const int steps = action / d.actionSpend;
+    size_t walkable = 0;
+    sight.Walk().ForEach([&](Vec2 c, int n) {
+      if (n > 0 && n <= steps) reach_.push_back(c);
+      walkable += n > 0;
+    });
+    // Marks on every cell the player could walk to at all say nothing.
+    reachDrawn_ = !reach_.empty() && steps < kMaxSteps && walkable > reach_.size();
   }
+  Tilemap* layer = Layer("ReachMarks", kReachTint);
+  layer->ClearAllTiles();
+  if (reachDrawn_)
+    for (Vec2 c : reach_) layer->SetTile(Cell3(c), &ReachTile());
+}
 
-  // Threat: in the player's turn, what each enemy could strike when the turn is ended. The
-  // player never blocks an enemy's way, so where the player stands does not change it.
-  if (threatStale) {
-    threat_.clear();
-    for (auto& [name, ref] : layers_)
-      if (name != "ReachMarks")
-        if (GameObject* o = ref.Get()) o->GetComponent<Tilemap>()->ClearAllTiles();
-    danger_.clear();
-    if (gm->MyTurn()) {
-      for (const EnemyView& e : enemies) {
-        GameObject* eo = Engine::Current().Resolve(e.id);
-        auto* own = eo ? eo->GetComponent<BoxCollider2D>() : nullptr;
-        const SharedSteps& shared = Steps();
-        auto cells = ThreatCellsBy(e.cell, e.action, [&shared, own](Vec3 a, Vec3 b) { return shared.EnemyStep(own, a, b); });
-        // Only a pressed or focused enemy shows its own reach; all of them make the outline.
-        if (pressed_ == e.id || focused_ == e.id) {
-          Tilemap* layer = Layer("ThreatMarks" + *e.name, ThreatTint(*e.name));
-          for (Vec2 c : cells) layer->SetTile(Cell3(c), &ThreatTile());
-        }
-        danger_.insert(danger_.end(), cells.begin(), cells.end());
-        danger_.push_back(e.cell);  // no hole round the enemy itself
-        threat_.emplace_back(e.id, std::move(cells));
+// In the player's turn, what each enemy could strike when the turn is ended. The player never
+// blocks an enemy's way, so where the player stands does not change it.
+void BoardHints::RedrawThreats(const std::vector<EnemyView>& enemies, bool myTurn, Sight& sight) {
+  threat_.clear();
+  for (auto& [name, ref] : layers_)
+    if (name != "ReachMarks")
+      if (GameObject* o = ref.Get()) o->GetComponent<Tilemap>()->ClearAllTiles();
+  danger_.clear();
+  if (myTurn) {
+    for (const EnemyView& e : enemies) {
+      GameObject* eo = Engine::Current().Resolve(e.id);
+      auto* own = eo ? eo->GetComponent<BoxCollider2D>() : nullptr;
+      const SharedSteps& shared = sight.Steps();
+      auto cells = ThreatCellsBy(e.cell, e.action, [&shared, own](Vec3 a, Vec3 b) { return shared.EnemyStep(own, a, b); });
+      // Only a pressed or focused enemy shows its own reach; all of them make the outline.
+      if (pressed_ == e.id || focused_ == e.id) {
+        Tilemap* layer = Layer("ThreatMarks" + *e.name, ThreatTint(*e.name));
+        for (Vec2 c : cells) layer->SetTile(Cell3(c), &ThreatTile());
       }
+      danger_.insert(danger_.end(), cells.begin(), cells.end());
+      danger_.push_back(e.cell);  // no hole round the enemy itself
+      threat_.emplace_back(e.id, std::move(cells));
     }
-    auto less = [](Vec2 a, Vec2 b) { return a.x != b.x ? a.x < b.x : a.y < b.y; };
-    std::sort(danger_.begin(), danger_.end(), less);
-    danger_.erase(std::unique(danger_.begin(), danger_.end()), danger_.end());
-    DrawOutline();
   }
+  auto less = [](Vec2 a, Vec2 b) { return a.x != b.x ? a.x < b.x : a.y < b.y; };
+  std::sort(danger_.begin(), danger_.end(), less);
+  danger_.erase(std::unique(danger_.begin(), danger_.end()), danger_.end());
+  DrawOutline();
+}
 
-  if (reachStale || threatStale) {
-    if (gm->MyTurn() && !enemies.empty())
-      Forecast(enemies, playerCell, player, Steps());
-    else
-      strikes_.clear(), damage_ = 0;
-    gm->SetNextTurnDanger(static_cast<int>(strikes_.size()), damage_);
-  }
-  PlaceBadge(input && playing && !strikes_.empty(), playerCell);
-
-  if (!arrowsStale) return;
-  arrowsAction_ = gm->Action();
-  // An arrow is dimmed unless the action left once the walk there ends on it still pays the
-  // travel: the walk is the one a tap on the arrow would take, and stops when action runs out.
-  // One search from the player's cell measures the walk to every arrow: the path search's
-  // path is a shortest one, as long as these distances.
+// An arrow is dimmed unless the action left once the walk there ends on it still pays the
+// travel: the walk is the one a tap on the arrow would take, and stops when action runs out.
+// One search from the player's cell measures the walk to every arrow: the path search's path
+// is a shortest one, as long as these distances.
+void BoardHints::ShadeArrows(const std::vector<GameObject*>& arrows, Vec2 playerCell, int action, Sight& sight) {
+  const MyData& d = MyData::Instance();
   for (GameObject* a : arrows) {
     const Vec2 cell = CellOf(*a);
-    const int steps = cell == playerCell ? 0 : Walk().At(cell);
-    const bool affordable = steps >= 0 && gm->Action() - steps * d.actionSpend >= d.nextMapSpend;
+    const int steps = cell == playerCell ? 0 : sight.Walk().At(cell);
+    const bool affordable = steps >= 0 && action - steps * d.actionSpend >= d.nextMapSpend;
     const float shade = affordable ? 1.0f : kDimmedArrowShade;
     if (auto* r = a->GetComponent<SpriteRenderer>()) r->color = Color{shade, shade, shade, affordable ? 1.0f : 0.7f};
   }
@@ -621,22 +645,13 @@ void BoardHints::DrawOutline() {
     if (GameObject* o = bars_[i].Get()) o->SetActive(false);
 }
 
-void BoardHints::Forecast(const std::vector<EnemyView>& enemies, Vec2 playerCell, GameObject* player,
-                          const SharedSteps& steps) {
-  strikes_.clear();
-  damage_ = 0;
-  auto record = CurrentMapRecord();
-  if (enemies.empty() || !record) return;
-  // The enemies act in the order of the map's roles, as the turn hands over.
-  struct Sim {
-    const EnemyView* view;
-    int action;
-  };
+// The enemies act in the order of the map's roles, as the turn hands over.
+std::vector<BoardHints::Mover> BoardHints::TurnOrder(const std::vector<EnemyView>& enemies, const MainMapData& record) {
   std::vector<std::pair<uint64_t, const EnemyView*>> byId;
   for (const EnemyView& e : enemies) byId.emplace_back(e.id, &e);
   std::stable_sort(byId.begin(), byId.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<Sim> order;
-  for (const auto& r : record->roles) {
+  std::vector<Mover> order;
+  for (const auto& r : record.roles) {
     if (!r || r->name == "Player") continue;
     GameObject* go = r->go.Get();
     if (!go) continue;
@@ -644,13 +659,23 @@ void BoardHints::Forecast(const std::vector<EnemyView>& enemies, Vec2 playerCell
                                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto it = lo; it != hi; ++it) order.push_back({it->second, r->RoleData ? r->RoleData->maxAction : 0});
   }
+  return order;
+}
+
+void BoardHints::Forecast(const std::vector<EnemyView>& enemies, Vec2 playerCell, GameObject* player,
+                          const SharedSteps& steps) {
+  strikes_.clear();
+  damage_ = 0;
+  auto record = CurrentMapRecord();
+  if (enemies.empty() || !record) return;
+  const std::vector<Mover> order = TurnOrder(enemies, *record);
   std::vector<Vec2> at;
   // How many of them stand on each cell, so a step asks one table rather than every enemy.
   std::unordered_map<uint64_t, int> standing;
   auto cellKey = [](Vec2 c) {
     return (uint64_t{BitCast<uint32_t>(c.x + 0.0f)} << 32) | BitCast<uint32_t>(c.y + 0.0f);
   };
-  for (const Sim& s : order) {
+  for (const Mover& s : order) {
     at.push_back(s.view->cell);
     ++standing[cellKey(s.view->cell)];
   }
@@ -660,7 +685,7 @@ void BoardHints::Forecast(const std::vector<EnemyView>& enemies, Vec2 playerCell
   // on its cell.
   std::vector<Collider2D*> ignore;
   if (auto* pc = player->GetComponent<BoxCollider2D>()) ignore.push_back(pc);
-  for (const Sim& s : order)
+  for (const Mover& s : order)
     if (GameObject* eo = Engine::Current().Resolve(s.view->id))
       for (auto* c : eo->GetComponents<BoxCollider2D>()) ignore.push_back(c);
   std::sort(ignore.begin(), ignore.end());

@@ -12,6 +12,7 @@
 namespace fc {
 
 class BoxCollider2D;
+class MainMapData;
 class Role;
 class SharedSteps;
 class Text;
@@ -89,7 +90,14 @@ class BoardHints : public Component {
     int action;
     const std::string* name;  // the role's or the object's, alive through the refresh
   };
+  class Sight;
   std::vector<int64_t> EnemiesKey(const std::vector<EnemyView>& enemies, bool myTurn) const;
+  // The living enemies and the arrows on the board, each enemy as its role on the map record
+  // has it.
+  void FindPieces(std::vector<EnemyView>& enemies, std::vector<GameObject*>& arrows);
+  void RedrawReach(bool input, int action, Sight& sight);
+  void RedrawThreats(const std::vector<EnemyView>& enemies, bool myTurn, Sight& sight);
+  void ShadeArrows(const std::vector<GameObject*>& arrows, Vec2 playerCell, int action, Sight& sight);
   // The scene's enemies and arrows, and whatever else has their tag or name; found again
   // only when objects were made or freed.
   const std::vector<GameObject*>& Candidates();
@@ -97,6 +105,11 @@ class BoardHints : public Component {
   Tilemap* Layer(const std::string& name, Color tint);
   // The game is over: every mark goes and no arrow stays dimmed behind the end panel.
   void ClearForEnd();
+  struct Mover {
+    const EnemyView* view;
+    int action;  // its role's, for the turn
+  };
+  static std::vector<Mover> TurnOrder(const std::vector<EnemyView>& enemies, const MainMapData& record);
   // Plays the enemies' coming turn on a copy of the board (see NextTurnStrikes).
   void Forecast(const std::vector<EnemyView>& enemies, Vec2 playerCell, GameObject* player,
                 const SharedSteps& steps);

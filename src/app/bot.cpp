@@ -1,6 +1,7 @@
 #include "app/bot.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <cmath>
 #include <sstream>
@@ -256,48 +257,63 @@ class Bot {
     for (Vec2 e : v.enemies)
       if (Manhattan(e, v.me) == 1) return TapOrEnd(e, v);
     // Eat or heal when it is worth the walk.
-    auto nearest = [&](const std::vector<Vec2>& list) -> const Vec2* {
-      const Vec2* best = nullptr;
-      size_t bestLen = 1000;
-      for (const Vec2& p : list) {
-        auto path = v.player->Pathfinding(v.me, p);
+    if (v.gm->HP() < 85)
+      if (const Vec2* c = Nearest(v, v.cure)) return TapOrEnd(*c, v);
+    if (const std::optional<Vec2> side = SideToMeet(v, spend, act)) return TapOrEnd(*side, v);
+    if (v.gm->Food() < 80 || v.gm->HP() < 60)
+      if (const Vec2* f = Nearest(v, v.food)) return TapOrEnd(*f, v);
+    if (HeadForGoal(v, spend, act)) return;
+    // Boxed in: remember this map as a dead end (a way back opens), and wait.
+    deadEnds_.insert({SaveData::Instance().nowPositionInMapIntX, SaveData::Instance().nowPositionInMapIntY});
+    EndTurn();
+  }
+
+  // The one of `list` with the shortest walk there, if any can be walked to.
+  const Vec2* Nearest(const View& v, const std::vector<Vec2>& list) const {
+    const Vec2* best = nullptr;
+    size_t bestLen = 1000;
+    for (const Vec2& p : list) {
+      auto path = v.player->Pathfinding(v.me, p);
+      if (path.size() >= 2 && path.size() < bestLen) {
+        bestLen = path.size();
+        best = &p;
+      }
+    }
+    return best;
+  }
+
+  // Meet a close enemy on our terms: the cell beside it to walk to, while the action left
+  // after the walk still strikes it down.
+  std::optional<Vec2> SideToMeet(const View& v, int spend, int act) const {
+    const Vec2* best = nullptr;
+    size_t bestLen = 1000;
+    Vec2 bestCell;
+    int bestHits = 3;
+    for (size_t k = 0; k < v.enemies.size(); ++k) {
+      const Vec2& e = v.enemies[k];
+      if (Manhattan(e, v.me) > 5) continue;
+      for (Vec2 side : {Vec2{e.x, e.y + 1}, Vec2{e.x - 1, e.y}, Vec2{e.x + 1, e.y}, Vec2{e.x, e.y - 1}}) {
+        auto path = v.player->Pathfinding(v.me, side);
         if (path.size() >= 2 && path.size() < bestLen) {
           bestLen = path.size();
-          best = &p;
+          best = &e;
+          bestCell = side;
+          bestHits = v.enemyHits[k];
         }
       }
-      return best;
-    };
-    if (v.gm->HP() < 85)
-      if (const Vec2* c = nearest(v.cure)) return TapOrEnd(*c, v);
-    // Meet a close enemy on our terms: walk up to it while there is action left to strike.
-    {
-      const Vec2* best = nullptr;
-      size_t bestLen = 1000;
-      Vec2 bestCell;
-      int bestHits = 3;
-      for (size_t k = 0; k < v.enemies.size(); ++k) {
-        const Vec2& e = v.enemies[k];
-        if (Manhattan(e, v.me) > 5) continue;
-        for (Vec2 side : {Vec2{e.x, e.y + 1}, Vec2{e.x - 1, e.y}, Vec2{e.x + 1, e.y}, Vec2{e.x, e.y - 1}}) {
-          auto path = v.player->Pathfinding(v.me, side);
-          if (path.size() >= 2 && path.size() < bestLen) {
-            bestLen = path.size();
-            best = &e;
-            bestCell = side;
-            bestHits = v.enemyHits[k];
-          }
-        }
-      }
-      if (best && static_cast<int>(bestLen - 1) * spend + bestHits * spend <= act) return TapOrEnd(bestCell, v);
     }
-    if (v.gm->Food() < 80 || v.gm->HP() < 60)
-      if (const Vec2* f = nearest(v.food)) return TapOrEnd(*f, v);
+    if (best && static_cast<int>(bestLen - 1) * spend + bestHits * spend <= act) return bestCell;
+    return std::nullopt;
+  }
+
+  // On towards the exit or the arrow that leads to it; false when no goal can be walked to.
+  bool HeadForGoal(const View& v, int spend, int act) {
     for (Vec2 g : Goals(v)) {
       if (g == v.me) {
         // On the arrow: travel when it can be paid, else gather action first.
-        if (act >= MyData::Instance().nextMapSpend) return TapOrEnd(v.me, v);
-        return EndTurn();
+        if (act >= MyData::Instance().nextMapSpend) TapOrEnd(v.me, v);
+        else EndTurn();
+        return true;
       }
       auto path = v.player->Pathfinding(v.me, g);
       if (path.size() >= 2) {
@@ -305,13 +321,13 @@ class Bot {
         // Arrive with enough left to travel on, unless the walk is long anyway.
         if (!v.hasExit && act - steps * spend < MyData::Instance().nextMapSpend && steps * spend <= 100 - 50 &&
             act < 100)
-          return EndTurn();
-        return TapOrEnd(g, v);
+          EndTurn();
+        else
+          TapOrEnd(g, v);
+        return true;
       }
     }
-    // Boxed in: remember this map as a dead end (a way back opens), and wait.
-    deadEnds_.insert({SaveData::Instance().nowPositionInMapIntX, SaveData::Instance().nowPositionInMapIntY});
-    EndTurn();
+    return false;
   }
 
   void TapOrEnd(Vec2 cell, const View& v) {

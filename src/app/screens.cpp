@@ -105,39 +105,102 @@ void SampleRuns() {
   }
 }
 
+bool ShowRecords(Engine& engine) {
+  // Sample runs only where nothing of the player's can be: the screenshot's own folder.
+  if (!engine.scenes.Find("RecordsScreen")) return false;
+  if (RunRecord::Load().empty()) SampleRuns();
+  engine.scenes.LoadNow("Records");
+  engine.Step(kStep);
+  return true;
+}
+
+// Three enemies round the player: as they stand, about to strike a weak player, or once their
+// turn is over and summed up.
+bool ShowEnemies(Engine& engine, const std::string& what) {
+  if (!PlaceThreeEnemies(engine)) return false;
+  GameManager* gm = GameManager::Instance();
+  if (!gm) return false;
+  if (what == "lethal") {
+    gm->SetHP(40);
+    engine.Step(kStep);
+    Press("EndTurnButton");
+  } else if (what == "summary") {
+    Press("EndTurnButton");
+    for (int i = 0; i < 60 * 20 && !(GameManager::inputValidity && gm->MyTurn()); ++i) engine.Step(kStep);
+  }
+  return true;
+}
+
+// The main menu's question before a new game: the tutorial's, or the one before a save is
+// written over.
+void ShowNewGameQuestion(const std::string& what) {
+  if (what == "overwrite-question") {
+    PlayerPrefs::SetString("isCompleteTutorial", "skipTutorial");
+    MyUtil::SaveSaveData();
+  } else {
+    PlayerPrefs::DeleteKey("isCompleteTutorial");
+  }
+  Press("NewGameButton");
+}
+
+// Five maps seen by travelling right, up, up and right, then the world map.
+bool ShowMapTour(Engine& engine, GameManager* gm) {
+  for (int flag : {3, 0, 0, 3}) {
+    GameObject* builder = engine.scenes.Find("MainMapManager");
+    if (!builder || !gm) return false;
+    gm->SetAction(100);
+    builder->SendMessage("MoveToNextMap", flag);
+    for (int f = 0; f < 3; ++f) engine.Step(kStep);
+    gm = GameManager::Instance();
+  }
+  if (!gm) return false;
+  gm->OpenMap();
+  return true;
+}
+
+// A tap well past what 30 action points walk, so the walk is shown before it is made.
+bool ShowPreview(Engine& engine, GameManager* gm) {
+  GameObject* po = engine.scenes.Find("Player");
+  Player* player = po ? po->GetComponent<Player>() : nullptr;
+  if (!player) return false;
+  const MyData& d = MyData::Instance();
+  const Vec2 at = po->transform.position().xy();
+  Vec2 best = at;
+  size_t longest = 0;
+  for (int x = -(d.mainMapCols / 2); x <= d.mainMapCols / 2; ++x)
+    for (int y = d.mainMapYOffset - d.mainMapRows / 2; y < d.mainMapYOffset - d.mainMapRows / 2 + d.mainMapRows; ++y) {
+      const Vec2 cell{static_cast<float>(x), static_cast<float>(y)};
+      const size_t n = player->Pathfinding(at, cell).size();
+      if (n > longest && n <= 8) best = cell, longest = n;
+    }
+  gm->SetAction(30);
+  engine.input.QueueTapAtWorld(best);
+  engine.Step(kStep);
+  engine.Step(kStep);
+  return player->PreviewCell().has_value();
+}
+
+// Every enemy takes a blow, the player one, and the first pick-up is eaten where it lies:
+// the bars drop and the numbers float as they do in play.
+void ShowBlows(Engine& engine, GameManager* gm) {
+  std::vector<GameObject*> enemies, pickUps;
+  engine.scenes.ForEachObject([&](GameObject& g) {
+    if (g.destroyPending() || !g.activeInHierarchy()) return;
+    if (g.tag == "Enemy") enemies.push_back(&g);
+    if (g.tag == "Food" || g.tag == "Cure") pickUps.push_back(&g);
+  });
+  for (GameObject* e : enemies) e->SendMessage("Hurt");
+  if (GameObject* p = engine.scenes.Find("Player")) p->SendMessage("Hurt");
+  if (!pickUps.empty()) gm->OnTriggerItems(pickUps.front()->GetComponent<Collider2D>());
+}
+
 // Opens what --show names on the screen that is loaded.
 bool Show(Engine& engine, const std::string& what) {
   if (what.empty()) return true;
-  if (what == "records") {
-    // Sample runs only where nothing of the player's can be: the screenshot's own folder.
-    if (!engine.scenes.Find("RecordsScreen")) return false;
-    if (RunRecord::Load().empty()) SampleRuns();
-    engine.scenes.LoadNow("Records");
-    engine.Step(kStep);
-    return true;
-  }
-  if (what == "danger" || what == "lethal" || what == "summary") {
-    if (!PlaceThreeEnemies(engine)) return false;
-    GameManager* gm = GameManager::Instance();
-    if (!gm) return false;
-    if (what == "lethal") {
-      gm->SetHP(40);
-      engine.Step(kStep);
-      Press("EndTurnButton");
-    } else if (what == "summary") {
-      Press("EndTurnButton");
-      for (int i = 0; i < 60 * 20 && !(GameManager::inputValidity && gm->MyTurn()); ++i) engine.Step(kStep);
-    }
-    return true;
-  }
+  if (what == "records") return ShowRecords(engine);
+  if (what == "danger" || what == "lethal" || what == "summary") return ShowEnemies(engine, what);
   if (what == "tutorial-question" || what == "overwrite-question") {
-    if (what == "overwrite-question") {
-      PlayerPrefs::SetString("isCompleteTutorial", "skipTutorial");
-      MyUtil::SaveSaveData();
-    } else {
-      PlayerPrefs::DeleteKey("isCompleteTutorial");
-    }
-    Press("NewGameButton");
+    ShowNewGameQuestion(what);
     return true;
   }
   GameManager* gm = GameManager::Instance();
@@ -156,19 +219,7 @@ bool Show(Engine& engine, const std::string& what) {
     if (what == "leave-unsaved") gm->FloatingMenuBackToMainMenu();
     else gm->FloatingMenuLoadGame();
   } else if (what == "map") gm->OpenMap();
-  else if (what == "map-tour") {
-    // Five maps seen by travelling right, up, up and right, then the world map.
-    for (int flag : {3, 0, 0, 3}) {
-      GameObject* builder = engine.scenes.Find("MainMapManager");
-      if (!builder || !gm) return false;
-      gm->SetAction(100);
-      builder->SendMessage("MoveToNextMap", flag);
-      for (int f = 0; f < 3; ++f) engine.Step(kStep);
-      gm = GameManager::Instance();
-    }
-    if (!gm) return false;
-    gm->OpenMap();
-  }
+  else if (what == "map-tour") return ShowMapTour(engine, gm);
   else if (what == "nextmap") gm->TouchArrow(3);
   else if (what == "nextmap-short") {
     gm->SetAction(MyData::Instance().nextMapSpend - 1);
@@ -177,48 +228,14 @@ bool Show(Engine& engine, const std::string& what) {
     // The tip over the menu, as resetting the tutorial shows it (the key itself is kept).
     gm->OpenFloatingMenuPanel();
     gm->OpenTipText("重置新手教程成功");
-  }
-  else if (what == "preview") {
-    // A tap well past what 30 action points walk, so the walk is shown before it is made.
-    GameObject* po = engine.scenes.Find("Player");
-    Player* player = po ? po->GetComponent<Player>() : nullptr;
-    if (!player) return false;
-    const MyData& d = MyData::Instance();
-    const Vec2 at = po->transform.position().xy();
-    Vec2 best = at;
-    size_t longest = 0;
-    for (int x = -(d.mainMapCols / 2); x <= d.mainMapCols / 2; ++x)
-      for (int y = d.mainMapYOffset - d.mainMapRows / 2; y < d.mainMapYOffset - d.mainMapRows / 2 + d.mainMapRows; ++y) {
-        const Vec2 cell{static_cast<float>(x), static_cast<float>(y)};
-        const size_t n = player->Pathfinding(at, cell).size();
-        if (n > longest && n <= 8) best = cell, longest = n;
-      }
-    gm->SetAction(30);
-    engine.input.QueueTapAtWorld(best);
-    engine.Step(kStep);
-    engine.Step(kStep);
-    return player->PreviewCell().has_value();
-  }
+  } else if (what == "preview") return ShowPreview(engine, gm);
   else if (what == "cursor") {
     // The keyboard's cell cursor, shown on the player and moved one cell up.
     for (Key k : {Key::Up, Key::Up}) {
       engine.input.QueueKey(k);
       engine.Step(kStep);
     }
-  }
-  else if (what == "blows") {
-    // Every enemy takes a blow, the player one, and the first pick-up is eaten where it lies:
-    // the bars drop and the numbers float as they do in play.
-    std::vector<GameObject*> enemies, pickUps;
-    engine.scenes.ForEachObject([&](GameObject& g) {
-      if (g.destroyPending() || !g.activeInHierarchy()) return;
-      if (g.tag == "Enemy") enemies.push_back(&g);
-      if (g.tag == "Food" || g.tag == "Cure") pickUps.push_back(&g);
-    });
-    for (GameObject* e : enemies) e->SendMessage("Hurt");
-    if (GameObject* p = engine.scenes.Find("Player")) p->SendMessage("Hurt");
-    if (!pickUps.empty()) gm->OnTriggerItems(pickUps.front()->GetComponent<Collider2D>());
-  }
+  } else if (what == "blows") ShowBlows(engine, gm);
   else if (what == "win") gm->Winning();
   else if (what == "gameover") gm->SetHP(0);
   else return false;

@@ -3,6 +3,7 @@
 #include "frontend/main_menu_manager.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "platform/engine.h"
 #include "platform/scene/game_object.h"
@@ -54,59 +55,43 @@ void TutorialManage::ShowBackground(const std::string& sprite) {
   if (auto* img = Background->GetComponent<Image>()) img->sprite = sprite;
 }
 
+namespace {
+using Picture = TutorialStep::Picture;
+const TutorialStep kSteps[] = {
+    {"这个就是您所控制的角色", {0, 0, 0}, Picture::Game},
+    {"上方就是人物相关信息，血量归零就会死", {0, 1005, 0}},
+    {"饱食度归零会开始掉血，行动力归零旧不能行动了", {0, 1005, 0}},
+    {"点击回合结束按钮就会消耗部分饱食度，并恢复一些行动力", {300, -950, 0}},
+    {"结束回合后敌人就会行动，他们会尝试接近并攻击你", {0, -400, 0}},
+    {"你只能点击临近的敌人来攻击他们", {0, 128, 0}},
+    {"对于远处的敌人需要走到临近他们的格子才能攻击", {0, -400, 0}},
+    {"地图上散落很多物资，你可以通过拾取来恢复血量和饱食度", {-128, -256, 0}},
+    {"您可以移动到箭头位置来前往下一张地图", {0, 670, 0}},
+    {"在此之前您需要点击地图来查看您的位置", {-300, -900, 0}},
+    {"这个代表您现在所在的位置", {-128, -384, 0}, Picture::WorldMap},
+    {"您需要前往到地图的逃离点，到达逃离点就会获得胜利", {384, 670, 0}},
+    {"最后祝您玩的愉快！", {0, 400, 0}, Picture::Same, false},
+};
+static_assert(std::size(kSteps) == TutorialManage::kLastStep);
+}  // namespace
+
+std::span<const TutorialStep> TutorialManage::Steps() { return kSteps; }
+
 void TutorialManage::Tips(int index) {
-  switch (index) {
-    case 0:
-      ShowBackground(bg1);
-      PopupTip("这个就是您所控制的角色", {0, 0, 0});
-      break;
-    case 1:
-      PopupTip("上方就是人物相关信息，血量归零就会死", {0, 1005, 0});
-      break;
-    case 2:
-      PopupTip("饱食度归零会开始掉血，行动力归零旧不能行动了", {0, 1005, 0});
-      break;
-    case 3:
-      PopupTip("点击回合结束按钮就会消耗部分饱食度，并恢复一些行动力", {300, -950, 0});
-      break;
-    case 4:
-      PopupTip("结束回合后敌人就会行动，他们会尝试接近并攻击你", {0, -400, 0});
-      break;
-    case 5:
-      PopupTip("你只能点击临近的敌人来攻击他们", {0, 128, 0});
-      break;
-    case 6:
-      PopupTip("对于远处的敌人需要走到临近他们的格子才能攻击", {0, -400, 0});
-      break;
-    case 7:
-      PopupTip("地图上散落很多物资，你可以通过拾取来恢复血量和饱食度", {-128, -256, 0});
-      break;
-    case 8:
-      PopupTip("您可以移动到箭头位置来前往下一张地图", {0, 670, 0});
-      break;
-    case 9:
-      PopupTip("在此之前您需要点击地图来查看您的位置", {-300, -900, 0});
-      break;
-    case 10:
-      ShowBackground(bg2);
-      PopupTip("这个代表您现在所在的位置", {-128, -384, 0});
-      break;
-    case 11:
-      PopupTip("您需要前往到地图的逃离点，到达逃离点就会获得胜利", {384, 670, 0});
-      break;
-    case 12:
-      PopupTip("最后祝您玩的愉快！", {0, 400, 0});
-      if (Focus) Focus->SetActive(false);
-      break;
-    case kLastStep:
-      PlayerPrefs::SetString("isCompleteTutorial", "completeTutorial");
-      // The game that follows is a new one, whatever an earlier game of this run left in memory.
-      MainMenuManager::StartNewWorld();
-      SceneManager::LoadScene("Main");
-      break;
-    default:
-      break;
-  }
+  if (index == kLastStep) return Finish();
+  if (index < 0 || index > kLastStep) return;
+  const TutorialStep& step = kSteps[index];
+  if (step.picture == Picture::Game) ShowBackground(bg1);
+  if (step.picture == Picture::WorldMap) ShowBackground(bg2);
+  PopupTip(step.text, step.focus);
+  if (!step.ring && Focus) Focus->SetActive(false);
+}
+
+void TutorialManage::Finish() {
+  PlayerPrefs::SetString("isCompleteTutorial", "completeTutorial");
+  // The game that follows is a new one, whatever an earlier game of this run left in memory.
+  MainMenuManager::StartNewWorld();
+  SceneManager::LoadScene("Main");
 }
 
 void TutorialManage::PopupTip(const std::string& text, Vec3 vector) {

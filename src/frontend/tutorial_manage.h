@@ -1,4 +1,5 @@
 #pragma once
+#include <span>
 #include <string>
 
 #include "platform/core/math.h"
@@ -8,6 +9,16 @@ namespace fc {
 
 class GameObject;
 class Text;
+
+// One tip of the tutorial: its words and where the ring goes. The picture behind changes
+// only where a step names one; the ring stays until a step takes it away.
+struct TutorialStep {
+  enum class Picture { Same, Game, WorldMap };
+  const char* text;
+  Vec3 focus;  // local to the ring's parent, which the tip panel shares
+  Picture picture = Picture::Same;
+  bool ring = true;
+};
 
 // The tutorial's fixed slide show: fourteen steps, strictly forward, one per NextTip. The
 // last step marks the tutorial completed and starts a new game in "Main".
@@ -23,6 +34,8 @@ class TutorialManage : public Component {
   GameObject* TapHint = nullptr;     // "点击屏幕继续" under the tip, pulsing when a step shows
 
   static constexpr int kLastStep = 13;
+  // Every step before the last, in order: the last shows no tip of its own.
+  static std::span<const TutorialStep> Steps();
 
   // Shows step 0.
   void Start() override;
@@ -36,6 +49,7 @@ class TutorialManage : public Component {
  private:
   void Tips(int index);
   void PopupTip(const std::string& text, Vec3 vector);
+  void Finish();
   void ShowBackground(const std::string& sprite);
 
   int index = 0;

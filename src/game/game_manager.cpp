@@ -92,38 +92,38 @@ void GameManager::OnDestroy() {
 }
 
 void GameManager::Start() {
-  // 1. Register.
+  // The one manager the scene's statics and the other layers' messages reach.
   _instance = this;
   _instanceObject = ObjectRef(gameObject());
-  // 2. The player placed by the map builder.
+  // Found before the stats are set: the HP sets the player's look, and hunger floats over it.
   Player = Engine::Current().scenes.Find("Player");
   playerRef = ObjectRef(Player);
-  // 3. Stats from the world save, through their rules.
+  // Stats from the world save, through their rules; taken, not played: no run ends at 0 HP
+  // and nothing counts as unsaved play.
   SaveData& save = SaveData::Instance();
   takingStats = true;
   SetHP(save.playerHp);
   SetFood(save.playerFood);
   SetAction(save.playerAction);
   takingStats = false;
-  // 4. Flags.
+  // A scene load starts a fresh turn of the player's, whatever the last scene was left in.
   winningTheGame = false;
   myTurn = true;
   gameStop = false;
   canPlayerMove = true;
-  // 5. Panels hidden.
+  // Nothing stands over the board until the play opens it.
   for (GameObject* p : {WinningPanel, FloatingMenuPanel, GameOverPanel, MapPanel, NextMapPanel,
                         BackToMainMenuConfirmPanel, SettingPanel, LoadGameConfirmPanel, EndTurnQuestionPanel})
     Show(p, false);
   // A game saved at 0 HP is over: show that rather than a live-looking board.
   if (hp == 0) RefreshGameOverPanel();
-  // 6.
+  // No enemy is chosen and none is waiting its turn: the list is taken when the turn ends.
   SelectedEnemy = 0;
   enemys.clear();
-  // 7. Directly: the buttons keep what the scene gives them.
+  // Set directly, not through the input switch: the buttons keep what the scene gives them.
   inputValidity = true;
-  // 8.
+  // No arrow is stood on until the player walks onto one.
   arrowFlag = 0;
-  // 9.
   // A load that had to take the backup says so, from the menu's continue too.
   if (MyUtil::TakeBackupUsedNotice()) OpenTipText("存档损坏，已读取备份");
   else if (isLoadGame) OpenTipText("读取成功");

@@ -150,6 +150,16 @@ bool ReadEnd(const json& j, EndState& s) {
          IntField(j, "action", s.action);
 }
 
+// The random source and the clocks where a save was loaded, and whether the load's tip showed.
+bool ReadLoad(const json& j, Event& e) {
+  if (!j.is_object() || !U64(j, "seed", e.seed) || !U64(j, "draws", e.draws, kMaxDraws) || !ReadClock(j, e.clock))
+    return false;
+  auto tip = j.find("tip");
+  if (tip != j.end() && !tip->is_boolean()) return false;
+  e.loadTip = tip != j.end() && tip->get<bool>();
+  return true;
+}
+
 // One event line; false with *why on anything it cannot take.
 bool ReadEvent(const json& j, Event& e, std::string& why) {
   int64_t f = 0;
@@ -201,12 +211,7 @@ bool ReadEvent(const json& j, Event& e, std::string& why) {
   }
   if (auto it = j.find("load"); it != j.end()) {
     e.kind = Event::Kind::kLoad;
-    if (!it->is_object() || !U64(*it, "seed", e.seed) || !U64(*it, "draws", e.draws, kMaxDraws) ||
-        !ReadClock(*it, e.clock))
-      return why = "a malformed load", false;
-    auto tip = it->find("tip");
-    if (tip != it->end() && !tip->is_boolean()) return why = "a malformed load", false;
-    e.loadTip = tip != it->end() && tip->get<bool>();
+    if (!ReadLoad(*it, e)) return why = "a malformed load", false;
     return true;
   }
   e.kind = Event::Kind::kEnd;

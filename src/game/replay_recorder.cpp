@@ -75,6 +75,43 @@ std::vector<std::string> RunFiles(const fs::path& dir) {
   return names;
 }
 
+// A kept run whose replay saved the save of `hash`, cut just after that save's line; the
+// newest of them, written by this version with these settings.
+struct OlderRun {
+  std::string name, text;
+  int turns = 0;
+  float step = 0;
+  int64_t lastFrame = -1;
+};
+std::optional<OlderRun> FindOlderRun(const fs::path& dir, const std::string& hash, const std::string& version,
+                                     const std::string& settings) {
+  std::vector<std::string> runs = RunFiles(dir);
+  const std::string needle = "\"save\":\"" + hash + "\"";
+  for (auto name = runs.rbegin(); name != runs.rend(); ++name) {
+    std::string text;
+    if (ReadRegularFile(dir / *name, replay::kMaxBytes, false, text) != FileRead::kOk) continue;
+    const size_t at = text.find(needle);
+    if (at == std::string::npos) continue;
+    const size_t nl = text.find('\n', at);
+    text.resize(nl == std::string::npos ? text.size() : nl + 1);
+    if (nl == std::string::npos) text += '\n';
+    std::string why;
+    auto r = replay::Parse(text, &why);
+    if (!r || r->version != version || r->settings != settings) continue;
+    OlderRun run;
+    for (const replay::Event& e : r->events) {
+      if (e.kind == replay::Event::Kind::kTurn) run.turns = e.turn;
+      if (e.kind == replay::Event::Kind::kStep) run.step = e.step;
+      run.lastFrame = e.frame;
+    }
+    run.name = *name;
+    run.text = std::move(text);
+    return run;
+  }
+  return std::nullopt;
+}
+
+
 }  // namespace
 
 std::shared_ptr<ReplayRecorder> ReplayRecorder::Install(Engine& engine, std::string version) {
@@ -375,31 +412,15 @@ bool ReplayRecorder::ContinueRunOfSave(bool loadTip) {
     sameRun = true;
   } else {
     // The run of that save may be an older one: the newest that saved it.
-    const fs::path dir = engine_.storage.PathOf(replay::kFolder);
-    std::vector<std::string> runs = RunFiles(dir);
-    const std::string needle = "\"save\":\"" + hash + "\"";
-    for (auto name = runs.rbegin(); name != runs.rend() && kept.empty(); ++name) {
-      std::string text;
-      if (ReadRegularFile(dir / *name, replay::kMaxBytes, false, text) != FileRead::kOk) continue;
-      const size_t at = text.find(needle);
-      if (at == std::string::npos) continue;
-      const size_t nl = text.find('\n', at);
-      text.resize(nl == std::string::npos ? text.size() : nl + 1);
-      if (nl == std::string::npos) text += '\n';
-      std::string why;
-      auto r = replay::Parse(text, &why);
-      if (!r || r->version != version_ || r->settings != settings_) continue;
-      for (const Event& e : r->events) {
-        if (e.kind == Event::Kind::kTurn) mark.turns = e.turn;
-        if (e.kind == Event::Kind::kStep) mark.step = e.step;
-        lastFrame = e.frame;
-      }
-      if (recording_) EndRun("left");
-      kept = std::move(text);
-      file_ = *name;
-      saves_.clear();
-    }
-    if (kept.empty()) return false;
+    std::optional<OlderRun> older = FindOlderRun(engine_.storage.PathOf(replay::kFolder), hash, version_, settings_);
+    if (!older) return false;
+    mark.turns = older->turns;
+    mark.step = older->step;
+    lastFrame = older->lastFrame;
+    if (recording_) EndRun("left");
+    kept = std::move(older->text);
+    file_ = std::move(older->name);
+    saves_.clear();
   }
   text_ = std::move(kept);
   // Points past the cut are gone with the play after them.

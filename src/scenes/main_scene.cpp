@@ -87,8 +87,8 @@ GameObject* BuildBottomMenu(Scene& s, Transform* canvas, GameManager* gm) {
   return panel;
 }
 
-GameObject* BuildFloatingMenu(Scene& s, Transform* canvas, GameManager* gm) {
-  GameObject* root = MakeBackdrop(s, canvas, "FloatingMenuPanel");
+// The menu's own frame: its title and one button per offer.
+void BuildMenuButtons(Scene& s, GameObject* root, GameManager* gm) {
   GameObject* frame = MakePanel(s, &root->transform, "FloatingMenuFrame", {0, 40}, {760, 1300});
   Transform* f = &frame->transform;
   MakeLabel(s, f, "FloatingMenuTitle", "菜单", {0, 560}, {600, 90}, 64, kAccent);
@@ -115,14 +115,15 @@ GameObject* BuildFloatingMenu(Scene& s, Transform* canvas, GameManager* gm) {
     if (fn == &GameManager::FloatingMenuBackToGame) b->hotkey = Key::Escape;
     y -= 170;
   }
+}
 
+void BuildMenuQuestions(Scene& s, GameObject* root, GameManager* gm) {
   // Sub-panels lie inside the menu; their buttons are enabled after the menu's are disabled.
   // Each over a dim layer of its own, so the menu behind reads as set aside.
   Question back =
       MakeQuestion(s, &root->transform, "BackToMainMenuConfirmPanel", "返回主菜单？", "ConfirmBackButton", "确定",
                    [gm] { gm->FloatingMenuConfirmBackToMainMenu(); }, "CancelBackButton", "取消",
                    [gm] { gm->FloatingMenuCancelBackToMainMenu(); }, "UI/IconHome");
-  GameObject* confirm = back.root;
   gm->backToMainMenuText = back.text;
   // Asked only when the load would throw away play that no save holds.
   gm->LoadGameConfirmPanel =
@@ -130,7 +131,10 @@ GameObject* BuildFloatingMenu(Scene& s, Transform* canvas, GameManager* gm) {
                    "读取", [gm] { gm->FloatingMenuConfirmLoadGame(); }, "CancelLoadButton", "取消",
                    [gm] { gm->FloatingMenuCancelLoadGame(); }, "UI/IconLoad")
           .root;
+  gm->BackToMainMenuConfirmPanel = back.root;
+}
 
+GameObject* BuildSettingPanel(Scene& s, GameObject* root, GameManager* gm) {
   // The controls show the players as they are: mute and volume last across scene loads.
   AudioManager* audio = AudioManager::Alive();
   AudioSource* music = audio ? audio->musicSource : nullptr;
@@ -161,10 +165,15 @@ GameObject* BuildFloatingMenu(Scene& s, Transform* canvas, GameManager* gm) {
   MakeButton(s, st, "SettingBackButton", "返回", {0, -560}, {360, 150}, [gm] { gm->SettingBackToFloatingMenu(); },
              "UI/IconBack", 50)
       ->hotkey = Key::Escape;
+  return setting;
+}
 
+GameObject* BuildFloatingMenu(Scene& s, Transform* canvas, GameManager* gm) {
+  GameObject* root = MakeBackdrop(s, canvas, "FloatingMenuPanel");
+  BuildMenuButtons(s, root, gm);
+  BuildMenuQuestions(s, root, gm);
+  gm->SettingPanel = BuildSettingPanel(s, root, gm);
   gm->FloatingMenuPanel = root;
-  gm->BackToMainMenuConfirmPanel = confirm;
-  gm->SettingPanel = setting;
   return root;
 }
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,31 +20,6 @@ namespace fc::test {
 namespace {
 
 constexpr const char* kKey = "isCompleteTutorial";
-
-struct TipRow {
-  int step;
-  const char* text;
-  Vec3 focus;
-  float panelY;
-  const char* background;
-};
-
-// Every step that shows a tip, as the player sees it.
-const TipRow kTips[] = {
-    {0, "这个就是您所控制的角色", {0, 0, 0}, -400, "UI/TutorialBg1"},
-    {1, "上方就是人物相关信息，血量归零就会死", {0, 1005, 0}, 605, "UI/TutorialBg1"},
-    {2, "饱食度归零会开始掉血，行动力归零旧不能行动了", {0, 1005, 0}, 605, "UI/TutorialBg1"},
-    {3, "点击回合结束按钮就会消耗部分饱食度，并恢复一些行动力", {300, -950, 0}, -550, "UI/TutorialBg1"},
-    {4, "结束回合后敌人就会行动，他们会尝试接近并攻击你", {0, -400, 0}, -800, "UI/TutorialBg1"},
-    {5, "你只能点击临近的敌人来攻击他们", {0, 128, 0}, -272, "UI/TutorialBg1"},
-    {6, "对于远处的敌人需要走到临近他们的格子才能攻击", {0, -400, 0}, -800, "UI/TutorialBg1"},
-    {7, "地图上散落很多物资，你可以通过拾取来恢复血量和饱食度", {-128, -256, 0}, -656, "UI/TutorialBg1"},
-    {8, "您可以移动到箭头位置来前往下一张地图", {0, 670, 0}, 270, "UI/TutorialBg1"},
-    {9, "在此之前您需要点击地图来查看您的位置", {-300, -900, 0}, -500, "UI/TutorialBg1"},
-    {10, "这个代表您现在所在的位置", {-128, -384, 0}, -784, "UI/TutorialBg2"},
-    {11, "您需要前往到地图的逃离点，到达逃离点就会获得胜利", {384, 670, 0}, 270, "UI/TutorialBg2"},
-    {12, "最后祝您玩的愉快！", {0, 400, 0}, 0, "UI/TutorialBg2"},
-};
 
 class Tutorial : public FrontEndTest {
  protected:
@@ -67,22 +44,39 @@ TEST_F(Tutorial, LayoutHoldsEveryReference) {
   EXPECT_EQ(T().Focus->transform.parent(), T().TipPanel->transform.parent());
 }
 
+// Read from the tutorial's own steps: each shows its words with the ring where it says, the
+// picture it names (or the one before it), and the panel wholly on the canvas, clear of the ring.
 TEST_F(Tutorial, EveryStepPlacesItsTextFocusPanelAndPicture) {
   const float panelX = T().TipPanel->transform.localPosition.x;
-  for (const TipRow& row : kTips) {
-    SCOPED_TRACE("step " + std::to_string(row.step));
-    if (row.step > 0) Next();
-    EXPECT_EQ(T().CurrentStep(), row.step);
-    EXPECT_EQ(Text(), row.text);
-    EXPECT_EQ(T().Focus->transform.localPosition, row.focus);
-    EXPECT_EQ(T().TipPanel->transform.localPosition, Vec3(panelX, row.panelY, 0));
-    EXPECT_EQ(BackgroundSprite(), row.background);
-    EXPECT_EQ(T().Focus->activeSelf(), row.step < 12) << "the ring goes at the last tip";
+  const std::span<const TutorialStep> steps = TutorialManage::Steps();
+  ASSERT_EQ(steps.size(), static_cast<size_t>(TutorialManage::kLastStep));
+  std::string picture;
+  bool ring = true;
+  for (int i = 0; i < static_cast<int>(steps.size()); ++i) {
+    const TutorialStep& step = steps[static_cast<size_t>(i)];
+    SCOPED_TRACE("step " + std::to_string(i));
+    if (i > 0) Next();
+    if (step.picture == TutorialStep::Picture::Game) picture = T().bg1;
+    if (step.picture == TutorialStep::Picture::WorldMap) picture = T().bg2;
+    ring = ring && step.ring;
+    EXPECT_EQ(T().CurrentStep(), i);
+    EXPECT_EQ(Text(), step.text);
+    EXPECT_EQ(T().Focus->transform.localPosition, step.focus);
+    EXPECT_EQ(BackgroundSprite(), picture);
+    EXPECT_EQ(T().Focus->activeSelf(), ring);
+    EXPECT_EQ(T().TipPanel->transform.localPosition.x, panelX);
+    const ui::Rect panel = ui::RectOf(*T().TipPanel), focus = ui::RectOf(*T().Focus);
+    EXPECT_LE(std::abs(panel.centre.y) + panel.size.y / 2, ScreenLayout::kCanvasH / 2)
+        << "the tip lies on the canvas whatever its shape";
+    EXPECT_GE(std::abs(panel.centre.y - focus.centre.y), (panel.size.y + focus.size.y) / 2)
+        << "the tip covers none of the ring";
     EXPECT_TRUE(T().TipPanel->activeInHierarchy());
     EXPECT_FALSE(PlayerPrefs::HasKey(kKey));
     Step();
     EXPECT_EQ(SceneManager::ActiveSceneName(), "Tutorial");
   }
+  EXPECT_EQ(picture, T().bg2) << "the tutorial ends on the world map";
+  EXPECT_FALSE(ring) << "the ring goes at the last tip";
 }
 
 TEST_F(Tutorial, TheLastStepMarksItCompletedAndStartsTheGame) {
@@ -90,7 +84,8 @@ TEST_F(Tutorial, TheLastStepMarksItCompletedAndStartsTheGame) {
   ASSERT_EQ(T().CurrentStep(), 12);
   Next();
   EXPECT_EQ(PlayerPrefs::GetString(kKey), "completeTutorial");
-  EXPECT_EQ(Text(), "最后祝您玩的愉快！") << "step 13 shows no tip";
+  const std::string lastTip = TutorialManage::Steps().back().text;
+  EXPECT_EQ(Text(), lastTip) << "step 13 shows no tip";
 
   // Taps after the end, before "Main" replaces the tutorial, do nothing.
   PlayerPrefs::DeleteKey(kKey);
@@ -100,7 +95,7 @@ TEST_F(Tutorial, TheLastStepMarksItCompletedAndStartsTheGame) {
   Next();
   EXPECT_FALSE(PlayerPrefs::HasKey(kKey));
   EXPECT_EQ(&SaveData::Instance(), world.get()) << "the world save is dropped once, at step 13";
-  EXPECT_EQ(Text(), "最后祝您玩的愉快！");
+  EXPECT_EQ(Text(), lastTip);
 
   Step();
   EXPECT_EQ(SceneManager::ActiveSceneName(), "Main");

@@ -41,7 +41,7 @@ struct Placed {
 };
 
 // A map at a world cell, built from records so the scene restores exactly this.
-struct MapSpec {
+struct MapLayout {
   int worldX = 0, worldY = 0;
   std::optional<Vec2> player = Vec2{0, 0};
   size_t playerIndex = 0;  // where the player's role stands among the roles
@@ -51,7 +51,7 @@ struct MapSpec {
   std::vector<Vec2> doors;
 };
 
-std::shared_ptr<SaveData> MakeWorld(const MapSpec& s) {
+std::shared_ptr<SaveData> MakeWorld(const MapLayout& s) {
   auto save = std::make_shared<SaveData>();
   save->nowPositionInMapIntX = s.worldX;
   save->nowPositionInMapIntY = s.worldY;
@@ -112,7 +112,7 @@ std::shared_ptr<SaveData> MakeWorld(const MapSpec& s) {
 
 class Play : public ::testing::Test {
  protected:
-  void Start(const MapSpec& s) {
+  void Start(const MapLayout& s) {
     SaveData::SetInstance(MakeWorld(s));
     h.Load("Main");
     ASSERT_TRUE(h.WaitIdle(10));
@@ -155,7 +155,7 @@ TEST_F(Play, WalkChargesActionForEveryCellEnteredAndRecordsTheCell) {
 }
 
 TEST_F(Play, WalkStopsOnTheCellAfterWhichActionRunsShort) {
-  MapSpec s;
+  MapLayout s;
   s.action = 25;
   Start(s);
   h.TapCell({-3, -2});  // five steps: left three, then down two
@@ -172,7 +172,7 @@ TEST_F(Play, WalkStopsOnTheCellAfterWhichActionRunsShort) {
 }
 
 TEST_F(Play, TapsOnBlockedOrFarCellsSpendNothing) {
-  MapSpec s;
+  MapLayout s;
   s.walls = {{1, 0}};
   s.enemies = {{"Zombie", {1, 1}}};
   Start(s);
@@ -194,7 +194,7 @@ class AttackCooldown : public Play, public ::testing::WithParamInterface<Cooldow
 
 // A tap in the cool-down is not struck in its own frame: it waits for frame F + 20.
 TEST_P(AttackCooldown, OneAttackThenTapsWaitTwentyFrames) {
-  MapSpec s;
+  MapLayout s;
   s.enemies = {{"Zombie", {0, 1}}};
   Start(s);
   const int64_t f = Time::frameCount() + 1;
@@ -213,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(Frames, AttackCooldown,
                          ::testing::Values(CooldownCase{2, false}, CooldownCase{19, false}, CooldownCase{20, true}));
 
 TEST_F(Play, AnEnemyStandingInAWallCanBeStruck) {
-  MapSpec s;
+  MapLayout s;
   s.walls = {{1, 0}};
   s.enemies = {{"Zombie", {1, 0}}};
   Start(s);
@@ -223,7 +223,7 @@ TEST_F(Play, AnEnemyStandingInAWallCanBeStruck) {
 }
 
 TEST_F(Play, TappingTheOwnCellReportsTheArrowUnderThePlayer) {
-  MapSpec s;
+  MapLayout s;
   s.worldX = 1;
   s.player = Vec2{-3, 0};
   s.landmarks = {{"LeftArrow", {-3, 0}}, {"RightArrow", {3, 0}}, {"UpArrow", {0, 5}}};
@@ -246,7 +246,7 @@ TEST_F(Play, TappingTheOwnCellReportsTheArrowUnderThePlayer) {
 
 TEST_F(Play, NextMapPanelOffersTravelOnlyWhenActionCoversItsCost) {
   for (int action : {50, 49}) {
-    MapSpec s;
+    MapLayout s;
     s.action = action;
     s.player = Vec2{3, 0};
     s.landmarks = {{"RightArrow", {3, 0}}, {"UpArrow", {0, 5}}};
@@ -273,7 +273,7 @@ TEST_F(Play, NextMapPanelOffersTravelOnlyWhenActionCoversItsCost) {
 }
 
 TEST_F(Play, EnemiesTakeTheTurnOneAfterAnotherInRecordOrder) {
-  MapSpec s;
+  MapLayout s;
   s.player = Vec2{0, 5};
   s.playerIndex = 1;  // [E1, Player, E2]
   s.enemies = {{"Zombie", {-3, -4}}, {"Zombie", {3, -4}}};
@@ -292,7 +292,7 @@ TEST_F(Play, EnemiesTakeTheTurnOneAfterAnotherInRecordOrder) {
 }
 
 TEST_F(Play, AdjacentEnemyStrikesThreeTimesHalfASecondApart) {
-  MapSpec s;
+  MapLayout s;
   s.enemies = {{"Zombie", {-1, 0}}};
   Start(s);
   ASSERT_TRUE(h.Click("EndTurnButton"));
@@ -319,7 +319,7 @@ TEST_F(Play, AdjacentEnemyStrikesThreeTimesHalfASecondApart) {
 }
 
 TEST_F(Play, DiagonalEnemyStepsOnceThenStrikesTwice) {
-  MapSpec s;
+  MapLayout s;
   s.enemies = {{"Zombie", {-1, -1}}};
   Start(s);
   EndTurnAndWait();
@@ -329,7 +329,7 @@ TEST_F(Play, DiagonalEnemyStepsOnceThenStrikesTwice) {
 }
 
 TEST_F(Play, FarEnemyWalksItsActionAndDoesNotStrike) {
-  MapSpec s;
+  MapLayout s;
   s.player = Vec2{0, 1};
   s.enemies = {{"Zombie", {0, -4}}};
   Start(s);
@@ -340,7 +340,7 @@ TEST_F(Play, FarEnemyWalksItsActionAndDoesNotStrike) {
 }
 
 TEST_F(Play, EnemyBehindAnotherInTheOnlyCorridorDoesNotMove) {
-  MapSpec s;
+  MapLayout s;
   s.player = Vec2{0, 5};
   // Corridor x = 0 from the bottom edge up to y = 3, walled on both sides.
   for (int y = -4; y <= 3; ++y) {
@@ -357,7 +357,7 @@ TEST_F(Play, EnemyBehindAnotherInTheOnlyCorridorDoesNotMove) {
 }
 
 TEST_F(Play, EnemyDiesOnTheThirdBlowAndItsRecordGoesLater) {
-  MapSpec s;
+  MapLayout s;
   s.enemies = {{"Zombie", {1, 0}}, {"Wolf", {-3, -4}, 60}};
   Start(s);
   GameObject* z = EnemyAt({1, 0});
@@ -377,7 +377,7 @@ TEST_F(Play, EnemyDiesOnTheThirdBlowAndItsRecordGoesLater) {
 }
 
 TEST_F(Play, TurnComesBackWhenADyingEnemyIsStillListed) {
-  MapSpec s;
+  MapLayout s;
   s.enemies = {{"Zombie", {1, 0}, 30}, {"Wolf", {-3, -4}, 60}};
   Start(s);
   h.TapCell({1, 0});  // lethal
@@ -387,7 +387,7 @@ TEST_F(Play, TurnComesBackWhenADyingEnemyIsStillListed) {
 }
 
 TEST_F(Play, TwoLethalBlowsRemoveOneRecordOnly) {
-  MapSpec s;
+  MapLayout s;
   s.enemies = {{"Zombie", {1, 0}, 30}, {"Wolf", {-3, -4}, 60}};
   Start(s);
   GameObject* z = EnemyAt({1, 0});
@@ -399,7 +399,7 @@ TEST_F(Play, TwoLethalBlowsRemoveOneRecordOnly) {
 }
 
 TEST_F(Play, FoodOnTheWayIsEatenAndLeavesTheRecord) {
-  MapSpec s;
+  MapLayout s;
   s.food = 50;
   s.hp = 95;
   s.items = {{"Bread", {0, 2}}, {"Medkit", {0, 4}}};
@@ -414,7 +414,7 @@ TEST_F(Play, FoodOnTheWayIsEatenAndLeavesTheRecord) {
 }
 
 TEST_F(Play, JourneyUpAndBackRestoresTheFirstMap) {
-  MapSpec s;
+  MapLayout s;
   s.player = Vec2{0, 4};
   s.enemies = {{"Zombie", {3, -4}, 66}};
   s.items = {{"Bread", {-3, -4}}};
@@ -453,7 +453,7 @@ TEST_F(Play, JourneyUpAndBackRestoresTheFirstMap) {
 }
 
 TEST_F(Play, SavedGameLoadsWithRolesAndStats) {
-  MapSpec s;
+  MapLayout s;
   s.enemies = {{"Zombie", {1, 0}}};
   Start(s);
   h.TapCell({1, 0});
@@ -479,7 +479,7 @@ TEST_F(Play, SavedGameLoadsWithRolesAndStats) {
 }
 
 TEST_F(Play, ReachingTheExitWinsDeletesTheSaveAndKeepsInputOff) {
-  MapSpec s;
+  MapLayout s;
   s.worldX = 6;
   s.worldY = 9;
   s.player = Vec2{3, 3};
@@ -498,7 +498,7 @@ TEST_F(Play, ReachingTheExitWinsDeletesTheSaveAndKeepsInputOff) {
 // The win switches the board off for the won game alone: a new game from the menu shows
 // where a tap can walk, and its first walk hands the turn back.
 TEST_F(Play, ANewGameAfterAWinPlaysAsAnyOther) {
-  MapSpec s;
+  MapLayout s;
   s.worldX = 6;
   s.worldY = 9;
   s.player = Vec2{3, 3};
@@ -535,14 +535,14 @@ TEST_F(Play, ANewGameAfterAWinPlaysAsAnyOther) {
 }
 
 TEST_F(Play, SceneEnteredAtZeroHpShowsGameOver) {
-  MapSpec s;
+  MapLayout s;
   s.hp = 0;
   Start(s);
   EXPECT_TRUE(h.gm()->GameOverPanel->activeInHierarchy());
 }
 
 TEST_F(Play, EndTurnPressedAgainDuringTheEnemiesTurnDoesNothing) {
-  MapSpec s;
+  MapLayout s;
   s.enemies = {{"Zombie", {3, -4}}};
   Start(s);
   ASSERT_TRUE(h.Click("EndTurnButton"));
@@ -553,7 +553,7 @@ TEST_F(Play, EndTurnPressedAgainDuringTheEnemiesTurnDoesNothing) {
 }
 
 TEST_F(Play, FoodShortfallComesOutOfHp) {
-  MapSpec s;
+  MapLayout s;
   s.food = 3;
   s.hp = 50;
   Start(s);
@@ -580,7 +580,7 @@ class DoubleClick : public Play, public ::testing::WithParamInterface<DoubleClic
 
 TEST_P(DoubleClick, SecondPressLeaksNowhere) {
   const DoubleClickCase& c = GetParam();
-  MapSpec s;
+  MapLayout s;
   s.food = 15;
   if (c.arrowUnderfoot) {
     s.player = Vec2{3, 0};
@@ -645,7 +645,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(Play, EndTurnDoubleClickedEndsOneTurnAndASlowSecondClickAnother) {
-  MapSpec s;
+  MapLayout s;
   s.food = 15;
   Start(s);
   ASSERT_TRUE(h.TapWidget("EndTurnButton"));
@@ -659,7 +659,7 @@ TEST_F(Play, EndTurnDoubleClickedEndsOneTurnAndASlowSecondClickAnother) {
 }
 
 TEST_F(Play, PressesOnPanelsAndDuringTheEnemiesTurnNeverWalk) {
-  MapSpec s;
+  MapLayout s;
   s.enemies = {{"Zombie", {3, -4}}};
   Start(s);
   // On the menu's backdrop, off every button.
@@ -691,8 +691,8 @@ std::set<std::pair<int, int>> AsSet(const std::vector<Vec2>& cells) {
 }
 
 // A small building with a door on its right side, so paths bend round walls.
-MapSpec BuildingMap() {
-  MapSpec s;
+MapLayout BuildingMap() {
+  MapLayout s;
   for (int x = -1; x <= 1; ++x)
     for (int y = 1; y <= 3; ++y) s.walls.push_back({static_cast<float>(x), static_cast<float>(y)});
   s.doors = {{2, 2}};
@@ -714,7 +714,7 @@ TEST_F(Play, ReachMarksAreTheCellsAWalkCouldEndOnWithTheActionLeft) {
       {"far round the building", true, 100, {}, {}},
   };
   for (const Case& c : cases) {
-    MapSpec s = c.building ? BuildingMap() : MapSpec{};
+    MapLayout s = c.building ? BuildingMap() : MapLayout{};
     s.player = Vec2{0, -1};
     s.action = c.action;
     Start(s);
@@ -737,7 +737,7 @@ TEST_F(Play, ReachMarksAreTheCellsAWalkCouldEndOnWithTheActionLeft) {
 }
 
 TEST_F(Play, ReachMarksShowOnlyWhileInputIsOn) {
-  Start(MapSpec{});
+  Start(MapLayout{});
   auto* hints = BoardHints::Find();
   EXPECT_FALSE(hints->ReachCells().empty());
   ASSERT_TRUE(h.Click("MenuButton"));
@@ -768,7 +768,7 @@ TEST_F(Play, ThreatCellsAreWhereTheEnemyStrikesNextTurn) {
       {{-2, 2}, 0},  {{1, 2}, -1}, {{2, 3}, 1},  {{1, 4}, -1},  {{-3, -4}, 0},
   };
   for (const Case& c : cases) {
-    MapSpec s = BuildingMap();
+    MapLayout s = BuildingMap();
     s.player = c.player;
     s.enemies = {{"Zombie", {3, 2}}};
     Start(s);
@@ -793,7 +793,7 @@ TEST_F(Play, ThreatCellsAreWhereTheEnemyStrikesNextTurn) {
 // A press shows one enemy's own reach over the outline and hides nothing: the outline stays
 // round every enemy's threat, pressed or not.
 TEST_F(Play, TappingAnEnemyOutOfReachPressesItAndOneInReachIsStruck) {
-  MapSpec s;
+  MapLayout s;
   s.enemies = {{"Zombie", {3, 3}}, {"Wolf", {0, 1}}};
   Start(s);
   GameObject* far = EnemyAt({3, 3});
@@ -830,7 +830,7 @@ TEST_F(Play, TappingAnEnemyOutOfReachPressesItAndOneInReachIsStruck) {
 TEST_F(Play, ArrowsAreDimmedByWhatTheWalkThereLeavesFromTheFrameItChanges) {
   // Three steps of 10 to the arrow, then 50 to travel.
   for (int action : {79, 80, 90}) {
-    MapSpec s;
+    MapLayout s;
     s.action = action;
     s.landmarks = {{"RightArrow", {3, 0}}, {"UpArrow", {0, 5}}};
     Start(s);
@@ -889,7 +889,7 @@ TEST_F(Play, ArrowDimmingBeforeTheTapIsTheTravelPanelsAnswer) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    MapSpec s;
+    MapLayout s;
     s.action = c.action;
     s.walls = c.walls;
     s.landmarks = {{"RightArrow", c.arrow}};
@@ -923,7 +923,7 @@ struct TurnPlayed {
 
 // Plays one enemies' turn of `s` in an engine of its own; `hurry` taps the board in the
 // turn's first frames. `scaleAtDeath` gets the time scale of the frame HP reached 0.
-TurnPlayed PlayOneEnemyTurn(const MapSpec& s, bool hurry, float* scaleAtDeath = nullptr) {
+TurnPlayed PlayOneEnemyTurn(const MapLayout& s, bool hurry, float* scaleAtDeath = nullptr) {
   TurnPlayed out;
   GameHarness h{7};
   SaveData::SetInstance(MakeWorld(s));
@@ -969,12 +969,12 @@ TurnPlayed PlayOneEnemyTurn(const MapSpec& s, bool hurry, float* scaleAtDeath = 
 
 struct HurryCase {
   const char* label;
-  MapSpec map;
+  MapLayout map;
   bool lethal;
 };
 
-MapSpec HurryMap(int hp, std::vector<Placed> enemies) {
-  MapSpec s;
+MapLayout HurryMap(int hp, std::vector<Placed> enemies) {
+  MapLayout s;
   s.hp = hp;
   s.enemies = std::move(enemies);
   return s;
@@ -1027,7 +1027,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(Play, ATapOnTheBoardHurriesTheEnemiesTurnAndNeverWalks) {
-  MapSpec s;
+  MapLayout s;
   s.enemies = {{"Zombie", {3, -4}}, {"Zombie", {-3, 5}}};
   Start(s);
   ASSERT_TRUE(h.TapWidget("EndTurnButton"));
@@ -1057,7 +1057,7 @@ TEST_F(Play, ATapOnTheBoardHurriesTheEnemiesTurnAndNeverWalks) {
 }
 
 TEST_F(Play, SpaceOrEnterHurriesButNotTheSpaceThatEndedTheTurn) {
-  MapSpec s;
+  MapLayout s;
   s.enemies = {{"Zombie", {3, -4}}, {"Zombie", {-3, 5}}};
   Start(s);
   for (Key k : {Key::Space, Key::Enter}) {
@@ -1087,7 +1087,7 @@ void PrintTo(const HurryEndCase& c, std::ostream* os) { *os << c.label; }
 class HurryEnds : public Play, public ::testing::WithParamInterface<HurryEndCase> {};
 
 TEST_P(HurryEnds, NothingAfterItRunsQuick) {
-  MapSpec s;
+  MapLayout s;
   s.enemies = {{"Zombie", {3, -4}}, {"Zombie", {-3, 5}}};
   Start(s);
   ASSERT_TRUE(MyUtil::SaveSaveData());

@@ -106,7 +106,7 @@ TEST(LastMap, HasExitLeftAndDownArrowsAndFourEnemiesOnTheColliderLayer) {
   EXPECT_EQ(CountItemsTagged(m, "Cure"), 0);
 }
 
-TEST(SpawnCounts, FollowTheDifficultyTable) {
+TEST(SpawnCounts, AnEnemyMoreEveryFourLevelsTwoFoodsFromFiveAndNoMedicineFromTen) {
   struct Row {
     int d, enemies, food, medicine;
   };

@@ -65,7 +65,7 @@ std::vector<std::string> Fields(const MyData& d) {
           "nowPosY=" + std::to_string(d.nowPosY)};
 }
 
-TEST(MyDataDefaults, AreTheTableValuesWithExactFloats) {
+TEST(MyDataDefaults, HoldEveryRulesValueWithTheNearestFloats) {
   const MyData d;
   EXPECT_EQ(Fields(d), (std::vector<std::string>{"SAVE_DATA_FILE_NAME=save",
                                                  "actionSpend=10",

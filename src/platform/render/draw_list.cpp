@@ -51,6 +51,11 @@ class Builder {
  private:
   std::vector<WorldItem> CollectWorld(Engine& engine);
   void DrawWidget(Engine& engine, GameObject& obj);
+  // The pieces of one widget, in the order they are drawn over each other.
+  void WidgetImage(const fc::Image& img, const PixelRect& dst, Color mod);
+  void WidgetControl(Selectable* sel, const PixelRect& dst, Color mod);
+  void FocusRing(const PixelRect& dst);
+  void WidgetText(const Text& tx, const ui::Rect& r);
   void WorldLabel(const WorldText& t, Vec2 centre, Vec2 size);
   void Fill(const PixelRect& dst, Color c);
   void Image(const std::string& sprite, const PictureFacts& f, const PixelRect& dst, Color tint, Slicing slicing,
@@ -212,26 +217,35 @@ void Builder::DrawWidget(Engine& engine, GameObject& obj) {
     if (auto* owner = up->gameObject()->GetComponent<Selectable>(); owner && !owner->interactable)
       mod = Mul(mod, kDisabledTint);
 
-  if (auto* img = obj.GetComponent<fc::Image>(); img && img->enabled) {
-    Color c = Mul(img->color, mod);
-    if (img->sprite.empty()) {
-      Fill(dst, c);
-    } else if (img->sliced) {
-      BlitSliced(img->sprite, dst, img->border, c);
-    } else if (img->preserveAspect) {
-      PixelRect fit = dst;
-      if (const PictureFacts* f = pictures_.Find(img->sprite); f && f->width > 0 && f->height > 0) {
-        float s = std::min(static_cast<float>(dst.w) / f->width, static_cast<float>(dst.h) / f->height);
-        fit.w = Round(f->width * s);
-        fit.h = Round(f->height * s);
-        fit.x = dst.x + (dst.w - fit.w) / 2;
-        fit.y = dst.y + (dst.h - fit.h) / 2;
-      }
-      Blit(img->sprite, fit, c);
-    } else {
-      Blit(img->sprite, dst, c);
+  if (auto* img = obj.GetComponent<fc::Image>(); img && img->enabled) WidgetImage(*img, dst, mod);
+  WidgetControl(sel, dst, mod);
+  if (sel && engine.input.focusedWidgetId == obj.id()) FocusRing(dst);
+  if (auto* tx = obj.GetComponent<Text>(); tx && tx->enabled && !tx->text.empty()) WidgetText(*tx, r);
+}
+
+void Builder::WidgetImage(const fc::Image& img, const PixelRect& dst, Color mod) {
+  Color c = Mul(img.color, mod);
+  if (img.sprite.empty()) {
+    Fill(dst, c);
+  } else if (img.sliced) {
+    BlitSliced(img.sprite, dst, img.border, c);
+  } else if (img.preserveAspect) {
+    PixelRect fit = dst;
+    if (const PictureFacts* f = pictures_.Find(img.sprite); f && f->width > 0 && f->height > 0) {
+      float s = std::min(static_cast<float>(dst.w) / f->width, static_cast<float>(dst.h) / f->height);
+      fit.w = Round(f->width * s);
+      fit.h = Round(f->height * s);
+      fit.x = dst.x + (dst.w - fit.w) / 2;
+      fit.y = dst.y + (dst.h - fit.h) / 2;
     }
+    Blit(img.sprite, fit, c);
+  } else {
+    Blit(img.sprite, dst, c);
   }
+}
+
+// A slider's track and knob, a toggle's box.
+void Builder::WidgetControl(Selectable* sel, const PixelRect& dst, Color mod) {
   if (auto* sl = dynamic_cast<Slider*>(sel); sl && sl->enabled) {
     BlitThreeSlice(kSliderTrack, dst, kSliderTrackCap, mod);
     float span = sl->maxValue - sl->minValue;
@@ -245,31 +259,33 @@ void Builder::DrawWidget(Engine& engine, GameObject& obj) {
     PixelRect box{dst.x + (dst.w - side) / 2, dst.y + (dst.h - side) / 2, side, side};
     Blit(tg->isOn() ? kToggleOn : kToggleOff, box, mod);
   }
-  if (sel && engine.input.focusedWidgetId == obj.id()) {
-    // The keyboard's focus: a ring just outside the widget.
-    const int t = std::max(2, Round(8 * layout_.Scale())), g = std::max(1, Round(6 * layout_.Scale()));
-    PixelRect o{dst.x - g - t, dst.y - g - t, dst.w + 2 * (g + t), dst.h + 2 * (g + t)};
-    Fill({o.x, o.y, o.w, t}, kFocusRing);
-    Fill({o.x, o.y + o.h - t, o.w, t}, kFocusRing);
-    Fill({o.x, o.y, t, o.h}, kFocusRing);
-    Fill({o.x + o.w - t, o.y, t, o.h}, kFocusRing);
-  }
-  if (auto* tx = obj.GetComponent<Text>(); tx && tx->enabled && !tx->text.empty()) {
-    const int pixelSize = std::max(1, Round(tx->fontSize * layout_.Scale()));
-    if (ColorByte(tx->color.a) == 0) return;
-    Vec2 tl = layout_.CanvasToScreen({r.centre.x - r.size.x / 2, r.centre.y + r.size.y / 2});
-    DrawCommand& cmd = out_.commands.emplace_back();
-    cmd.op = DrawOp::Text;
-    cmd.text = tx->text;
-    cmd.box = {tl.x, tl.y, r.size.x * layout_.Scale(), r.size.y * layout_.Scale()};
-    cmd.color = tx->color;
-    cmd.pixelSize = pixelSize;
-    cmd.bold = tx->bold;
-    cmd.outline = tx->outline;
-    cmd.align = tx->align == Text::Align::Left    ? TextAlign::Left
-                : tx->align == Text::Align::Right ? TextAlign::Right
-                                                  : TextAlign::Center;
-  }
+}
+
+// The keyboard's focus: a ring just outside the widget.
+void Builder::FocusRing(const PixelRect& dst) {
+  const int t = std::max(2, Round(8 * layout_.Scale())), g = std::max(1, Round(6 * layout_.Scale()));
+  PixelRect o{dst.x - g - t, dst.y - g - t, dst.w + 2 * (g + t), dst.h + 2 * (g + t)};
+  Fill({o.x, o.y, o.w, t}, kFocusRing);
+  Fill({o.x, o.y + o.h - t, o.w, t}, kFocusRing);
+  Fill({o.x, o.y, t, o.h}, kFocusRing);
+  Fill({o.x + o.w - t, o.y, t, o.h}, kFocusRing);
+}
+
+void Builder::WidgetText(const Text& tx, const ui::Rect& r) {
+  const int pixelSize = std::max(1, Round(tx.fontSize * layout_.Scale()));
+  if (ColorByte(tx.color.a) == 0) return;
+  Vec2 tl = layout_.CanvasToScreen({r.centre.x - r.size.x / 2, r.centre.y + r.size.y / 2});
+  DrawCommand& cmd = out_.commands.emplace_back();
+  cmd.op = DrawOp::Text;
+  cmd.text = tx.text;
+  cmd.box = {tl.x, tl.y, r.size.x * layout_.Scale(), r.size.y * layout_.Scale()};
+  cmd.color = tx.color;
+  cmd.pixelSize = pixelSize;
+  cmd.bold = tx.bold;
+  cmd.outline = tx.outline;
+  cmd.align = tx.align == Text::Align::Left    ? TextAlign::Left
+              : tx.align == Text::Align::Right ? TextAlign::Right
+                                               : TextAlign::Center;
 }
 
 void Builder::Build(Engine& engine) {

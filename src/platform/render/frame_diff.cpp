@@ -142,42 +142,48 @@ void FrameDiff::Record(const DrawList& list, int width, int height, TextInk& ink
     uint64_t h = Mix(Mix(uint64_t(e.op), e.color), reinterpret_cast<uintptr_t>(c.picture));
     h = MixRect(MixRect(h, e.bounds), e.clip);
     if (c.op == DrawOp::Text) {
-      e.box = c.box;
-      e.pixelSize = c.pixelSize;
-      e.bold = c.bold;
-      e.outline = c.outline;
-      e.align = c.align;
-      e.text = static_cast<uint32_t>(out.strings.size());
-      e.textLen = static_cast<uint32_t>(c.text.size());
-      out.strings.append(c.text);
-      h = Mix(Mix(Mix(Mix(h, Bits(c.box.x)), Bits(c.box.y)), Bits(c.box.w)), Bits(c.box.h));
-      h = Mix(Mix(h, uint64_t(c.pixelSize) << 8 | c.bold << 2 | c.outline << 1), uint64_t(c.align));
-      h = Mix(h, std::hash<std::string_view>{}(c.text));
+      h = KeepText(c, e, out, h);
     } else {
       e.dst = c.dst;
       h = MixRect(h, c.dst);
     }
-    if (c.op == DrawOp::Image) {
-      e.picture = c.picture;
-      e.slicing = c.slicing;
-      e.sliceSrc = c.sliceSrc;
-      e.sliceDst = c.sliceDst;
-      e.sprite = static_cast<uint32_t>(out.strings.size());
-      e.spriteLen = static_cast<uint32_t>(c.sprite.size());
-      out.strings.append(c.sprite);
-      e.firstPiece = static_cast<uint32_t>(out.pieces.size());
-      e.pieceCount = c.pieceCount;
-      for (const DrawPiece& p : list.PiecesOf(c)) {
-        out.pieces.push_back(p);
-        h = MixRect(MixRect(h, p.src), p.dst);
-      }
-      h = Mix(Mix(Mix(h, uint64_t(c.slicing)), uint32_t(c.sliceSrc)), uint32_t(c.sliceDst));
-      h = Mix(h, std::hash<std::string_view>{}(c.sprite));
-    }
+    if (c.op == DrawOp::Image) h = KeepImage(list, c, e, out, h);
     e.hash = h;
     e.command = static_cast<uint32_t>(i);
     out.entries.push_back(e);
   }
+}
+
+uint64_t FrameDiff::KeepText(const DrawCommand& c, Entry& e, Frame& out, uint64_t h) {
+  e.box = c.box;
+  e.pixelSize = c.pixelSize;
+  e.bold = c.bold;
+  e.outline = c.outline;
+  e.align = c.align;
+  e.text = static_cast<uint32_t>(out.strings.size());
+  e.textLen = static_cast<uint32_t>(c.text.size());
+  out.strings.append(c.text);
+  h = Mix(Mix(Mix(Mix(h, Bits(c.box.x)), Bits(c.box.y)), Bits(c.box.w)), Bits(c.box.h));
+  h = Mix(Mix(h, uint64_t(c.pixelSize) << 8 | c.bold << 2 | c.outline << 1), uint64_t(c.align));
+  return Mix(h, std::hash<std::string_view>{}(c.text));
+}
+
+uint64_t FrameDiff::KeepImage(const DrawList& list, const DrawCommand& c, Entry& e, Frame& out, uint64_t h) {
+  e.picture = c.picture;
+  e.slicing = c.slicing;
+  e.sliceSrc = c.sliceSrc;
+  e.sliceDst = c.sliceDst;
+  e.sprite = static_cast<uint32_t>(out.strings.size());
+  e.spriteLen = static_cast<uint32_t>(c.sprite.size());
+  out.strings.append(c.sprite);
+  e.firstPiece = static_cast<uint32_t>(out.pieces.size());
+  e.pieceCount = c.pieceCount;
+  for (const DrawPiece& p : list.PiecesOf(c)) {
+    out.pieces.push_back(p);
+    h = MixRect(MixRect(h, p.src), p.dst);
+  }
+  h = Mix(Mix(Mix(h, uint64_t(c.slicing)), uint32_t(c.sliceSrc)), uint32_t(c.sliceDst));
+  return Mix(h, std::hash<std::string_view>{}(c.sprite));
 }
 
 bool FrameDiff::Same(const Frame& fa, const Entry& a, const Frame& fb, const Entry& b) {

@@ -85,6 +85,10 @@ class FrameDiff {
     }
   };
   void Record(const DrawList& list, int width, int height, TextInk& ink, Frame& out);
+  // What a text or a picture adds to its entry beyond the place and colour every command has,
+  // mixed into the entry's hash `h`.
+  static uint64_t KeepText(const DrawCommand& c, Entry& e, Frame& out, uint64_t h);
+  static uint64_t KeepImage(const DrawList& list, const DrawCommand& c, Entry& e, Frame& out, uint64_t h);
   static bool Same(const Frame& fa, const Entry& a, const Frame& fb, const Entry& b);
 
   Frame last_, next_;

@@ -67,6 +67,9 @@ struct WindowBackend final : Backend {
   }
 };
 
+// The accelerated renderer where it draws faster than software, else software.
+SDL_Renderer* MakeRenderer(SDL_Window* window, const WindowOptions& options);
+
 // Everything the run owns, undone in reverse on every way out.
 struct Run {
   Engine& engine;
@@ -162,86 +165,168 @@ struct Run {
   }
 
   bool Handle(const SDL_Event& ev) {
-    {
-      switch (ev.type) {
-        case SDL_QUIT:
-          return false;
-        case SDL_WINDOWEVENT:
-          switch (ev.window.event) {
-            // What the screen shows may no longer be the last frame drawn.
-            case SDL_WINDOWEVENT_SHOWN:
-            case SDL_WINDOWEVENT_EXPOSED:
-            case SDL_WINDOWEVENT_RESIZED:
-            case SDL_WINDOWEVENT_SIZE_CHANGED:
-            case SDL_WINDOWEVENT_MINIMIZED:
-            case SDL_WINDOWEVENT_MAXIMIZED:
-            case SDL_WINDOWEVENT_RESTORED:
-              if (backend) backend->drawer.Invalidate();
-              break;
-            default:
-              break;
-          }
-          if (ev.window.event == SDL_WINDOWEVENT_HIDDEN || ev.window.event == SDL_WINDOWEVENT_MINIMIZED) {
-            engine.backend().Audio().PauseAll(true);
-          } else if (ev.window.event == SDL_WINDOWEVENT_SHOWN || ev.window.event == SDL_WINDOWEVENT_RESTORED) {
-            if (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) engine.backend().Audio().PauseAll(false);
-          } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-            engine.backend().Audio().PauseAll(true);
-            // A window manager may take focus for a moment in the middle of a click (a grab
-            // while the button is down): the release that follows is still this click's, so
-            // the press is not cut short here. It is, when focus comes back with the button up.
-          } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-            engine.backend().Audio().PauseAll(false);
-            if (pointerHeld && !(SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON(SDL_BUTTON_LEFT))) CancelPress();
-          }
-          break;
-        case SDL_APP_WILLENTERBACKGROUND:
-          engine.backend().Audio().PauseAll(true);
-          break;
-        case SDL_APP_DIDENTERFOREGROUND:
-          engine.backend().Audio().PauseAll(false);
-          break;
-        // Fingers arrive here too, as SDL's mouse events for the first finger: one path.
-        case SDL_MOUSEBUTTONDOWN:
-          if (ev.button.button == SDL_BUTTON_LEFT) {
-            // The release of the last press was lost while away: that press ends unclicked.
-            if (pointerHeld) CancelPress();
-            pointerHeld = true;
-            Pointer(PointerEvent::Type::Down, ev.button.x, ev.button.y);
-          }
-          break;
-        case SDL_MOUSEBUTTONUP:
-          if (ev.button.button == SDL_BUTTON_LEFT && pointerHeld) {
-            pointerHeld = false;
-            Pointer(PointerEvent::Type::Up, ev.button.x, ev.button.y);
-          }
-          break;
-        case SDL_KEYDOWN:
-          if (!ev.key.repeat) {
-            switch (ev.key.keysym.sym) {
-              case SDLK_ESCAPE:
-              case SDLK_AC_BACK: engine.input.QueueKey(Key::Escape); break;
-              case SDLK_RETURN:
-              case SDLK_KP_ENTER: engine.input.QueueKey(Key::Enter); break;
-              case SDLK_SPACE: engine.input.QueueKey(Key::Space); break;
-              case SDLK_LEFT: engine.input.QueueKey(Key::Left); break;
-              case SDLK_RIGHT: engine.input.QueueKey(Key::Right); break;
-              case SDLK_UP: engine.input.QueueKey(Key::Up); break;
-              case SDLK_DOWN: engine.input.QueueKey(Key::Down); break;
-              case SDLK_TAB: engine.input.QueueKey(Key::Tab); break;
-              default: break;
-            }
-          }
-          break;
-        case SDL_MOUSEMOTION:
-          Pointer(PointerEvent::Type::Move, ev.motion.x, ev.motion.y);
-          break;
-        default:
-          break;
-      }
+    switch (ev.type) {
+      case SDL_QUIT:
+        return false;
+      case SDL_WINDOWEVENT:
+        WindowChanged(ev.window.event);
+        break;
+      case SDL_APP_WILLENTERBACKGROUND:
+        engine.backend().Audio().PauseAll(true);
+        break;
+      case SDL_APP_DIDENTERFOREGROUND:
+        engine.backend().Audio().PauseAll(false);
+        break;
+      // Fingers arrive here too, as SDL's mouse events for the first finger: one path.
+      case SDL_MOUSEBUTTONDOWN:
+        if (ev.button.button == SDL_BUTTON_LEFT) {
+          // The release of the last press was lost while away: that press ends unclicked.
+          if (pointerHeld) CancelPress();
+          pointerHeld = true;
+          Pointer(PointerEvent::Type::Down, ev.button.x, ev.button.y);
+        }
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (ev.button.button == SDL_BUTTON_LEFT && pointerHeld) {
+          pointerHeld = false;
+          Pointer(PointerEvent::Type::Up, ev.button.x, ev.button.y);
+        }
+        break;
+      case SDL_KEYDOWN:
+        if (!ev.key.repeat) KeyDown(ev.key.keysym.sym);
+        break;
+      case SDL_MOUSEMOTION:
+        Pointer(PointerEvent::Type::Move, ev.motion.x, ev.motion.y);
+        break;
+      default:
+        break;
     }
     return true;
   }
+
+  void WindowChanged(Uint8 event) {
+    switch (event) {
+      // What the screen shows may no longer be the last frame drawn.
+      case SDL_WINDOWEVENT_SHOWN:
+      case SDL_WINDOWEVENT_EXPOSED:
+      case SDL_WINDOWEVENT_RESIZED:
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+      case SDL_WINDOWEVENT_MINIMIZED:
+      case SDL_WINDOWEVENT_MAXIMIZED:
+      case SDL_WINDOWEVENT_RESTORED:
+        if (backend) backend->drawer.Invalidate();
+        break;
+      default:
+        break;
+    }
+    if (event == SDL_WINDOWEVENT_HIDDEN || event == SDL_WINDOWEVENT_MINIMIZED) {
+      engine.backend().Audio().PauseAll(true);
+    } else if (event == SDL_WINDOWEVENT_SHOWN || event == SDL_WINDOWEVENT_RESTORED) {
+      if (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) engine.backend().Audio().PauseAll(false);
+    } else if (event == SDL_WINDOWEVENT_FOCUS_LOST) {
+      engine.backend().Audio().PauseAll(true);
+      // A window manager may take focus for a moment in the middle of a click (a grab
+      // while the button is down): the release that follows is still this click's, so
+      // the press is not cut short here. It is, when focus comes back with the button up.
+    } else if (event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+      engine.backend().Audio().PauseAll(false);
+      if (pointerHeld && !(SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON(SDL_BUTTON_LEFT))) CancelPress();
+    }
+  }
+
+  void KeyDown(SDL_Keycode key) {
+    switch (key) {
+      case SDLK_ESCAPE:
+      case SDLK_AC_BACK: engine.input.QueueKey(Key::Escape); break;
+      case SDLK_RETURN:
+      case SDLK_KP_ENTER: engine.input.QueueKey(Key::Enter); break;
+      case SDLK_SPACE: engine.input.QueueKey(Key::Space); break;
+      case SDLK_LEFT: engine.input.QueueKey(Key::Left); break;
+      case SDLK_RIGHT: engine.input.QueueKey(Key::Right); break;
+      case SDLK_UP: engine.input.QueueKey(Key::Up); break;
+      case SDLK_DOWN: engine.input.QueueKey(Key::Down); break;
+      case SDLK_TAB: engine.input.QueueKey(Key::Tab); break;
+      default: break;
+    }
+  }
+
+  // ---- the loop ----
+
+  // The window, its renderer and the backend in the engine; false when one cannot be had.
+  bool Open(const WindowOptions& options) {
+    if (!sdl::Ok(SDL_InitSubSystem(SDL_INIT_VIDEO), "SDL_InitSubSystem(video)")) return false;
+    videoUp = true;
+    QuitOnHangUp();
+
+    int w = std::max(kMinWidth, options.width), h = std::max(2 * kMinWidth, options.height);
+    FitToDisplay(&w, &h);
+    window = sdl::Ok(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI),
+                     "SDL_CreateWindow");
+    if (!window) return false;
+    SDL_SetWindowMinimumSize(window, kMinWidth, 2 * kMinWidth);
+
+    renderer = MakeRenderer(window, options);
+    if (!renderer) return false;
+    SDL_RendererInfo info{};
+    const bool infoOk = sdl::Ok(SDL_GetRendererInfo(renderer, &info), "SDL_GetRendererInfo");
+    // A renderer's vsync claim is not trusted: presents that come back too soon turn pacing on.
+    pacing = !(infoOk && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0);
+    if (options.stats) options.stats->renderer = infoOk && info.name ? info.name : "";
+
+    backend = std::make_unique<WindowBackend>(renderer);
+    previousBackend = engine.SetBackend(backend.get());
+    return true;
+  }
+
+  double Since(Uint64 t) const { return (SDL_GetPerformanceCounter() - t) / freq; }
+  bool Hidden() const { return (SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0; }
+
+  // Sleeps until an event arrives or `planned` seconds after the last step; false when the
+  // event that woke it ends the run.
+  bool Sleep(const WindowOptions& options, double planned) {
+    for (;;) {
+      double left = planned - Since(lastStep);
+      if (options.maxSeconds > 0) left = std::min(left, options.maxSeconds - Since(runStart));
+      if (left <= 0) return true;
+      // The sound output stops once its last sound has ended: that wake is the mixer's alone.
+      const double quiet = backend->mixer ? backend->mixer->SecondsUntilQuiet() : left;
+      const bool forAudio = quiet < left;
+      const int ms = FrameClock::WaitMs(std::min(left, quiet));
+      const Uint64 waitStart = SDL_GetPerformanceCounter();
+      SDL_Event ev;
+      if (ms < 0 ? SDL_WaitEvent(&ev) : SDL_WaitEventTimeout(&ev, ms)) return Handle(ev);
+      // A wait that fails at once must not spin.
+      if (ms < 0 || Since(waitStart) * 1000 < ms / 2) SDL_Delay(ms < 0 ? 1000u : static_cast<Uint32>(ms));
+      if (forAudio) backend->mixer->Settle();
+    }
+  }
+
+  // The frame to the screen, and how soon presents come back: too soon in a row while frames
+  // follow each other, and vsync is not really there.
+  void PresentFrame(const WindowOptions& options, bool continuous) {
+    const Uint64 presentStart = SDL_GetPerformanceCounter();
+    const bool partial = Present();
+    const Uint64 now = SDL_GetPerformanceCounter();
+    if (options.stats) {
+      options.stats->presentNanos += static_cast<int64_t>((now - presentStart) * 1e9 / freq);
+      options.stats->partialPresents += partial;
+    }
+    if (continuous && lastPresent && !pacing) {
+      fastPresents = (now - lastPresent) / freq < FrameClock::kTooFast ? fastPresents + 1 : 0;
+      if (fastPresents >= kFastPresentsToPace) pacing = true;
+    }
+    lastPresent = now;
+    if (options.stats) {
+      ++options.stats->presents;
+      options.stats->paced = pacing;
+    }
+  }
+
+  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  Uint64 runStart = 0, lastStep = 0, lastPresent = 0;
+  bool pacing = false;
+  int fastPresents = 0;
 };
 
 // Mesa's software rasterisers: with them GL only adds a copy and a large driver.
@@ -306,75 +391,31 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
   // The click that brings the window back to the front is a click in the game too.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   Run run(engine);
-  if (!sdl::Ok(SDL_InitSubSystem(SDL_INIT_VIDEO), "SDL_InitSubSystem(video)")) return 1;
-  run.videoUp = true;
-  run.QuitOnHangUp();
+  if (!run.Open(options)) return 1;
 
-  int w = std::max(kMinWidth, options.width), h = std::max(2 * kMinWidth, options.height);
-  FitToDisplay(&w, &h);
-  run.window = sdl::Ok(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI),
-                       "SDL_CreateWindow");
-  if (!run.window) return 1;
-  SDL_SetWindowMinimumSize(run.window, kMinWidth, 2 * kMinWidth);
-
-  run.renderer = MakeRenderer(run.window, options);
-  if (!run.renderer) return 1;
-  SDL_RendererInfo info{};
-  const bool infoOk = sdl::Ok(SDL_GetRendererInfo(run.renderer, &info), "SDL_GetRendererInfo");
-  const bool vsynced = infoOk && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-  if (options.stats) options.stats->renderer = infoOk && info.name ? info.name : "";
-
-  run.backend = std::make_unique<WindowBackend>(run.renderer);
-  run.previousBackend = engine.SetBackend(run.backend.get());
-
-  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-  auto since = [freq](Uint64 t) { return (SDL_GetPerformanceCounter() - t) / freq; };
-  const Uint64 runStart = SDL_GetPerformanceCounter();
-  Uint64 lastStep = runStart, lastPresent = 0;
-  // A renderer's vsync claim is not trusted: presents that come back too soon turn pacing on.
-  bool pacing = !vsynced;
-  int fastPresents = 0;
+  run.runStart = run.lastStep = SDL_GetPerformanceCounter();
   bool wake = true;  // the first frame is always drawn
   for (int frame = 0; options.maxFrames <= 0 || frame < options.maxFrames;) {
-    const bool hidden = (SDL_GetWindowFlags(run.window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
     // Sleep until an event arrives or something is due; a still screen costs nothing.
     bool slept = false, continuous = false;
     double planned = 0;
     if (!wake) {
       const double due = engine.SecondsUntilDue();
       continuous = due <= 0;
-      planned = hidden ? std::max(due, kHiddenFrame) : due;
+      planned = run.Hidden() ? std::max(due, kHiddenFrame) : due;
       slept = due > 0;
-      for (;;) {
-        double left = planned - since(lastStep);
-        if (options.maxSeconds > 0) left = std::min(left, options.maxSeconds - since(runStart));
-        if (left <= 0) break;
-        // The sound output stops once its last sound has ended: that wake is the mixer's alone.
-        const double quiet = run.backend->mixer ? run.backend->mixer->SecondsUntilQuiet() : left;
-        const bool forAudio = quiet < left;
-        const int ms = FrameClock::WaitMs(std::min(left, quiet));
-        const Uint64 waitStart = SDL_GetPerformanceCounter();
-        SDL_Event ev;
-        if (ms < 0 ? SDL_WaitEvent(&ev) : SDL_WaitEventTimeout(&ev, ms)) {
-          if (!run.Handle(ev)) return 0;
-          break;
-        }
-        // A wait that fails at once must not spin.
-        if (ms < 0 || since(waitStart) * 1000 < ms / 2) SDL_Delay(ms < 0 ? 1000u : static_cast<Uint32>(ms));
-        if (forAudio) run.backend->mixer->Settle();
-      }
+      if (!run.Sleep(options, planned)) return 0;
     }
     wake = false;
     if (!run.PollEvents() || engine.quitRequested()) break;
-    if (options.maxSeconds > 0 && since(runStart) >= options.maxSeconds) break;
-    if (pacing && lastPresent) {
-      const double early = FrameClock::kFrame - since(lastPresent);
+    if (options.maxSeconds > 0 && run.Since(run.runStart) >= options.maxSeconds) break;
+    if (run.pacing && run.lastPresent) {
+      const double early = FrameClock::kFrame - run.Since(run.lastPresent);
       if (early > 0.001) SDL_Delay(static_cast<Uint32>(early * 1000));
     }
 
-    const FrameClock::Timing t = FrameClock::ForFrame(since(lastStep), slept, planned);
-    lastStep = SDL_GetPerformanceCounter();
+    const FrameClock::Timing t = FrameClock::ForFrame(run.Since(run.lastStep), slept, planned);
+    run.lastStep = SDL_GetPerformanceCounter();
     if (!options.step) engine.SkipTime(t.skip);
     run.UpdateLayout();
     if (options.step) options.step(t.dt);
@@ -385,27 +426,10 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
     if (options.stats) ++options.stats->steps;
     // Asked again: the wait may have ended with the window shown again, and that frame must
     // reach the screen.
-    const bool shown = (SDL_GetWindowFlags(run.window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;
-    if (!shown) run.backend->drawer.Invalidate();  // drawn, never shown
-    if (shown) {
-      const Uint64 presentStart = SDL_GetPerformanceCounter();
-      const bool partial = run.Present();
-      const Uint64 now = SDL_GetPerformanceCounter();
-      if (options.stats) {
-        options.stats->presentNanos += static_cast<int64_t>((now - presentStart) * 1e9 / freq);
-        options.stats->partialPresents += partial;
-      }
-      if (continuous && lastPresent && !pacing) {
-        fastPresents = (now - lastPresent) / freq < FrameClock::kTooFast ? fastPresents + 1 : 0;
-        if (fastPresents >= kFastPresentsToPace) pacing = true;
-      }
-      lastPresent = now;
-      if (options.stats) {
-        ++options.stats->presents;
-        options.stats->paced = pacing;
-      }
-    }
-    if (frame == 1 && options.onFirstFrame) options.onFirstFrame((SDL_GetPerformanceCounter() - startTicks) * 1000.0 / freq);
+    if (run.Hidden()) run.backend->drawer.Invalidate();  // drawn, never shown
+    else run.PresentFrame(options, continuous);
+    if (frame == 1 && options.onFirstFrame)
+      options.onFirstFrame((SDL_GetPerformanceCounter() - startTicks) * 1000.0 / run.freq);
     if (engine.quitRequested()) break;
   }
   return 0;
