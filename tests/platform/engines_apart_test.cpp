@@ -10,6 +10,7 @@
 #include "platform/physics/physics.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
+#include "platform/storage/lasting.h"
 #include "support/temp_dir.h"
 
 namespace fc {
@@ -129,6 +130,14 @@ TEST(EnginesApart, TheirKeptStateStorageAndSoundsStayApart) {
   EXPECT_FALSE(a.engine->storage.WriteAtomic("save", "a"));
   EXPECT_TRUE(b.engine->storage.WriteAtomic("save", "b")) << "A's failing disk is not B's";
   a.engine->storage.FailWritesForTest(false);
+  // Each folder numbers its own changes: a wait on B's save never hangs on A's writes.
+  const uint64_t bChanges = b.engine->storage.lasting().newest;
+  ASSERT_TRUE(a.engine->storage.WriteAtomic("save", "a"));
+  EXPECT_EQ(b.engine->storage.lasting().newest, bChanges);
+  {
+    const Engine::Scope here(*b.engine);
+    EXPECT_EQ(Lasting::Newest(), bChanges);
+  }
 
   // Each engine numbers its own sound sources: what ran before changes no id.
   int aFirst = 0, bFirst = 0;

@@ -132,8 +132,8 @@ FileRead ReadRegularFile(const fs::path& path, size_t maxBytes, bool followLinks
   return FileRead::kOk;
 }
 
-void Storage::Changed() const {
-  Lasting::NoteChange();
+void Storage::Changed() {
+  lasting_.NoteChange();
   if (onChanged_) onChanged_();
 }
 

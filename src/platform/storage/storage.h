@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/storage/lasting.h"
+
 namespace fc {
 
 // What reading one file found. Reads never block (a FIFO is refused, not opened for a
@@ -97,11 +99,15 @@ class Storage {
   // the change is durable there, after Lasting has numbered it (lasting.h); nullptr removes it.
   void SetOnChanged(void (*hook)()) { onChanged_ = hook; }
 
+  // This folder's changes and what became of them (lasting.h).
+  Lasting::Record& lasting() { return lasting_; }
+
  private:
-  void Changed() const;
+  void Changed();
   std::filesystem::path dir_;
   bool failWrites_ = false;
   void (*onChanged_)() = nullptr;
+  Lasting::Record lasting_;
   std::shared_ptr<const int> lock_;  // the open lock file; closing it lets the lock go
 };
 
