@@ -282,8 +282,11 @@ void BoardHints::Awake() {
     Engine* engine;
     ObjectRef hints;
   };
-  static std::weak_ptr<Slot> live;
+  struct Live {
+    std::weak_ptr<Slot> slot;
+  };
   Engine& engine = Engine::Current();
+  std::weak_ptr<Slot>& live = engine.Local<Live>().slot;
   std::shared_ptr<Slot> slot = live.lock();
   if (!slot || slot->engine != &engine) {
     slot = std::make_shared<Slot>(Slot{&engine, {}});

@@ -36,21 +36,31 @@ std::filesystem::path ExeDir() {
 extern "C" char** environ;
 
 // 观看 on the records screen: the replay plays in a copy of the game of its own, which keeps
-// its saves in a scratch folder, so the player's save is never touched. Started without a
-// shell: the path read from the record is one argument, whatever it holds.
-void WatchInACopy(const std::filesystem::path& assets, const std::filesystem::path& replay) {
-  static pid_t running = 0;
-  if (running > 0 && waitpid(running, nullptr, WNOHANG) == 0) return;  // one copy at a time
-  running = 0;
-  const std::string exe = (ExeDir() / "farcorner").string();
-  std::vector<std::string> args{exe, "--replay", replay.string(), "--assets", assets.string()};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), environ) == 0) running = pid;
-  else std::cerr << "farcorner: could not start the replay of " << replay << "\n";
-}
+// its saves in a scratch folder, so the player's save is never touched. One copy at a time,
+// for as long as the window runs.
+class WatchCopies {
+ public:
+  // Started without a shell: the path read from the record is one argument, whatever it holds.
+  void Start(const std::filesystem::path& assets, const std::filesystem::path& replay) {
+    if (Running()) return;
+    const std::string exe = (ExeDir() / "farcorner").string();
+    std::vector<std::string> args{exe, "--replay", replay.string(), "--assets", assets.string()};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), environ) == 0) running_ = pid;
+    else std::cerr << "farcorner: could not start the replay of " << replay << "\n";
+  }
+  // Reaps the copy once it has ended, so none waits as a zombie for the next press.
+  bool Running() {
+    if (running_ > 0 && waitpid(running_, nullptr, WNOHANG) != 0) running_ = 0;
+    return running_ > 0;
+  }
+
+ private:
+  pid_t running_ = 0;
+};
 
 volatile std::sig_atomic_t g_stop = 0;
 
@@ -175,11 +185,16 @@ int Main(int argc, char** argv) {
   if (!o.screenshot.empty()) return Screenshot(engine, o);
   if (!o.daily.empty()) MainMenuManager::StartDailyOnArrival(o.daily);
 #ifndef __EMSCRIPTEN__
-  RecordsScreen::WatchHook() = [&engine](const std::string& replay) {
-    WatchInACopy(engine.resources.root(), engine.storage.dataDir() / replay);
+  WatchCopies copies;
+  RecordsScreen::WatchHook() = [&engine, &copies](const std::string& replay) {
+    copies.Start(engine.resources.root(), engine.storage.dataDir() / replay);
   };
+  engine.AddAfterTasksHook([&copies](Engine&) { copies.Running(); });
 #endif
   const int code = RunWindow(engine, o);
+#ifndef __EMSCRIPTEN__
+  RecordsScreen::WatchHook() = nullptr;  // it reaches this run's copies
+#endif
   recorder->EndRun("left");
   return code;
 }

@@ -23,10 +23,11 @@ namespace {
 namespace fs = std::filesystem;
 using replay::Event;
 
-std::weak_ptr<ReplayRecorder>& Installed() {
-  static std::weak_ptr<ReplayRecorder> r;
-  return r;
-}
+// The recorder installed in an engine, one per engine.
+struct InstalledRecorder {
+  std::weak_ptr<ReplayRecorder> r;
+};
+std::weak_ptr<ReplayRecorder>& Installed(Engine& engine) { return engine.Local<InstalledRecorder>().r; }
 
 // The board's rounding, so a tap between cells lands where the player's own tap did.
 int RoundCell(float v) {
@@ -129,11 +130,13 @@ std::shared_ptr<ReplayRecorder> ReplayRecorder::Install(Engine& engine, std::str
   engine.onTimeSkipped = [slot](double s) {
     if (ReplayRecorder* me = *slot) me->Skipped(s);
   };
-  Installed() = r;
+  Installed(engine) = r;
   return r;
 }
 
-ReplayRecorder* ReplayRecorder::Current() { return Installed().lock().get(); }
+ReplayRecorder* ReplayRecorder::Current() {
+  return Engine::HasCurrent() ? Installed(Engine::Current()).lock().get() : nullptr;
+}
 
 ReplayRecorder::ReplayRecorder(Engine& engine, std::string version)
     : engine_(engine), version_(std::move(version)), settings_(replay::SettingsHash(engine.resources.root())) {}

@@ -24,7 +24,7 @@ class ReplayRecorder : public std::enable_shared_from_this<ReplayRecorder> {
   // Listens to `engine` from now on, for as long as the returned recorder lives (the engine's
   // hooks hold it weakly). `version` is the game's.
   static std::shared_ptr<ReplayRecorder> Install(Engine& engine, std::string version);
-  // The recorder installed last that still lives; null when none.
+  // The recorder installed last in the current engine that still lives; null when none.
   static ReplayRecorder* Current();
 
   // The replay file of the run being recorded, or of the one just ended until the next

@@ -45,17 +45,21 @@ inline float Round(float v) {
   return static_cast<float>(static_cast<int64_t>(c) - static_cast<int64_t>(static_cast<float>(c) - v >= 0.5f));
 }
 
-// The mask of the layer "Collider", looked up again only when the game's layer names change
-// (they are read when an engine starts).
+// The mask of the layer "Collider", looked up again only when the engine's layer names
+// change (they are read when it starts). Kept per engine: each has names of its own.
 int ColliderLayerMask() {
-  static uint64_t at = UINT64_MAX;
-  static int mask = 0;
-  if (at != LayerMask::NamesRevision()) {
-    at = LayerMask::NamesRevision();
+  struct Memo {
+    uint64_t at = UINT64_MAX;
+    int mask = 0;
+  };
+  if (!Engine::HasCurrent()) return 0;
+  Memo& m = Engine::Current().Local<Memo>();
+  if (m.at != LayerMask::NamesRevision()) {
+    m.at = LayerMask::NamesRevision();
     const int layer = LayerMask::NameToLayer("Collider");
-    mask = layer >= 0 ? 1 << layer : 0;
+    m.mask = layer >= 0 ? 1 << layer : 0;
   }
-  return mask;
+  return m.mask;
 }
 
 // A grid bigger than this is not worked out at once: its probes cast step by step.

@@ -18,18 +18,28 @@
 namespace fc {
 
 namespace {
+// The one pointer the static facades go through, and the engines alive in the order they
+// were made, for when the current one goes.
 Engine* g_current = nullptr;
+std::vector<Engine*>& Alive() {
+  static std::vector<Engine*> engines;
+  return engines;
+}
 
 void RegisterBuiltins(ComponentRegistry& reg);
 }  // namespace
 
 Resources& CurrentResources() { return Engine::Current().resources; }
 
+void NoteSpatialChange() {
+  if (g_current) g_current->physics->NoteSpatialChange();
+}
+
 Engine::Engine(EngineConfig cfg)
     : physics(std::make_unique<PhysicsWorld>()),
       headless_(std::make_unique<HeadlessBackend>(*this)),
-      backend_(headless_.get()),
-      previous_(g_current) {
+      backend_(headless_.get()) {
+  Alive().push_back(this);
   g_current = this;
   resources.SetRoot(cfg.assetRoot.empty() ? Resources::FindAssetRoot({}) : cfg.assetRoot);
   LayerMask::LoadLayerNames(resources);
@@ -50,10 +60,16 @@ Backend* Engine::SetBackend(Backend* b) {
 Engine::~Engine() {
   // Objects and components leave this engine's lists as the scenes go, so it must be the
   // current one while they do, even when another engine was made after it.
+  Engine* const was = g_current;
   g_current = this;
   scenes.Shutdown();
-  g_current = previous_;
+  while (!locals_.empty()) locals_.pop_back();  // the newest first: it may lean on older ones
+  std::erase(Alive(), this);
+  g_current = was != this ? was : Alive().empty() ? nullptr : Alive().back();
 }
+
+Engine::Scope::Scope(Engine& e) : saved_(g_current) { g_current = &e; }
+Engine::Scope::~Scope() { g_current = saved_; }
 
 Engine& Engine::Current() {
   assert(g_current && "no engine is running");
@@ -324,8 +340,7 @@ double Engine::SecondsUntilDue() const {
 }
 
 void Engine::Step(float unscaledDt) {
-  Engine* saved = g_current;
-  g_current = this;
+  const Scope scope(*this);
   frameRequested_ = false;
   time.Advance(unscaledDt);
   input.BeginFrame();
@@ -343,7 +358,6 @@ void Engine::Step(float unscaledDt) {
   const bool loaded = scenes.HasPendingLoad();
   scenes.ApplyPendingLoad();
   if (loaded) frameRequested_ = true;
-  g_current = saved;
 }
 
 // ---- static facades ----

@@ -31,8 +31,10 @@ struct EngineConfig {
   int screenWidth = 1080, screenHeight = 2160;
 };
 
-// The running engine: one per process (tests make one per test). Game code reaches its
-// services through the static facades (Time, Input, Resources, ...), which ask Current().
+// An engine holds everything its game has: two engines in one process share nothing. Game
+// code reaches its services through the static facades (Time, Input, Resources, ...), which
+// ask Current(): the engine being stepped, else the one made last and still alive, unless a
+// Scope says otherwise.
 class Engine {
  public:
   explicit Engine(EngineConfig cfg);
@@ -42,6 +44,27 @@ class Engine {
 
   static Engine& Current();
   static bool HasCurrent();
+  // Makes `e` the current engine for the scope's life, then puts back the one before.
+  class Scope {
+   public:
+    explicit Scope(Engine& e);
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    Engine* saved_;
+  };
+
+  // What a layer above keeps for each engine (a memo, a hook's slot): made on first use,
+  // gone with the engine, after its scenes.
+  template <class T>
+  T& Local() {
+    for (const LocalSlot& l : locals_)
+      if (l.tag == &kLocalTag<T>) return *static_cast<T*>(l.value.get());
+    locals_.push_back({&kLocalTag<T>, std::make_shared<T>()});
+    return *static_cast<T*>(locals_.back().value.get());
+  }
 
   // One frame: input -> Starts -> Updates -> due tasks and delayed calls -> trigger contacts
   // -> render -> end-of-frame destroys and scene load.
@@ -112,11 +135,18 @@ class Engine {
   void Unschedule(Component* c);
   void NoteFlash(Button* b);                            // a button's press flash began
   void CountDownFlashes();                              // one frame of every running flash
+  int NextAudioSourceId() { return nextAudioSource_++; }
 
  private:
   struct ObjectSlot {
     GameObject* obj = nullptr;
     uint32_t generation = 0;
+  };
+  template <class T>
+  static inline char kLocalTag = 0;  // its address names T's slot
+  struct LocalSlot {
+    const char* tag;
+    std::shared_ptr<void> value;
   };
   struct TypeFacts {
     const std::type_info* type;
@@ -149,7 +179,8 @@ class Engine {
   bool startsWaiting_ = false;  // a Start waits for its component's `enabled`: walk each frame
   bool frameRequested_ = true;
   bool quitRequested_ = false;
-  Engine* previous_ = nullptr;
+  int nextAudioSource_ = 1;
+  std::vector<LocalSlot> locals_;
 };
 
 }  // namespace fc

@@ -53,11 +53,12 @@ std::string BackupName(const std::string& saveFileName) { return saveFileName + 
 std::string DamagedPrefix(const std::string& saveFileName) { return saveFileName + ".damaged-"; }
 
 // Files last known to load (written or read whole by this run), by path: a save over them
-// needs not read them again to know they may become or stay the backup.
-std::map<std::filesystem::path, Storage::Identity>& Known() {
-  static std::map<std::filesystem::path, Storage::Identity> known;
-  return known;
-}
+// needs not read them again to know they may become or stay the backup. Each engine is a
+// run of its own: it knows only what it read and wrote itself.
+struct KnownFiles {
+  std::map<std::filesystem::path, Storage::Identity> files;
+};
+std::map<std::filesystem::path, Storage::Identity>& Known() { return Engine::Current().Local<KnownFiles>().files; }
 void RememberWhole(Storage& storage, const std::string& fileName) {
   Known()[storage.PathOf(fileName)] = storage.IdentityOf(fileName);
 }
@@ -71,10 +72,10 @@ bool KnownToLoad(Storage& storage, const std::string& fileName) {
 struct Seen {
   Storage::Identity save, backup;  // not valid: no file stood there
 };
-std::map<std::filesystem::path, Seen>& SeenFiles() {
-  static std::map<std::filesystem::path, Seen> seen;
-  return seen;
-}
+struct SeenFilesOf {
+  std::map<std::filesystem::path, Seen> files;
+};
+std::map<std::filesystem::path, Seen>& SeenFiles() { return Engine::Current().Local<SeenFilesOf>().files; }
 void RememberSeen(Storage& storage, const std::string& saveFileName) {
   SeenFiles()[storage.PathOf(saveFileName)] = {storage.IdentityOf(saveFileName),
                                                storage.IdentityOf(BackupName(saveFileName))};
@@ -88,10 +89,7 @@ struct Last {
   bool backupNotice = false;
   std::string loadedFrom;  // the file the last load that found a game took
 };
-Last& Outcomes() {
-  static Last last;
-  return last;
-}
+Last& Outcomes() { return Engine::Current().Local<Last>(); }
 
 struct Read {
   FileRead kind = FileRead::kMissing;

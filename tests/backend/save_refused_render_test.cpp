@@ -43,9 +43,9 @@ TEST(SaveRefusedRender, TheCrossShowsOnTheSaveButtonAndFades) {
   ASSERT_TRUE(r.Draw(h.engine()) && r.ReadPixels(&before));
   EXPECT_FALSE(Reddish(AtCanvas(before, button)));
 
-  Storage::FailWritesForTest(true);
+  h.engine().storage.FailWritesForTest(true);
   ASSERT_TRUE(h.Click("SaveGameButton"));
-  Storage::FailWritesForTest(false);
+  h.engine().storage.FailWritesForTest(false);
   RenderedFrame refused;
   ASSERT_TRUE(r.Draw(h.engine()) && r.ReadPixels(&refused));
   EXPECT_TRUE(Reddish(AtCanvas(refused, button)));

@@ -106,10 +106,10 @@ TEST(FrameCounters, EachAsksForFramesWhileItRunsAndNoneOnceSettled) {
   const Counter counters[] = {
       {"the refusal mark on a save that failed", 20,
        [](test::GameHarness& h) {
-         Storage::FailWritesForTest(true);
+         h.engine().storage.FailWritesForTest(true);
          ASSERT_TRUE(h.Click("MenuButton"));
          ASSERT_TRUE(h.Click("SaveGameButton"));
-         Storage::FailWritesForTest(false);
+         h.engine().storage.FailWritesForTest(false);
        },
        [](test::GameHarness& h) {
          GameObject* button = h.Find("SaveGameButton");

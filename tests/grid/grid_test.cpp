@@ -2,7 +2,10 @@
 
 #include "actors/path_search.h"
 
+#include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "grid/enemy_probes.h"
 #include "grid/step_probe.h"
@@ -13,6 +16,7 @@
 #include "platform/scene/scene.h"
 #include "platform/tilemap/tilemap.h"
 #include "support/game_harness.h"
+#include "support/temp_dir.h"
 #include "world/my_data.h"
 #include "grid/my_util_grid.h"
 
@@ -306,6 +310,40 @@ TEST_F(StepTest, ShortWaysForStepsAnswerWhatTheFullCastDoes) {
   more->transform.localPosition = Vec3(1, 0, 0);
   Actor("Huge", "Wall", {0, 20})->size = {40, 1};
   check("off the origin", false);
+}
+
+// Engines that run side by side each cast on their own "Collider" layer, though both read
+// their names once and so stand at the same revision of them.
+TEST(GridProbes, EachEngineCastsOnItsOwnColliderLayer) {
+  struct Side {
+    const char* layers;
+    int collider;
+  };
+  const Side sides[] = {{R"(["Default", "Collider"])", 1}, {R"(["Default", "Arrows", "Collider"])", 2}};
+  struct World {
+    test::TempDir assets, data;
+    std::unique_ptr<Engine> engine;
+    BoxCollider2D* wall = nullptr;
+  };
+  std::vector<std::unique_ptr<World>> worlds;
+  for (const Side& side : sides) {
+    auto& w = *worlds.emplace_back(std::make_unique<World>());
+    std::ofstream(w.assets.path() / "Layers.json") << side.layers;
+    w.engine = std::make_unique<Engine>(EngineConfig{w.assets.path(), w.data.path(), 1});
+    w.engine->scenes.Register("Empty", [](Scene&) {});
+    w.engine->scenes.LoadNow("Empty");
+    GameObject* o = w.engine->scenes.active()->CreateGameObject("Wall");
+    o->layer = side.collider;
+    o->tag = "Wall";
+    o->transform.localPosition = Vec3(1, 0, 0);
+    w.wall = o->AddComponent<BoxCollider2D>();
+  }
+  for (int round = 0; round < 2; ++round)
+    for (size_t i = 0; i < worlds.size(); ++i) {
+      const Engine::Scope here(*worlds[i]->engine);
+      EXPECT_EQ(MyUtil::LinecastGetHit(nullptr, {0, 0, 0}, {1, 0, 0}).collider, worlds[i]->wall)
+          << "engine " << i << ", round " << round;
+    }
 }
 
 }  // namespace

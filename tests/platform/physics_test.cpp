@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,9 +38,9 @@ class TriggerLog : public Component {
   std::vector<std::string>* log_;
 };
 
-// The engine names no layer but 0: these tests name theirs, as a game does.
-[[maybe_unused]] const bool kNamed = (LayerMask::SetLayerNames({"Default", "Collider", "Arrows"}), true);
-const int kColliderMask = LayerMask::GetMask({"Collider"});
+// The engine names no layer but 0: these tests' engines read the game's Layers.json, where
+// "Collider" is layer 1 and "Arrows" layer 2.
+constexpr int kColliderMask = 1 << 1;
 
 class PhysicsTest : public ::testing::Test {
  protected:
@@ -492,14 +493,18 @@ TEST_F(PhysicsTest, BoxesAreFoundWhereverTheyMovedTo) {
 }
 
 // Layer names are the game's: read from its assets when an engine starts, or set in code.
+// Each engine has its own: one that finds no good file knows only "Default", whatever another
+// engine was told.
 TEST(LayerNamesTest, AreTheGamesAndABadTableChangesNothing) {
   test::TempDir assets, data;
-  auto start = [&] { Engine engine(EngineConfig{assets.path(), data.path(), 1}); };
-  auto write = [&](const std::string& text) {
-    std::ofstream(assets.path() / "Layers.json") << text;
-    start();
+  std::unique_ptr<Engine> engine;
+  auto start = [&] {
+    engine.reset();
+    engine = std::make_unique<Engine>(EngineConfig{assets.path(), data.path(), 1});
   };
+  auto write = [&](const std::string& text) { std::ofstream(assets.path() / "Layers.json") << text; };
   write(R"(["", "Walls", "", "Marks"])");
+  start();
   EXPECT_EQ(LayerMask::NameToLayer("Default"), 0) << "layer 0 keeps its name when the list gives none";
   EXPECT_EQ(LayerMask::NameToLayer("Walls"), 1);
   EXPECT_EQ(LayerMask::NameToLayer("Marks"), 3);
@@ -509,13 +514,19 @@ TEST(LayerNamesTest, AreTheGamesAndABadTableChangesNothing) {
   const uint64_t revision = LayerMask::NamesRevision();
   for (const char* bad : {R"({"Walls": 1})", R"(["Walls", 2])", "[oops"}) {
     write(bad);
-    EXPECT_EQ(LayerMask::NameToLayer("Marks"), 3) << bad;
+    LayerMask::LoadLayerNames(engine->resources);
+    EXPECT_EQ(LayerMask::NameToLayer("Marks"), 3) << "read again, " << bad << " changes nothing";
+    EXPECT_EQ(LayerMask::NamesRevision(), revision) << bad;
+    start();
+    EXPECT_EQ(LayerMask::NameToLayer("Marks"), -1) << "a new engine reading " << bad << " has no names but 0";
+    EXPECT_EQ(LayerMask::NameToLayer("Default"), 0) << bad;
+    write(R"(["", "Walls", "", "Marks"])");
+    start();
   }
-  EXPECT_EQ(LayerMask::NamesRevision(), revision);
   std::filesystem::remove(assets.path() / "Layers.json");
-  start();  // no file at all: the names stay as they are
-  EXPECT_EQ(LayerMask::NameToLayer("Walls"), 1);
-  LayerMask::SetLayerNames({"Default", "Collider", "Arrows"});  // as the other tests here have them
+  LayerMask::LoadLayerNames(engine->resources);
+  EXPECT_EQ(LayerMask::NameToLayer("Walls"), 1) << "no file at all: the names stay as they are";
+  LayerMask::SetLayerNames({"Default", "Collider", "Arrows"});
   EXPECT_EQ(LayerMask::NameToLayer("Arrows"), 2);
 }
 

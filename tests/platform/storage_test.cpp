@@ -104,9 +104,9 @@ TEST(Storage, AWriteKeepingTheOldFileRenamesItToTheBackup) {
   EXPECT_EQ(s.Read("save.bak").value(), "one");
   ASSERT_TRUE(s.WriteAtomicKeeping("save", "save.bak", false, "three"));
   EXPECT_EQ(s.Read("save.bak").value(), "one") << "not kept when told";
-  Storage::FailWritesForTest(true);
+  s.FailWritesForTest(true);
   EXPECT_FALSE(s.WriteAtomicKeeping("save", "save.bak", true, "four"));
-  Storage::FailWritesForTest(false);
+  s.FailWritesForTest(false);
   EXPECT_EQ(s.Read("save").value(), "three");
   EXPECT_EQ(s.Read("save.bak").value(), "one");
 }
@@ -124,18 +124,18 @@ TEST(Storage, EveryChangeIsToldOnceItStandsAndFailuresAreNot) {
   Storage s(dir.path());
   ChangeLog::seen.clear();
   ChangeLog::storage = &s;
-  Storage::SetOnChanged(ChangeLog::Note);
+  s.SetOnChanged(ChangeLog::Note);
   EXPECT_TRUE(s.WriteAtomic("save", "one"));
   EXPECT_TRUE(s.WriteAtomicKeeping("save", "save.bak", true, "two"));
   EXPECT_TRUE(s.Rename("save.bak", "old"));
   EXPECT_TRUE(s.Remove("old"));
   EXPECT_FALSE(s.Remove("old")) << "nothing was there";
-  Storage::FailWritesForTest(true);
+  s.FailWritesForTest(true);
   EXPECT_FALSE(s.WriteAtomic("save", "three"));
   EXPECT_FALSE(s.WriteAtomicKeeping("save", "save.bak", true, "three"));
-  Storage::FailWritesForTest(false);
+  s.FailWritesForTest(false);
   EXPECT_TRUE(s.Remove("save"));
-  Storage::SetOnChanged(nullptr);
+  s.SetOnChanged(nullptr);
   EXPECT_TRUE(s.WriteAtomic("save", "four"));
   // The keeping write tells of its backup's rename and of its own.
   EXPECT_EQ(ChangeLog::seen, (std::vector<std::string>{"one", "<none>", "two", "two", "two", "<none>"}));

@@ -66,7 +66,7 @@ class SaveFlows : public ::testing::Test {
     h.Load("Main");
     ASSERT_TRUE(h.WaitIdle(10));
   }
-  void TearDown() override { Storage::FailWritesForTest(false); }
+  void TearDown() override { h.engine().storage.FailWritesForTest(false); }
 
   fs::path SaveFile() { return h.engine().storage.PathOf("save"); }
   bool MenuShown() const { return h.gm()->FloatingMenuPanel->activeInHierarchy(); }
@@ -112,7 +112,7 @@ TEST_F(SaveFlows, ASaveThatDoesNotReachTheDiskSaysSoAndKeepsTheOldSave) {
     std::function<bool(SaveFlows&, Tmpfs&)> breakDisk;  // false: cannot be had here
   };
   const Case cases[] = {
-      {"a failing write", nullptr, [](SaveFlows&, Tmpfs&) { return Storage::FailWritesForTest(true), true; }},
+      {"a failing write", nullptr, [](SaveFlows& f, Tmpfs&) { return f.h.engine().storage.FailWritesForTest(true), true; }},
       {"a full disk", "size=512k", [](SaveFlows&, Tmpfs& fs) { return fs.Fill(), true; }},
       {"a read-only folder", "size=512k", [](SaveFlows&, Tmpfs& fs) { return fs.ReadOnly(); }},
       {"a folder that cannot be made", nullptr,
@@ -158,7 +158,7 @@ TEST_F(SaveFlows, ASaveThatDoesNotReachTheDiskSaysSoAndKeepsTheOldSave) {
     EXPECT_FALSE(RefusedMark()->activeInHierarchy()) << "the mark fades like the board's";
 
     // Mended, the next save goes through.
-    Storage::FailWritesForTest(false);
+    h.engine().storage.FailWritesForTest(false);
     h.engine().storage.SetDataDir(dir);
     std::error_code ec;
     fs::remove(dir / "taken", ec);

@@ -41,11 +41,12 @@ void RecorderAudioDevice::SetVolume(int source, float volume) { Record({Event::K
 void RecorderAudioDevice::PauseAll(bool paused) { Record({Event::Kind::Pause, 0, "", paused ? 1.0f : 0.0f, false}); }
 
 namespace {
-int g_nextSource = 1;
 IAudioDevice* Device() { return Engine::HasCurrent() ? &Engine::Current().backend().Audio() : nullptr; }
 }  // namespace
 
-AudioSource::AudioSource() : id_(g_nextSource++) {}
+// Ids are the engine's: each backend's device keeps its own sources. Without an engine there
+// is no device to tell, and 0 names no source.
+AudioSource::AudioSource() : id_(Engine::HasCurrent() ? Engine::Current().NextAudioSourceId() : 0) {}
 
 void AudioSource::setMute(bool m) {
   mute_ = m;

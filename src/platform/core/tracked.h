@@ -3,13 +3,10 @@
 
 namespace fc {
 
-// How often anything that says where a thing is in space has changed (positions, parents,
-// collider shapes), process-wide. A spatial cache remembers the count it was built at and
-// looks again when the count moved on.
-inline uint64_t& SpatialChangeCount() {
-  static uint64_t count = 0;
-  return count;
-}
+// Counts a change to anything that says where a thing is in space (positions, parents,
+// collider shapes) in the current engine (PhysicsWorld::SpatialChanges). A spatial cache
+// remembers the count it was built at and looks again when the count moved on.
+void NoteSpatialChange();
 
 // A value whose every assignment counts as a spatial change. Assign it whole: a write to a
 // member (`p.x = 1`) goes unseen.
@@ -21,7 +18,7 @@ class Tracked : public T {
   Tracked(const Tracked&) = default;
   Tracked& operator=(const T& v) {
     T::operator=(v);
-    ++SpatialChangeCount();
+    NoteSpatialChange();
     return *this;
   }
   Tracked& operator=(const Tracked& v) { return *this = static_cast<const T&>(v); }

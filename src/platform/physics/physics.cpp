@@ -17,13 +17,9 @@ namespace fc {
 namespace LayerMask {
 namespace {
 constexpr int kLayers = 32;
-struct Names {
-  std::vector<std::string> names{"Default"};
-  uint64_t revision = 0;
-};
-Names& Table() {
-  static Names table;
-  return table;
+const Names& Table() {
+  static const Names none;
+  return Engine::HasCurrent() ? Engine::Current().physics->layerNames : none;
 }
 }  // namespace
 
@@ -39,7 +35,8 @@ std::string LayerToName(int layer) {
   return layer >= 0 && static_cast<size_t>(layer) < n.size() ? n[static_cast<size_t>(layer)] : "";
 }
 void SetLayerNames(const std::vector<std::string>& names) {
-  Names& t = Table();
+  if (!Engine::HasCurrent()) return;
+  Names& t = Engine::Current().physics->layerNames;
   t.names.assign(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(names.size(), kLayers)));
   if (t.names.empty()) t.names.emplace_back();
   if (t.names[0].empty()) t.names[0] = "Default";
@@ -181,14 +178,12 @@ uint8_t TilemapCollider2D::Shape(int x, int y) const {
 }
 
 namespace {
-uint64_t& BodyChanges() {
-  static uint64_t n = 0;
-  return n;
+void NoteBodyChange() {
+  if (Engine::HasCurrent()) Engine::Current().physics->NoteBodyChange();
 }
 }  // namespace
-Rigidbody2D::Rigidbody2D() { ++BodyChanges(); }
-Rigidbody2D::~Rigidbody2D() { ++BodyChanges(); }
-uint64_t Rigidbody2D::Changes() { return BodyChanges(); }
+Rigidbody2D::Rigidbody2D() { NoteBodyChange(); }
+Rigidbody2D::~Rigidbody2D() { NoteBodyChange(); }
 Vec2 Rigidbody2D::position() const { return gameObject()->transform.position().xy(); }
 
 GameObject* RaycastHit2D::gameObject() const { return collider ? collider->gameObject() : nullptr; }
@@ -385,9 +380,9 @@ bool CellStep(Vec2 a, Vec2 d, Vec2 origin, int& sx, int& sy, int& dx, int& dy) {
 }  // namespace
 
 void PhysicsWorld::SyncBuckets() const {
-  if (!bucketsStale_ && bucketsAt_ == SpatialChangeCount()) return;
+  if (!bucketsStale_ && bucketsAt_ == spatialChanges_) return;
   bucketsStale_ = false;
-  bucketsAt_ = SpatialChangeCount();
+  bucketsAt_ = spatialChanges_;
   wide_.clear();
   bucketStart_.clear();
   bucketItems_.clear();
@@ -824,10 +819,10 @@ void PhysicsWorld::ProcessTriggerContacts() {
       events.push_back({body->gameObject(), trigger->gameObject(), body, trigger});
   };
 
-  if (bodiesStale_ || bodiesAt_ != Rigidbody2D::Changes()) {
+  if (bodiesStale_ || bodiesAt_ != bodyChanges_) {
     for (BoxCollider2D* b : boxes_) b->body_ = b->gameObject()->GetComponent<Rigidbody2D>();
     bodiesStale_ = false;
-    bodiesAt_ = Rigidbody2D::Changes();
+    bodiesAt_ = bodyChanges_;
   }
   // Among a few boxes a look at each costs less than bucketing them again after every move.
   const bool buckets = boxes_.size() > kFewBoxes;

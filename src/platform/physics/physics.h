@@ -21,8 +21,14 @@ class Resources;
 
 // Named layers, 32 at most; a mask has one bit per layer. The engine names only layer 0,
 // "Default"; the game names the others, in its asset file Layers.json (a list of names, the
-// layer's number its place in the list), which an engine reads when it starts.
+// layer's number its place in the list), which an engine reads when it starts. Each engine
+// has its own names (its PhysicsWorld's); these ask the current engine's, and with no engine
+// running know only "Default" and change nothing.
 namespace LayerMask {
+struct Names {
+  std::vector<std::string> names{"Default"};
+  uint64_t revision = 0;
+};
 int NameToLayer(const std::string& name);  // -1 when unknown
 std::string LayerToName(int layer);        // empty when unnamed
 int GetMask(std::initializer_list<const char*> names);
@@ -121,8 +127,6 @@ class Rigidbody2D : public Component {
   Rigidbody2D();
   ~Rigidbody2D() override;
   Vec2 position() const;
-  // Counts the bodies made and freed, so colliders know when to look for theirs again.
-  static uint64_t Changes();
 };
 
 struct RaycastHit2D {
@@ -159,6 +163,14 @@ class PhysicsWorld {
   void Unregister(Collider2D* c);
   size_t ColliderCount() const { return boxes_.size() + tilemaps_.size(); }
 
+  // Spatial changes (NoteSpatialChange) and bodies made or freed in this world's engine: its
+  // caches look again when one moved on, and only then.
+  void NoteSpatialChange() { ++spatialChanges_; }
+  uint64_t SpatialChanges() const { return spatialChanges_; }
+  void NoteBodyChange() { ++bodyChanges_; }
+
+  LayerMask::Names layerNames;
+
   // The first live collider on a layer of `layerMask` that the segment from -> to enters or
   // touches, by smallest fraction (ties: box colliders before tile maps, then the earlier
   // registered, then the lower tile cell by x, then y). Shapes are closed: a segment through
@@ -185,7 +197,7 @@ class PhysicsWorld {
 
  private:
   // Buckets the boxes by the cells their closed boxes reach; runs when a collider joined or
-  // left or anything spatial changed since the last time (SpatialChangeCount).
+  // left or anything spatial changed since the last time (SpatialChanges).
   void SyncBuckets() const;
   // Linecast's short way for one orthogonal step between whole-numbered cell centres.
   bool StepCast(Vec2 a, Vec2 d, uint32_t mask, std::span<Collider2D* const> ignore, const GameObject* ignoreObject,
@@ -206,6 +218,7 @@ class PhysicsWorld {
   mutable int gridX0_ = 0, gridY0_ = 0, gridW_ = 0, gridH_ = 0;
   mutable std::vector<uint32_t> bucketStart_, bucketItems_, wide_;
   std::vector<TilemapCollider2D*> tilemaps_;
+  uint64_t spatialChanges_ = 0, bodyChanges_ = 0;
   // Whether each box's body_ is up to date: none joined and no body came or went since.
   bool bodiesStale_ = true;
   uint64_t bodiesAt_ = 0;

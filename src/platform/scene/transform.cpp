@@ -25,7 +25,7 @@ void Transform::SetParent(Transform* p) {
 }
 
 void Transform::DetachAll() {
-  ++SpatialChangeCount();  // the children's world positions change
+  NoteSpatialChange();  // the children's world positions change
   if (parent_) std::erase(parent_->children_, this);
   parent_ = nullptr;
   for (Transform* c : children_) c->parent_ = nullptr;

@@ -2,34 +2,55 @@
 
 #include <algorithm>
 
+#include "platform/engine.h"
+
 namespace fc {
 
 namespace {
-uint64_t g_newest = 0, g_kept = 0, g_lost = 0;
-bool g_available = true;
-Lasting::Keeper g_keeper = nullptr;
+Lasting::Record* Current() { return Engine::HasCurrent() ? &Engine::Current().storage.lasting() : nullptr; }
 }  // namespace
 
-uint64_t Lasting::Newest() { return g_newest; }
+uint64_t Lasting::Newest() {
+  const Record* r = Current();
+  return r ? r->newest : 0;
+}
 
 Lasting::Fate Lasting::FateOf(uint64_t change) {
-  if (change <= g_kept) return Fate::kKept;
-  if (change <= g_lost) return Fate::kLost;
+  const Record* r = Current();
+  if (!r || change <= r->kept) return Fate::kKept;
+  if (change <= r->lost) return Fate::kLost;
   return Fate::kPending;
 }
 
-bool Lasting::Available() { return g_available; }
-void Lasting::SetKeeper(Keeper keeper) { g_keeper = keeper; }
-void Lasting::SetAvailable(bool available) { g_available = available; }
-void Lasting::KeptUpTo(uint64_t change) { g_kept = std::max(g_kept, std::min(change, g_newest)); }
-void Lasting::LostUpTo(uint64_t change) { g_lost = std::max(g_lost, std::min(change, g_newest)); }
+bool Lasting::Available() {
+  const Record* r = Current();
+  return !r || r->available;
+}
+
+void Lasting::SetKeeper(Keeper keeper) {
+  if (Record* r = Current()) r->keeper = keeper;
+}
+void Lasting::SetAvailable(bool available) {
+  if (Record* r = Current()) r->available = available;
+}
+void Lasting::KeptUpTo(uint64_t change) {
+  if (Record* r = Current()) r->kept = std::max(r->kept, std::min(change, r->newest));
+}
+void Lasting::LostUpTo(uint64_t change) {
+  if (Record* r = Current()) r->lost = std::max(r->lost, std::min(change, r->newest));
+}
 
 uint64_t Lasting::NoteChange() {
-  const uint64_t n = ++g_newest;
-  if (g_keeper)
-    g_keeper(n);
+  Record* r = Current();
+  return r ? r->NoteChange() : 0;
+}
+
+uint64_t Lasting::Record::NoteChange() {
+  const uint64_t n = ++newest;
+  if (keeper)
+    keeper(n);
   else
-    g_kept = n;
+    kept = n;
   return n;
 }
 

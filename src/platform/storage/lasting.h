@@ -7,9 +7,20 @@ namespace fc {
 // removal in the folder is one change, numbered from 1. Natively a change is kept once the
 // call that made it returns (it is fsynced); a backend whose storage lies elsewhere (a
 // browser's IndexedDB) installs a keeper and reports later which changes reached it.
+// The numbers are each engine's (its Storage's Record); these ask the current engine's, and
+// with no engine running know of no change.
 class Lasting {
  public:
   enum class Fate { kKept, kPending, kLost };
+  using Keeper = void (*)(uint64_t change);
+
+  // One data folder's changes and what became of them.
+  struct Record {
+    uint64_t newest = 0, kept = 0, lost = 0;
+    bool available = true;
+    Keeper keeper = nullptr;
+    uint64_t NoteChange();
+  };
 
   // The number of the newest change; 0 before the first.
   static uint64_t Newest();
@@ -24,7 +35,6 @@ class Lasting {
   // Called once per change, right after it is made; it must start keeping it at once and
   // report through KeptUpTo / LostUpTo, later or from inside the call. nullptr: every
   // change is kept as it is made.
-  using Keeper = void (*)(uint64_t change);
   static void SetKeeper(Keeper keeper);
   static void SetAvailable(bool available);
   // Every change up to n is kept.
@@ -32,7 +42,8 @@ class Lasting {
   // Every change up to n that is not kept is lost.
   static void LostUpTo(uint64_t change);
 
-  // Storage's side: numbers a change just made durable in the folder and hands it on.
+  // Numbers a change just made durable in the current engine's folder and hands it on (a
+  // Storage numbers its own in its Record).
   static uint64_t NoteChange();
 };
 

@@ -53,13 +53,6 @@ bool Storage::IsPlainFileName(const std::string& name) {
 
 namespace {
 
-bool g_failWrites = false;
-void (*g_onChanged)() = nullptr;
-
-void Changed() {
-  Lasting::NoteChange();
-  if (g_onChanged) g_onChanged();
-}
 
 bool WriteAll(int fd, std::string_view data) {
   while (!data.empty()) {
@@ -82,8 +75,8 @@ void SyncFolder(const fs::path& dir) {
 }
 
 // The temporary file of a write, fsynced and closed; empty when it could not be made whole.
-fs::path WriteTemporary(const fs::path& path, std::string_view content) {
-  if (g_failWrites) return {};
+fs::path WriteTemporary(const fs::path& path, std::string_view content, bool fail) {
+  if (fail) return {};
   std::error_code ec;
   fs::path dir = path.parent_path();
   if (!dir.empty()) fs::create_directories(dir, ec);
@@ -139,11 +132,14 @@ FileRead ReadRegularFile(const fs::path& path, size_t maxBytes, bool followLinks
   return FileRead::kOk;
 }
 
-void Storage::FailWritesForTest(bool fail) { g_failWrites = fail; }
-void Storage::SetOnChanged(void (*hook)()) { g_onChanged = hook; }
+void Storage::Changed() {
+  lasting_.NoteChange();
+  if (onChanged_) onChanged_();
+}
 
-bool Storage::WriteFileAtomic(const fs::path& path, std::string_view content) {
-  const fs::path tmp = WriteTemporary(path, content);
+namespace {
+bool WriteAndRename(const fs::path& path, std::string_view content, bool fail) {
+  const fs::path tmp = WriteTemporary(path, content, fail);
   if (tmp.empty()) return false;
   if (::rename(tmp.c_str(), path.c_str()) != 0) {
     ::unlink(tmp.c_str());
@@ -151,7 +147,13 @@ bool Storage::WriteFileAtomic(const fs::path& path, std::string_view content) {
   }
   // The rename itself must reach the disk too.
   SyncFolder(path.parent_path());
-  Changed();
+  return true;
+}
+}  // namespace
+
+bool Storage::WriteFileAtomic(const fs::path& path, std::string_view content) {
+  if (!WriteAndRename(path, content, false)) return false;
+  Lasting::NoteChange();
   return true;
 }
 
@@ -176,16 +178,17 @@ void SweepDeadTemporaries(const std::filesystem::path& dir, const std::string& f
 
 bool Storage::WriteAtomic(const std::string& fileName, std::string_view content) {
   if (!IsPlainFileName(fileName)) return false;
-  const bool ok = WriteFileAtomic(PathOf(fileName), content);
-  if (ok) SweepDeadTemporaries(dir_, fileName);
-  return ok;
+  if (!WriteAndRename(PathOf(fileName), content, failWrites_)) return false;
+  Changed();
+  SweepDeadTemporaries(dir_, fileName);
+  return true;
 }
 
 bool Storage::WriteAtomicKeeping(const std::string& fileName, const std::string& backupName, bool keepOld,
                                  std::string_view content) {
   if (!IsPlainFileName(fileName) || !IsPlainFileName(backupName) || fileName == backupName) return false;
   const fs::path path = PathOf(fileName);
-  const fs::path tmp = WriteTemporary(path, content);
+  const fs::path tmp = WriteTemporary(path, content, failWrites_);
   if (tmp.empty()) return false;
   // The old file becomes the backup only once the new one is whole on disk; between the two
   // renames the name is free and the backup is the newest whole file.
@@ -265,7 +268,7 @@ Storage::Identity Storage::IdentityOf(const std::string& fileName) const {
 }
 
 bool Storage::Rename(const std::string& from, const std::string& to) {
-  if (g_failWrites || !IsPlainFileName(from) || !IsPlainFileName(to)) return false;
+  if (failWrites_ || !IsPlainFileName(from) || !IsPlainFileName(to)) return false;
   if (::rename(PathOf(from).c_str(), PathOf(to).c_str()) != 0) return false;
   SyncFolder(dir_);
   Changed();

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/storage/lasting.h"
+
 namespace fc {
 
 // What reading one file found. Reads never block (a FIFO is refused, not opened for a
@@ -89,16 +91,23 @@ class Storage {
   // Atomic write to any path (used by tests and the crash-safety check).
   static bool WriteFileAtomic(const std::filesystem::path& path, std::string_view content);
 
-  // Every write fails while this is set (tests of a failing disk where none can be had).
-  static void FailWritesForTest(bool fail);
+  // Every write of this store fails while this is set (tests of a failing disk where none
+  // can be had).
+  void FailWritesForTest(bool fail) { failWrites_ = fail; }
 
-  // Called after each write, rename or removal that changed a folder on disk, once the change
-  // is durable there, after Lasting has numbered it (lasting.h). One hook per process;
-  // nullptr removes it.
-  static void SetOnChanged(void (*hook)());
+  // Called after each write, rename or removal of this store that changed its folder, once
+  // the change is durable there, after Lasting has numbered it (lasting.h); nullptr removes it.
+  void SetOnChanged(void (*hook)()) { onChanged_ = hook; }
+
+  // This folder's changes and what became of them (lasting.h).
+  Lasting::Record& lasting() { return lasting_; }
 
  private:
+  void Changed();
   std::filesystem::path dir_;
+  bool failWrites_ = false;
+  void (*onChanged_)() = nullptr;
+  Lasting::Record lasting_;
   std::shared_ptr<const int> lock_;  // the open lock file; closing it lets the lock go
 };
 

@@ -41,18 +41,14 @@ struct PageBackend final : Backend {
     const int n = fc_web_page_address(buf, static_cast<int>(sizeof buf));
     return n > 0 && n < static_cast<int>(sizeof buf) ? std::string(buf, static_cast<size_t>(n)) : std::string();
   }
+  // Copies under way, by the number the page answers with.
+  std::map<int, std::function<void(bool)>> copies;
+  int lastCopy = 0;
 };
 
-// Copies under way, by the number the page answers with.
-std::map<int, std::function<void(bool)>>& Copies() {
-  static std::map<int, std::function<void(bool)>> copies;
-  return copies;
-}
-
 void PageBackend::CopyText(const std::string& text, std::function<void(bool)> done) {
-  static int next = 0;
-  const int id = ++next;
-  Copies()[id] = std::move(done);
+  const int id = ++lastCopy;
+  copies[id] = std::move(done);
   fc_web_copy_text(text.c_str(), id);
 }
 
@@ -260,7 +256,7 @@ EMSCRIPTEN_KEEPALIVE void fc_web_reduced_motion(int reduce) {
 
 // The page's clipboard answered copy `id`.
 EMSCRIPTEN_KEEPALIVE void fc_web_copied(int id, int ok) {
-  auto& copies = fc::web::Copies();
+  auto& copies = g_page.backend.copies;
   auto it = copies.find(id);
   if (it == copies.end()) return;
   std::function<void(bool)> done = std::move(it->second);
