@@ -154,21 +154,6 @@ void Engine::Unschedule(Component* c) {
   ++scheduledChanges_;
 }
 
-void Engine::NoteFlash(Button* b) {
-  for (const Flash& f : flashing_)
-    if (f.button == b) return;
-  flashing_.push_back({b->gameObject()->id(), b});
-}
-
-void Engine::CountDownFlashes() {
-  // The object handle guards the pointer: a button goes only with its object.
-  std::erase_if(flashing_, [this](const Flash& f) {
-    if (!Resolve(f.object)) return true;
-    if (f.button->clickFrames > 0) --f.button->clickFrames;
-    return f.button->clickFrames <= 0;
-  });
-}
-
 namespace {
 
 // Walks a scene's list in seq order while the list may change under the walk: after a
@@ -312,7 +297,7 @@ void Engine::RunTasks() {
 }
 
 double Engine::SecondsUntilDue() const {
-  if (frameRequested_ || startsDirty_ || !flashing_.empty() || input.HasQueued() || scenes.HasPendingLoad())
+  if (frameRequested_ || startsDirty_ || flashes.Running() || input.HasQueued() || scenes.HasPendingLoad())
     return 0;
   double best = std::numeric_limits<double>::infinity();
   for (const Component* c : scheduled_) {
