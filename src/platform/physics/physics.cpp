@@ -9,6 +9,7 @@
 
 #include "platform/engine.h"
 #include "platform/resources/resources.h"
+#include "platform/scene/component_registry.h"
 #include "platform/scene/game_object.h"
 #include "platform/tilemap/tilemap.h"
 
@@ -892,5 +893,21 @@ RaycastHit2D Linecast(const LinecastParams& p) { return Engine::Current().physic
 RaycastHit2D Linecast(Vec2 a, Vec2 b, int layerMask) { return Engine::Current().physics->Linecast({a, b, layerMask}); }
 void ProcessTriggerContacts() { Engine::Current().physics->ProcessTriggerContacts(); }
 }  // namespace Physics2D
+
+void RegisterPhysicsComponents(ComponentRegistry& reg) {
+  using namespace TemplateParam;
+  reg.RegisterPrepared("BoxCollider2D", [](const nlohmann::json& j) -> ComponentRegistry::Prepared {
+    return [size = ReadVec2(j, "size", {1, 1}), offset = ReadVec2(j, "offset", {0, 0}),
+            trigger = ReadBool(j, "isTrigger", false)](GameObject&) {
+      auto c = std::make_unique<BoxCollider2D>();
+      c->size = size;
+      c->offset = offset;
+      c->isTrigger = trigger;
+      return std::unique_ptr<Component>(std::move(c));
+    };
+  });
+  reg.Register<Rigidbody2D>("Rigidbody2D");
+  reg.Register<TilemapCollider2D>("TilemapCollider2D");
+}
 
 }  // namespace fc

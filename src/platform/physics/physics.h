@@ -12,6 +12,8 @@
 
 namespace fc {
 
+class ComponentRegistry;
+
 class GameObject;
 class Tilemap;
 class PhysicsWorld;
@@ -248,5 +250,9 @@ RaycastHit2D Linecast(Vec2 a, Vec2 b, int layerMask);
 // frame after the tasks.
 void ProcessTriggerContacts();
 }  // namespace Physics2D
+
+// "BoxCollider2D" (with its size, offset and isTrigger), "Rigidbody2D" and
+// "TilemapCollider2D" for object templates.
+void RegisterPhysicsComponents(ComponentRegistry& reg);
 
 }  // namespace fc
