@@ -170,21 +170,6 @@ void Engine::Unschedule(Component* c) {
   ++scheduledChanges_;
 }
 
-void Engine::NoteFlash(Button* b) {
-  for (const Flash& f : flashing_)
-    if (f.button == b) return;
-  flashing_.push_back({b->gameObject()->id(), b});
-}
-
-void Engine::CountDownFlashes() {
-  // The object handle guards the pointer: a button goes only with its object.
-  std::erase_if(flashing_, [this](const Flash& f) {
-    if (!Resolve(f.object)) return true;
-    if (f.button->clickFrames > 0) --f.button->clickFrames;
-    return f.button->clickFrames <= 0;
-  });
-}
-
 namespace {
 
 // Walks a scene's list in seq order while the list may change under the walk: after a
@@ -328,7 +313,7 @@ void Engine::RunTasks() {
 }
 
 double Engine::SecondsUntilDue() const {
-  if (frameRequested_ || startsDirty_ || !flashing_.empty() || input.HasQueued() || scenes.HasPendingLoad())
+  if (frameRequested_ || startsDirty_ || flashes.Running() || input.HasQueued() || scenes.HasPendingLoad())
     return 0;
   double best = std::numeric_limits<double>::infinity();
   for (const Component* c : scheduled_) {
@@ -378,88 +363,11 @@ void PlayerPrefs::DeleteKey(const std::string& key) { Engine::Current().prefs.De
 
 namespace {
 
-// Template parameters of the wrong type take their defaults: a designer's slip must not
-// stop the game.
-Vec2 ReadVec2(const nlohmann::json& j, const char* key, Vec2 fallback) {
-  auto it = j.find(key);
-  if (it == j.end() || !it->is_array() || it->size() < 2 || !(*it)[0].is_number() || !(*it)[1].is_number())
-    return fallback;
-  return {(*it)[0].get<float>(), (*it)[1].get<float>()};
-}
-
-Color ReadColor(const nlohmann::json& j, const char* key, Color fallback) {
-  auto it = j.find(key);
-  if (it == j.end() || !it->is_array() || it->size() < 3) return fallback;
-  for (const auto& v : *it)
-    if (!v.is_number()) return fallback;
-  Color c;
-  c.r = (*it)[0].get<float>();
-  c.g = (*it)[1].get<float>();
-  c.b = (*it)[2].get<float>();
-  c.a = it->size() > 3 ? (*it)[3].get<float>() : 1.0f;
-  return c;
-}
-
-std::string ReadString(const nlohmann::json& j, const char* key) {
-  auto it = j.find(key);
-  return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-int ReadInt(const nlohmann::json& j, const char* key, int fallback) {
-  auto it = j.find(key);
-  return it != j.end() && it->is_number_integer() ? it->get<int>() : fallback;
-}
-
-bool ReadBool(const nlohmann::json& j, const char* key, bool fallback) {
-  auto it = j.find(key);
-  return it != j.end() && it->is_boolean() ? it->get<bool>() : fallback;
-}
-
 void RegisterBuiltins(ComponentRegistry& reg) {
-  reg.RegisterPrepared("SpriteRenderer", [](const nlohmann::json& j) -> ComponentRegistry::Prepared {
-    SpriteRenderer proto;
-    proto.sprite = ReadString(j, "sprite");
-    proto.sortingOrder = ReadInt(j, "order", 0);
-    proto.size = ReadVec2(j, "size", {1, 1});
-    proto.color = ReadColor(j, "color", Color{});
-    return [sprite = proto.sprite, order = proto.sortingOrder, size = proto.size, color = proto.color](GameObject&) {
-      auto c = std::make_unique<SpriteRenderer>();
-      c->sprite = sprite;
-      c->sortingOrder = order;
-      c->size = size;
-      c->color = color;
-      return std::unique_ptr<Component>(std::move(c));
-    };
-  });
-  reg.RegisterPrepared("Animator", [](const nlohmann::json& j) -> ComponentRegistry::Prepared {
-    Animator::SpriteWhile swap;
-    if (auto it = j.find("spriteWhile"); it != j.end() && it->is_object()) {
-      swap.parameter = ReadString(*it, "integer");
-      swap.value = ReadInt(*it, "is", 0);
-      swap.sprite = ReadString(*it, "sprite");
-    }
-    return [swap, flash = ReadString(j, "flashTrigger"), frames = ReadInt(j, "flashFrames", 18)](GameObject&) {
-      auto c = std::make_unique<Animator>();
-      c->spriteWhile = swap;
-      c->flashTrigger = flash;
-      c->flashFrames = frames;
-      return std::unique_ptr<Component>(std::move(c));
-    };
-  });
-  reg.RegisterPrepared("BoxCollider2D", [](const nlohmann::json& j) -> ComponentRegistry::Prepared {
-    return [size = ReadVec2(j, "size", {1, 1}), offset = ReadVec2(j, "offset", {0, 0}),
-            trigger = ReadBool(j, "isTrigger", false)](GameObject&) {
-      auto c = std::make_unique<BoxCollider2D>();
-      c->size = size;
-      c->offset = offset;
-      c->isTrigger = trigger;
-      return std::unique_ptr<Component>(std::move(c));
-    };
-  });
-  reg.Register<Rigidbody2D>("Rigidbody2D");
-  reg.Register<Tilemap>("Tilemap");
-  reg.Register<TilemapCollider2D>("TilemapCollider2D");
-  reg.Register<AudioSource>("AudioSource");
+  RegisterSpriteComponents(reg);
+  RegisterPhysicsComponents(reg);
+  RegisterTilemapComponents(reg);
+  RegisterAudioComponents(reg);
 }
 }  // namespace
 

@@ -15,10 +15,10 @@
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/time.h"
 #include "platform/storage/storage.h"
+#include "platform/ui/button_flashes.h"
 
 namespace fc {
 
-class Button;
 class HeadlessBackend;
 class Component;
 class GameObject;
@@ -133,8 +133,7 @@ class Engine {
   void NoteActivation() { startsDirty_ = true; }        // something may have become active
   void Schedule(Component* c);                          // it holds tasks or delayed calls
   void Unschedule(Component* c);
-  void NoteFlash(Button* b);                            // a button's press flash began
-  void CountDownFlashes();                              // one frame of every running flash
+  ButtonFlashes flashes;                                // the buttons' press flashes running
   int NextAudioSourceId() { return nextAudioSource_++; }
 
  private:
@@ -170,11 +169,6 @@ class Engine {
   std::vector<Component*> scheduled_;  // in walk order once sorted
   bool scheduledUnsorted_ = false;
   uint64_t scheduledChanges_ = 0;
-  struct Flash {
-    uint64_t object;
-    Button* button;
-  };
-  std::vector<Flash> flashing_;
   bool startsDirty_ = true;
   bool startsWaiting_ = false;  // a Start waits for its component's `enabled`: walk each frame
   bool frameRequested_ = true;

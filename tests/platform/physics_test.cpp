@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -490,6 +491,56 @@ TEST_F(PhysicsTest, BoxesAreFoundWhereverTheyMovedTo) {
   scene().Destroy(a->gameObject());
   backend_.Step();
   EXPECT_EQ(HitName({0, 3}, {0, 5}), "") << "gone with its object";
+}
+
+// A block of steps at once answers every step as Cast does, the boxes just outside the block
+// included; a block it cannot answer exactly is refused with its entries untouched.
+TEST_F(PhysicsTest, ABlockOfStepsIsCastAtOnceOnlyWhereEveryStepIsExact) {
+  // Small boxes, so each reaches only its own cell of the ring round the first block.
+  Box("West", {-1, 0}, 1, {0.4f, 0.4f});
+  Box("North", {1, 1}, 1, {0.4f, 0.4f});
+  Walls({{2, 0, 0}});
+  Collider2D* const untouched = Box("Away", {40, 40});  // no step here meets it
+  const StepCaster caster(*engine_.physics, kColliderMask);
+  constexpr int kEdge = 1 << 22;  // past it a float cell centre is no longer exact
+  struct Case {
+    const char* what;
+    int x0, y0, w, h;
+    size_t entries;
+    bool answered;
+  } cases[] = {
+      {"the cells between the boxes", 0, 0, 2, 1, 8, true},
+      {"a block round them", -2, -1, 5, 3, 60, true},
+      {"no cells", 0, 0, 0, 0, 0, true},
+      {"too few entries", 0, 0, 2, 1, 7, false},
+      {"too many entries", 0, 0, 2, 1, 9, false},
+      {"a negative width", 0, 0, -1, 1, 0, false},
+      {"ending just inside the exact range", kEdge - 4, 0, 3, 1, 12, true},
+      {"ending on its edge", kEdge - 3, 0, 3, 1, 12, false},
+      {"starting on its far side", 0, -kEdge, 1, 1, 4, false},
+  };
+  const Vec2 dirs[4] = {{0, 1}, {-1, 0}, {1, 0}, {0, -1}};
+  for (const Case& c : cases) {
+    std::vector<Collider2D*> hits(c.entries, untouched);
+    ASSERT_EQ(caster.StepHits(c.x0, c.y0, c.w, c.h, {}, hits), c.answered) << c.what;
+    if (!c.answered) {
+      EXPECT_EQ(std::count(hits.begin(), hits.end(), untouched), static_cast<long>(c.entries)) << c.what;
+      continue;
+    }
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x)
+        for (int dir = 0; dir < 4; ++dir) {
+          const Vec2 a(static_cast<float>(c.x0 + x), static_cast<float>(c.y0 + y));
+          EXPECT_EQ(hits[static_cast<size_t>((y * c.w + x) * 4 + dir)], caster.Cast(a, a + dirs[dir]).collider)
+              << c.what << ": from " << a.x << "," << a.y << " dir " << dir;
+        }
+  }
+  // The table's first case meets all three: the box west, the box north-east, the tile east.
+  std::vector<Collider2D*> hits(8);
+  ASSERT_TRUE(caster.StepHits(0, 0, 2, 1, {}, hits));
+  EXPECT_EQ(hits[1] ? hits[1]->gameObject()->name : "", "West");
+  EXPECT_EQ(hits[4] ? hits[4]->gameObject()->name : "", "North");
+  EXPECT_EQ(hits[6] ? hits[6]->gameObject()->name : "", "Walls");
 }
 
 // Layer names are the game's: read from its assets when an engine starts, or set in code.

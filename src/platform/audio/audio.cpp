@@ -4,6 +4,7 @@
 #include "platform/engine.h"
 #include "platform/resources/asset_file.h"
 #include "platform/resources/resources.h"
+#include "platform/scene/component_registry.h"
 
 namespace fc {
 
@@ -73,5 +74,7 @@ void AudioSource::Stop() {
 }
 
 void AudioSource::OnDestroy() { Stop(); }
+
+void RegisterAudioComponents(ComponentRegistry& reg) { reg.Register<AudioSource>("AudioSource"); }
 
 }  // namespace fc

@@ -10,6 +10,8 @@
 
 namespace fc {
 
+class ComponentRegistry;
+
 class Resources;
 
 // A sound file under the asset root (<path>.ogg or <path>.wav).
@@ -84,5 +86,8 @@ class AudioSource : public Component {
   bool mute_ = false;
   float volume_ = 1.0f;
 };
+
+// "AudioSource" for object templates; its clip is set by the code that plays it.
+void RegisterAudioComponents(ComponentRegistry& reg);
 
 }  // namespace fc

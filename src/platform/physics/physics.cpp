@@ -9,6 +9,7 @@
 
 #include "platform/engine.h"
 #include "platform/resources/resources.h"
+#include "platform/scene/component_registry.h"
 #include "platform/scene/game_object.h"
 #include "platform/tilemap/tilemap.h"
 
@@ -435,6 +436,14 @@ void PhysicsWorld::SyncBuckets() const {
   }
 }
 
+// Whether a unit step (dx, dy) out of a cell of shape `from` (no box) into one of shape `to`
+// meets a shape half way: a box tile ahead, or a side on the edge the two cells share.
+inline bool StepMeetsShape(uint8_t from, uint8_t to, int dx, int dy) {
+  const uint8_t out = dx > 0 ? TileSide::Right : dx < 0 ? TileSide::Left : dy > 0 ? TileSide::Up : TileSide::Down;
+  const uint8_t in = dx > 0 ? TileSide::Left : dx < 0 ? TileSide::Right : dy > 0 ? TileSide::Down : TileSide::Up;
+  return (to & TilemapCollider2D::kBoxCell) || (from & out) || (to & in);
+}
+
 // The shapes a step from cell (ax, ay) to its neighbour (ax + dx, ay + dy) meets in a tile
 // map of origin (0, 0) with a dense table: only those two cells hold any, met at the step's
 // start or half way. Whether it is met there (0.5), or never (-1): a step from inside a box
@@ -446,10 +455,7 @@ inline float StepTileFraction(const TilemapCollider2D::SolidTable& t, int ax, in
   };
   const uint8_t from = shape(ax, ay);
   if (from & TilemapCollider2D::kBoxCell) return -1;
-  const uint8_t to = shape(ax + dx, ay + dy);
-  const uint8_t out = dx > 0 ? TileSide::Right : dx < 0 ? TileSide::Left : dy > 0 ? TileSide::Up : TileSide::Down;
-  const uint8_t in = dx > 0 ? TileSide::Left : dx < 0 ? TileSide::Right : dy > 0 ? TileSide::Down : TileSide::Up;
-  return ((to & TilemapCollider2D::kBoxCell) || (from & out) || (to & in)) ? 0.5f : -1.0f;
+  return StepMeetsShape(from, shape(ax + dx, ay + dy), dx, dy) ? 0.5f : -1.0f;
 }
 
 void PhysicsWorld::StepBoxes(Vec2 a, Vec2 d, uint32_t mask, std::span<Collider2D* const> ignore,
@@ -589,20 +595,18 @@ RaycastHit2D StepCaster::Cast(Vec2 a, Vec2 b, std::span<Collider2D* const> ignor
   return best;
 }
 
-bool StepCaster::StepHits(int x0, int y0, int w, int h, std::span<Collider2D* const> ignore,
-                          std::span<Collider2D*> hits) const {
-  constexpr int kExact = 1 << 22;  // as Cast's gate: every cell centre and step exact
-  if (!usable_ || w < 0 || h < 0 || hits.size() != static_cast<size_t>(w) * static_cast<size_t>(h) * 4 ||
-      std::abs(int64_t{x0}) >= kExact || std::abs(int64_t{y0}) >= kExact || std::abs(int64_t{x0} + w) >= kExact ||
-      std::abs(int64_t{y0} + h) >= kExact)
-    return false;
-  const PhysicsWorld& world = *world_;
-  // The tile maps not ignored, in registration order, with their step tables' edges.
-  struct StepTiles {
-    Collider2D* collider;
-    const uint8_t* steps;
-    int64_t x0, y0, w, h;  // the step table covers x0 .. x0 + w - 1, y0 .. y0 + h - 1
-  };
+namespace {
+// As Cast's gate: every cell centre and step of the block exact, and one entry a step.
+bool BlockFits(int x0, int y0, int w, int h, size_t hits) {
+  constexpr int kExact = 1 << 22;
+  return w >= 0 && h >= 0 && hits == static_cast<size_t>(w) * static_cast<size_t>(h) * 4 &&
+         std::abs(int64_t{x0}) < kExact && std::abs(int64_t{y0}) < kExact && std::abs(int64_t{x0} + w) < kExact &&
+         std::abs(int64_t{y0} + h) < kExact;
+}
+constexpr int kStepDx[4] = {0, -1, 1, 0}, kStepDy[4] = {1, 0, 0, -1};
+}  // namespace
+
+std::vector<StepCaster::StepTiles> StepCaster::StepTablesSeen(std::span<Collider2D* const> ignore) const {
   std::vector<StepTiles> tiles;
   for (const Tiles& tm : tiles_)
     if (!Ignored(tm.collider, nullptr, ignore, nullptr)) {
@@ -610,10 +614,11 @@ bool StepCaster::StepHits(int x0, int y0, int w, int h, std::span<Collider2D* co
       tiles.push_back({tm.collider, t.steps, int64_t{t.x0} - 1, int64_t{t.y0} - 1, int64_t{t.x1} - t.x0 + 3,
                        int64_t{t.y1} - t.y0 + 3});
     }
-  // Which cells of the block and the ring around it hold a box that this cast may see: only
-  // steps touching one walk the buckets.
-  const int bw = w + 2;
-  std::vector<uint8_t> boxAt(static_cast<size_t>(bw) * static_cast<size_t>(h + 2), 0);
+  return tiles;
+}
+
+bool StepCaster::MarkBoxCells(std::span<Collider2D* const> ignore, BoxCells& cells) const {
+  const PhysicsWorld& world = *world_;
   const uint32_t mask = static_cast<uint32_t>(mask_);
   for (size_t i = 0; i < world.boxes_.size() && world.gridW_ > 0; ++i) {
     const BoxCollider2D* c = world.boxes_[i];
@@ -624,43 +629,57 @@ bool StepCaster::StepHits(int x0, int y0, int w, int h, std::span<Collider2D* co
     if (Ignored(c, o, ignore, ignoreObject_)) continue;
     int bx0, by0, bx1, by1;
     if (!BucketSpan(BoxOf(*c), bx0, by0, bx1, by1)) return false;  // not bucketed: the buckets are stale
-    for (int y = std::max(by0, y0 - 1); y <= std::min(by1, y0 + h); ++y)
-      for (int x = std::max(bx0, x0 - 1); x <= std::min(bx1, x0 + w); ++x)
-        boxAt[static_cast<size_t>((y - y0 + 1) * bw + x - x0 + 1)] = 1;
+    for (int y = std::max(by0, cells.y0); y <= std::min(by1, cells.y0 + cells.h - 1); ++y)
+      for (int x = std::max(bx0, cells.x0); x <= std::min(bx1, cells.x0 + cells.w - 1); ++x)
+        cells.at[static_cast<size_t>((y - cells.y0) * cells.w + x - cells.x0)] = 1;
   }
-  constexpr int kDx[4] = {0, -1, 1, 0}, kDy[4] = {1, 0, 0, -1};
+  return true;
+}
+
+void StepCaster::TileStepsFrom(std::span<const StepTiles> tiles, int ax, int ay, Collider2D** out) {
+  // The first map's step where several have one.
+  out[0] = out[1] = out[2] = out[3] = nullptr;
+  unsigned have = 0;
+  for (const StepTiles& t : tiles) {
+    const int64_t sx = ax - t.x0, sy = ay - t.y0;
+    if (sx < 0 || sy < 0 || sx >= t.w || sy >= t.h) continue;
+    const unsigned bits = t.steps[static_cast<size_t>(sy * t.w + sx)] & ~have & 15u;
+    for (int dir = 0; dir < 4; ++dir)
+      if ((bits >> dir) & 1u) out[dir] = t.collider;
+    if ((have |= bits) == 15u) break;
+  }
+}
+
+void StepCaster::BoxStepsFrom(const BoxCells& boxes, int ax, int ay, std::span<Collider2D* const> ignore,
+                              Collider2D** out) const {
+  const int bw = boxes.w;
+  const uint8_t* here = &boxes.at[static_cast<size_t>((ay - boxes.y0) * bw + ax - boxes.x0)];
+  if (!(here[0] | here[-1] | here[1] | here[-bw] | here[bw])) return;
+  const Vec2 a(static_cast<float>(ax), static_cast<float>(ay));
+  for (int dir = 0; dir < 4; ++dir) {
+    if (!here[0] && !here[kStepDy[dir] * bw + kStepDx[dir]]) continue;
+    // As Cast: a box met by half way comes before the tiles, one met later after them.
+    RaycastHit2D best;
+    float bestT = std::numeric_limits<float>::infinity();
+    world_->StepBoxes(a, Vec2(static_cast<float>(kStepDx[dir]), static_cast<float>(kStepDy[dir])),
+                      static_cast<uint32_t>(mask_), ignore, ignoreObject_, bestT, best);
+    if (best.collider && (!(0.5f < bestT) || !out[dir])) out[dir] = best.collider;
+  }
+}
+
+bool StepCaster::StepHits(int x0, int y0, int w, int h, std::span<Collider2D* const> ignore,
+                          std::span<Collider2D*> hits) const {
+  if (!usable_ || !BlockFits(x0, y0, w, h, hits.size())) return false;
+  const std::vector<StepTiles> tiles = StepTablesSeen(ignore);
+  // Only the steps touching a cell that holds a box walk the buckets.
+  BoxCells boxes{x0 - 1, y0 - 1, w + 2, h + 2, std::vector<uint8_t>(static_cast<size_t>(w + 2) * static_cast<size_t>(h + 2), 0)};
+  if (!MarkBoxCells(ignore, boxes)) return false;
   Collider2D** out = hits.data();
-  for (int y = 0; y < h; ++y) {
-    const int ay = y0 + y;
-    for (int x = 0; x < w; ++x, out += 4) {
-      const int ax = x0 + x;
-      // The tile maps' steps from this cell, the first map's where several have one.
-      out[0] = out[1] = out[2] = out[3] = nullptr;
-      unsigned have = 0;
-      for (const StepTiles& t : tiles) {
-        const int64_t sx = ax - t.x0, sy = ay - t.y0;
-        if (sx < 0 || sy < 0 || sx >= t.w || sy >= t.h) continue;
-        const unsigned bits = t.steps[static_cast<size_t>(sy * t.w + sx)] & ~have & 15u;
-        for (int dir = 0; dir < 4; ++dir)
-          if ((bits >> dir) & 1u) out[dir] = t.collider;
-        if ((have |= bits) == 15u) break;
-      }
-      const int here = (y + 1) * bw + x + 1;
-      if (!(boxAt[static_cast<size_t>(here)] | boxAt[static_cast<size_t>(here - 1)] | boxAt[static_cast<size_t>(here + 1)] |
-            boxAt[static_cast<size_t>(here - bw)] | boxAt[static_cast<size_t>(here + bw)]))
-        continue;
-      const Vec2 a(static_cast<float>(ax), static_cast<float>(ay));
-      for (int dir = 0; dir < 4; ++dir) {
-        if (!boxAt[static_cast<size_t>(here)] && !boxAt[static_cast<size_t>(here + kDy[dir] * bw + kDx[dir])]) continue;
-        // As Cast: a box met by half way comes before the tiles, one met later after them.
-        RaycastHit2D best;
-        float bestT = std::numeric_limits<float>::infinity();
-        world.StepBoxes(a, Vec2(static_cast<float>(kDx[dir]), static_cast<float>(kDy[dir])), static_cast<uint32_t>(mask_),
-                        ignore, ignoreObject_, bestT, best);
-        if (best.collider && (!(0.5f < bestT) || !out[dir])) out[dir] = best.collider;
-      }
+  for (int y = y0; y < y0 + h; ++y)
+    for (int x = x0; x < x0 + w; ++x, out += 4) {
+      TileStepsFrom(tiles, x, y, out);
+      BoxStepsFrom(boxes, x, y, ignore, out);
     }
-  }
   return true;
 }
 
@@ -672,109 +691,105 @@ RaycastHit2D PhysicsWorld::Linecast(const LinecastParams& p) const {
     RaycastHit2D best;
     if (StepCast(a, b - a, static_cast<uint32_t>(p.layerMask), p.exclude, p.excludeObject, best)) return best;
   }
-  return Walk(p, true);
+  return CastSegment(p, true);
 }
 
-RaycastHit2D PhysicsWorld::SweepCast(const LinecastParams& p) const { return Walk(p, false); }
+RaycastHit2D PhysicsWorld::SweepCast(const LinecastParams& p) const { return CastSegment(p, false); }
 
-RaycastHit2D PhysicsWorld::Walk(const LinecastParams& p, bool shortWays) const {
-  const Vec2 a = p.from, b = p.to;
-  const int layerMask = p.layerMask;
-  const std::span<Collider2D* const> ignore = p.exclude;
-  const GameObject* ignoreObject = p.excludeObject;
-  const bool fromInside = p.hitFromInside;
-  RaycastHit2D best;
-  if (!Finite(a) || !Finite(b)) return best;
-  const Vec2 d = b - a;
-  const bool pointQuery = d.x == 0 && d.y == 0;
-  const uint32_t mask = static_cast<uint32_t>(layerMask);
-  float bestT = std::numeric_limits<float>::infinity();
-  const Box2 area{{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}};
-  auto wanted = [&](const Collider2D* c, const GameObject* o) {
+// One segment cast: what it asks and the best hit so far. A box may sit in several buckets,
+// so the best box is chosen by (fraction, order of registration), which makes the order of
+// the visits irrelevant; a tile map replaces it only when strictly nearer.
+struct PhysicsWorld::Segment {
+  Segment(const PhysicsWorld& world, const LinecastParams& p, bool shortWays)
+      : w(world),
+        a(p.from),
+        d(p.to - p.from),
+        mask(static_cast<uint32_t>(p.layerMask)),
+        ignore(p.exclude),
+        ignoreObject(p.excludeObject),
+        fromInside(p.hitFromInside),
+        pointQuery(d.x == 0 && d.y == 0),
+        // A step from a cell centre to a neighbour's (what the path search asks, a few
+        // hundred times a search) lies in the squares of those two cells.
+        unitStep(shortWays && ((d.x == 0) != (d.y == 0)) && std::fabs(d.x + d.y) == 1 && std::fabs(a.x) < 8388608.0f &&
+                 std::fabs(a.y) < 8388608.0f && Floor(a.x) == a.x && Floor(a.y) == a.y),
+        area{{std::min(p.from.x, p.to.x), std::min(p.from.y, p.to.y)}, {std::max(p.from.x, p.to.x), std::max(p.from.y, p.to.y)}} {}
+
+  bool Wanted(const Collider2D* c, const GameObject* o) const {
     const int layer = o->layer;
     return c->colliderEnabled && c->enabled && layer >= 0 && layer < 32 && ((mask >> layer) & 1u);
-  };
-  auto live = [&](const Collider2D* c, const GameObject* o) {
+  }
+  bool Live(const Collider2D* c, const GameObject* o) const {
     if (o->destroyPending() || !o->activeSelf() || (o->transform.parent() && !o->activeInHierarchy())) return false;
     return !Ignored(c, o, ignore, ignoreObject);
-  };
+  }
   // The fraction at which the segment meets a closed shape, or -1. A shape that holds the
   // start counts only for a point query, or when asked for.
-  auto meet = [&](const Box2& shape) -> float {
+  float Meet(const Box2& shape) const {
     if (shape.Contains(a)) return pointQuery || fromInside ? 0.0f : -1.0f;
     return EnterFraction(a, d, shape);
-  };
+  }
 
-  // Boxes: a box may sit in several buckets, so the best is chosen by (fraction, order of
-  // registration), which makes the order of the visits irrelevant.
-  SyncBuckets();
-  size_t bestIndex = SIZE_MAX;
-  auto tryBox = [&](uint32_t i) {
-    const GameObject* o = boxOwners_[i];
-    BoxCollider2D* c = boxes_[i];
-    if (!wanted(c, o)) return;
-    const Vec3 p = o->transform.position();
-    const Vec2 centre(p.x + c->offset.x, p.y + c->offset.y);
-    const Vec2 half(std::fabs(c->size.x) * 0.5f, std::fabs(c->size.y) * 0.5f);
-    const Box2 box{centre - half, centre + half};
+  void MeetBox(uint32_t i) {
+    const GameObject* o = w.boxOwners_[i];
+    BoxCollider2D* c = w.boxes_[i];
+    if (!Wanted(c, o)) return;
+    const Box2 box = BoxOf(*c);
     if (box.min.x > area.max.x || area.min.x > box.max.x || box.min.y > area.max.y || area.min.y > box.max.y) return;
-    if (!live(c, o)) return;
-    const float t = meet(box);
+    if (!Live(c, o)) return;
+    const float t = Meet(box);
     if (t < 0 || t > bestT || (t == bestT && i > bestIndex)) return;
     bestT = t;
     bestIndex = i;
     best.collider = c;
-  };
-  for (uint32_t i : wide_) tryBox(i);
-  // A step from a cell centre to a neighbour's (what the path search asks, a few hundred
-  // times a search) lies in the squares of those two cells: only their buckets can hold a
-  // box it meets.
-  const bool unitStep = shortWays && ((d.x == 0) != (d.y == 0)) && std::fabs(d.x + d.y) == 1 && std::fabs(a.x) < 8388608.0f &&
-                        std::fabs(a.y) < 8388608.0f && Floor(a.x) == a.x && Floor(a.y) == a.y;
-  auto bucket = [&](int x, int y) {
-    if (x < gridX0_ || y < gridY0_ || x - gridX0_ >= gridW_ || y - gridY0_ >= gridH_) return;
-    const size_t k = static_cast<size_t>(y - gridY0_) * static_cast<size_t>(gridW_) + static_cast<size_t>(x - gridX0_);
-    for (uint32_t j = bucketStart_[k]; j < bucketStart_[k + 1]; ++j) tryBox(bucketItems_[j]);
-  };
-  if (unitStep && gridW_ > 0) {
-    const int x = static_cast<int>(a.x), y = static_cast<int>(a.y);
-    bucket(x, y);
-    bucket(x + static_cast<int>(d.x), y + static_cast<int>(d.y));
-  } else if (gridW_ > 0) {
+  }
+  void MeetBucket(int x, int y) {
+    if (x < w.gridX0_ || y < w.gridY0_ || x - w.gridX0_ >= w.gridW_ || y - w.gridY0_ >= w.gridH_) return;
+    const size_t k = static_cast<size_t>(y - w.gridY0_) * static_cast<size_t>(w.gridW_) + static_cast<size_t>(x - w.gridX0_);
+    for (uint32_t j = w.bucketStart_[k]; j < w.bucketStart_[k + 1]; ++j) MeetBox(w.bucketItems_[j]);
+  }
+  // The boxes too wide to bucket, then those in the buckets the segment reaches: for a unit
+  // step only the two cells' buckets can hold a box it meets.
+  void MeetBoxes() {
+    for (uint32_t i : w.wide_) MeetBox(i);
+    if (w.gridW_ <= 0) return;
+    if (unitStep) {
+      const int x = static_cast<int>(a.x), y = static_cast<int>(a.y);
+      MeetBucket(x, y);
+      MeetBucket(x + static_cast<int>(d.x), y + static_cast<int>(d.y));
+      return;
+    }
     int x0, x1, y0, y1;
-    if (CellSpan(area.min.x, area.max.x, gridX0_, gridX0_ + gridW_ - 1, x0, x1) &&
-        CellSpan(area.min.y, area.max.y, gridY0_, gridY0_ + gridH_ - 1, y0, y1))
+    if (CellSpan(area.min.x, area.max.x, w.gridX0_, w.gridX0_ + w.gridW_ - 1, x0, x1) &&
+        CellSpan(area.min.y, area.max.y, w.gridY0_, w.gridY0_ + w.gridH_ - 1, y0, y1))
       for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) bucket(x, y);
+        for (int x = x0; x <= x1; ++x) MeetBucket(x, y);
   }
 
-  for (TilemapCollider2D* c : tilemaps_) {
-    const GameObject* o = c->gameObject();
-    if (!wanted(c, o) || !live(c, o)) continue;
-    const Vec2 origin = o->transform.position().xy();
-    if (int sx, sy, dx, dy; unitStep && !fromInside && CellStep(a, d, origin, sx, sy, dx, dy)) {
-      // The same step: only the two cells hold shapes the segment meets, exactly at its
-      // start or half way, so two looks give what the walk below would.
-      const TilemapCollider2D::SolidTable& t = c->Table();
-      auto shape = [&t, c](int x, int y) -> uint8_t {
-        if (t.empty || x < t.x0 || x > t.x1 || y < t.y0 || y > t.y1) return 0;
-        if (!t.cells) return c->Shape(x, y);
-        return t.cells[static_cast<size_t>(y - t.y0) * static_cast<size_t>(t.x1 - t.x0 + 1) + static_cast<size_t>(x - t.x0)];
-      };
-      const uint8_t from = shape(sx, sy);
-      if (from & TilemapCollider2D::kBoxCell) continue;  // starts inside: ignored whole
-      const uint8_t to = shape(sx + dx, sy + dy);
-      const uint8_t out = dx > 0 ? TileSide::Right : dx < 0 ? TileSide::Left : dy > 0 ? TileSide::Up : TileSide::Down;
-      const uint8_t in = dx > 0 ? TileSide::Left : dx < 0 ? TileSide::Right : dy > 0 ? TileSide::Down : TileSide::Up;
-      if (((to & TilemapCollider2D::kBoxCell) || (from & out) || (to & in)) && 0.5f < bestT) {
-        bestT = 0.5f;
-        best.collider = c;
-      }
-      continue;
+  // A unit step through a tile map: only the two cells hold shapes the segment meets,
+  // exactly at its start or half way, so two looks give what MeetTileShapes would. False
+  // where the step is not one the map's cells line up with.
+  bool MeetTileStep(TilemapCollider2D* c, Vec2 origin) {
+    int sx, sy, dx, dy;
+    if (!unitStep || fromInside || !CellStep(a, d, origin, sx, sy, dx, dy)) return false;
+    const TilemapCollider2D::SolidTable& t = c->Table();
+    auto shape = [&t, c](int x, int y) -> uint8_t {
+      if (t.empty || x < t.x0 || x > t.x1 || y < t.y0 || y > t.y1) return 0;
+      if (!t.cells) return c->Shape(x, y);
+      return t.cells[static_cast<size_t>(y - t.y0) * static_cast<size_t>(t.x1 - t.x0 + 1) + static_cast<size_t>(x - t.x0)];
+    };
+    const uint8_t from = shape(sx, sy);
+    if (from & TilemapCollider2D::kBoxCell) return true;  // starts inside: ignored whole
+    if (StepMeetsShape(from, shape(sx + dx, sy + dy), dx, dy) && 0.5f < bestT) {
+      bestT = 0.5f;
+      best.collider = c;
     }
-    // The tile map is one collider: a cast that starts inside any of its box tiles ignores
-    // it whole, so an actor standing in such a tile can walk out instead of being stuck.
-    // The start lies in `area`, so one walk finds both that and the nearest entry.
+    return true;
+  }
+  // The tile map is one collider: a cast that starts inside any of its box tiles ignores it
+  // whole, so an actor standing in such a tile can walk out instead of being stuck. The
+  // start lies in `area`, so one walk finds both that and the nearest entry.
+  void MeetTileShapes(TilemapCollider2D* c, Vec2 origin) {
     bool startsInside = false;
     float nearest = std::numeric_limits<float>::infinity();
     ForEachTileShape(*c, origin, area, [&](const Box2& shape, bool isBox) {
@@ -782,7 +797,7 @@ RaycastHit2D PhysicsWorld::Walk(const LinecastParams& p, bool shortWays) const {
         startsInside = true;
         return false;
       }
-      const float t = meet(shape);
+      const float t = Meet(shape);
       if (t >= 0 && t < nearest) nearest = t;
       return !((pointQuery || fromInside) && nearest == 0);  // nothing comes before a hit at the very start
     });
@@ -791,11 +806,42 @@ RaycastHit2D PhysicsWorld::Walk(const LinecastParams& p, bool shortWays) const {
       best.collider = c;
     }
   }
-  if (best.collider) {
-    best.fraction = bestT;
-    best.point = a + d * bestT;
+  void MeetTilemaps() {
+    for (TilemapCollider2D* c : w.tilemaps_) {
+      const GameObject* o = c->gameObject();
+      if (!Wanted(c, o) || !Live(c, o)) continue;
+      const Vec2 origin = o->transform.position().xy();
+      if (!MeetTileStep(c, origin)) MeetTileShapes(c, origin);
+    }
   }
-  return best;
+
+  RaycastHit2D Hit() {
+    if (best.collider) {
+      best.fraction = bestT;
+      best.point = a + d * bestT;
+    }
+    return best;
+  }
+
+  const PhysicsWorld& w;
+  const Vec2 a, d;
+  const uint32_t mask;
+  const std::span<Collider2D* const> ignore;
+  const GameObject* const ignoreObject;
+  const bool fromInside, pointQuery, unitStep;
+  const Box2 area;
+  float bestT = std::numeric_limits<float>::infinity();
+  size_t bestIndex = SIZE_MAX;
+  RaycastHit2D best;
+};
+
+RaycastHit2D PhysicsWorld::CastSegment(const LinecastParams& p, bool shortWays) const {
+  if (!Finite(p.from) || !Finite(p.to)) return {};
+  Segment s(*this, p, shortWays);
+  SyncBuckets();
+  s.MeetBoxes();
+  s.MeetTilemaps();
+  return s.Hit();
 }
 
 namespace {
@@ -887,5 +933,21 @@ RaycastHit2D Linecast(const LinecastParams& p) { return Engine::Current().physic
 RaycastHit2D Linecast(Vec2 a, Vec2 b, int layerMask) { return Engine::Current().physics->Linecast({a, b, layerMask}); }
 void ProcessTriggerContacts() { Engine::Current().physics->ProcessTriggerContacts(); }
 }  // namespace Physics2D
+
+void RegisterPhysicsComponents(ComponentRegistry& reg) {
+  using namespace TemplateParam;
+  reg.RegisterPrepared("BoxCollider2D", [](const nlohmann::json& j) -> ComponentRegistry::Prepared {
+    return [size = ReadVec2(j, "size", {1, 1}), offset = ReadVec2(j, "offset", {0, 0}),
+            trigger = ReadBool(j, "isTrigger", false)](GameObject&) {
+      auto c = std::make_unique<BoxCollider2D>();
+      c->size = size;
+      c->offset = offset;
+      c->isTrigger = trigger;
+      return std::unique_ptr<Component>(std::move(c));
+    };
+  });
+  reg.Register<Rigidbody2D>("Rigidbody2D");
+  reg.Register<TilemapCollider2D>("TilemapCollider2D");
+}
 
 }  // namespace fc

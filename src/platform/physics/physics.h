@@ -12,6 +12,8 @@
 
 namespace fc {
 
+class ComponentRegistry;
+
 class GameObject;
 class Tilemap;
 class PhysicsWorld;
@@ -202,7 +204,10 @@ class PhysicsWorld {
   // Linecast's short way for one orthogonal step between whole-numbered cell centres.
   bool StepCast(Vec2 a, Vec2 d, uint32_t mask, std::span<Collider2D* const> ignore, const GameObject* ignoreObject,
                 RaycastHit2D& best) const;
-  RaycastHit2D Walk(const LinecastParams& p, bool shortWays) const;
+  // Linecast's answer the general way: the boxes the segment reaches, then the tile maps.
+  // `shortWays` off: no unit step is taken as such, every shape is met the long way.
+  RaycastHit2D CastSegment(const LinecastParams& p, bool shortWays) const;
+  struct Segment;  // one cast's question and its best hit so far
   // The boxes such a step meets: the nearest goes to `best` and `bestT`.
   void StepBoxes(Vec2 a, Vec2 d, uint32_t mask, std::span<Collider2D* const> ignore, const GameObject* ignoreObject,
                  float& bestT, RaycastHit2D& best) const;
@@ -246,6 +251,23 @@ class StepCaster {
     TilemapCollider2D* collider;
     const TilemapCollider2D::SolidTable* table;
   };
+  // StepHits' parts. A tile map's step table, where a block looks it up.
+  struct StepTiles {
+    Collider2D* collider;
+    const uint8_t* steps;
+    int64_t x0, y0, w, h;  // the step table covers x0 .. x0 + w - 1, y0 .. y0 + h - 1
+  };
+  // Which cells of a block and the ring round it (x0, y0 its corner) hold a box this cast
+  // may see, row by row.
+  struct BoxCells {
+    int x0, y0, w, h;
+    std::vector<uint8_t> at;
+  };
+  std::vector<StepTiles> StepTablesSeen(std::span<Collider2D* const> ignore) const;  // not ignored, in order
+  bool MarkBoxCells(std::span<Collider2D* const> ignore, BoxCells& cells) const;  // false: buckets stale
+  static void TileStepsFrom(std::span<const StepTiles> tiles, int ax, int ay, Collider2D** out);
+  // A box met by a step from (ax, ay) comes before its tile hit when it is met by half way.
+  void BoxStepsFrom(const BoxCells& boxes, int ax, int ay, std::span<Collider2D* const> ignore, Collider2D** out) const;
   const PhysicsWorld* world_;
   int mask_;
   const GameObject* ignoreObject_;
@@ -261,5 +283,9 @@ RaycastHit2D Linecast(Vec2 a, Vec2 b, int layerMask);
 // frame after the tasks.
 void ProcessTriggerContacts();
 }  // namespace Physics2D
+
+// "BoxCollider2D" (with its size, offset and isTrigger), "Rigidbody2D" and
+// "TilemapCollider2D" for object templates.
+void RegisterPhysicsComponents(ComponentRegistry& reg);
 
 }  // namespace fc

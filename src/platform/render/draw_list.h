@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "platform/core/math.h"
-#include "platform/input/input.h"
+#include "platform/layout/screen_layout.h"
 
 namespace fc {
 

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/math.h"
 #include "platform/scene/component.h"
 
 namespace fc {
@@ -34,5 +35,15 @@ class ComponentRegistry {
   std::map<std::string, Factory> factories_;
   std::map<std::string, Preparer> preparers_;
 };
+
+// What a component's maker reads from its template's parameters. A parameter of the wrong
+// type takes its default: a designer's slip must not stop the game.
+namespace TemplateParam {
+Vec2 ReadVec2(const nlohmann::json& j, const char* key, Vec2 fallback);
+Color ReadColor(const nlohmann::json& j, const char* key, Color fallback);  // alpha 1 when left out
+std::string ReadString(const nlohmann::json& j, const char* key);           // empty when missing
+int ReadInt(const nlohmann::json& j, const char* key, int fallback);
+bool ReadBool(const nlohmann::json& j, const char* key, bool fallback);
+}  // namespace TemplateParam
 
 }  // namespace fc

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine.h"
+#include "platform/scene/component_registry.h"
 #include "platform/scene/motion.h"
 
 namespace fc {
@@ -59,6 +60,40 @@ int Animator::TriggerCount(const std::string& name) const {
 void Animator::Update() {
   if (flashLeft > 0) --flashLeft;
   if (flashLeft > 0) Engine::Current().RequestFrame();
+}
+
+void RegisterSpriteComponents(ComponentRegistry& reg) {
+  using namespace TemplateParam;
+  reg.RegisterPrepared("SpriteRenderer", [](const nlohmann::json& j) -> ComponentRegistry::Prepared {
+    SpriteRenderer proto;
+    proto.sprite = ReadString(j, "sprite");
+    proto.sortingOrder = ReadInt(j, "order", 0);
+    proto.size = ReadVec2(j, "size", {1, 1});
+    proto.color = ReadColor(j, "color", Color{});
+    return [sprite = proto.sprite, order = proto.sortingOrder, size = proto.size, color = proto.color](GameObject&) {
+      auto c = std::make_unique<SpriteRenderer>();
+      c->sprite = sprite;
+      c->sortingOrder = order;
+      c->size = size;
+      c->color = color;
+      return std::unique_ptr<Component>(std::move(c));
+    };
+  });
+  reg.RegisterPrepared("Animator", [](const nlohmann::json& j) -> ComponentRegistry::Prepared {
+    Animator::SpriteWhile swap;
+    if (auto it = j.find("spriteWhile"); it != j.end() && it->is_object()) {
+      swap.parameter = ReadString(*it, "integer");
+      swap.value = ReadInt(*it, "is", 0);
+      swap.sprite = ReadString(*it, "sprite");
+    }
+    return [swap, flash = ReadString(j, "flashTrigger"), frames = ReadInt(j, "flashFrames", 18)](GameObject&) {
+      auto c = std::make_unique<Animator>();
+      c->spriteWhile = swap;
+      c->flashTrigger = flash;
+      c->flashFrames = frames;
+      return std::unique_ptr<Component>(std::move(c));
+    };
+  });
 }
 
 }  // namespace fc

@@ -6,6 +6,8 @@
 
 namespace fc {
 
+class ComponentRegistry;
+
 // Draws one sprite centred on the object. Sorting: floor 0, tiles 1, items and landmarks 2,
 // actors 3, weather row 4, markers above.
 class SpriteRenderer : public Component {
@@ -65,5 +67,8 @@ class Animator : public Component {
   std::string ownSprite_;  // the SpriteRenderer's sprite while spriteWhile's is shown
   bool swapped_ = false;
 };
+
+// "SpriteRenderer" and "Animator" for object templates, with their parameters.
+void RegisterSpriteComponents(ComponentRegistry& reg);
 
 }  // namespace fc

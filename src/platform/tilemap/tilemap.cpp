@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/resources/resources.h"
+#include "platform/scene/component_registry.h"
 
 namespace fc {
 
@@ -320,5 +321,7 @@ void Tilemap::Resolve() const {
     if (it != cells_.end()) it->second.second = it->second.first->GetTileData(cell, *this);
   }
 }
+
+void RegisterTilemapComponents(ComponentRegistry& reg) { reg.Register<Tilemap>("Tilemap"); }
 
 }  // namespace fc

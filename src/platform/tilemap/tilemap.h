@@ -13,6 +13,8 @@
 
 namespace fc {
 
+class ComponentRegistry;
+
 class Tilemap;
 class Resources;
 
@@ -143,5 +145,8 @@ class Tilemap : public Component {
   mutable std::vector<Vec3Int> stale_;
   uint64_t revision_ = 0;
 };
+
+// "Tilemap" for object templates; its tiles come from the map builders.
+void RegisterTilemapComponents(ComponentRegistry& reg);
 
 }  // namespace fc

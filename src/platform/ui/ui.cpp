@@ -40,7 +40,7 @@ bool Button::Click() {
   // The press flash is decoration: with less motion the button is at once as it was.
   if (!motion::Reduced()) {
     clickFrames = 6;
-    Engine::Current().NoteFlash(this);
+    Engine::Current().flashes.Note(this);
   }
   if (onClick) {
     auto fn = onClick;  // the handler may replace itself
@@ -283,8 +283,9 @@ void ProcessKeys() {
 void ProcessPointer() {
   ProcessKeys();
   // The press flash of a click lasts a few frames.
-  Engine::Current().CountDownFlashes();
-  Input& in = Engine::Current().input;
+  Engine& engine = Engine::Current();
+  engine.flashes.CountDown(engine);
+  Input& in = engine.input;
   auto& f = in.frame;
   Vec2 canvas = in.layout.ScreenToCanvas(f.position);
   GameObject* pressed = in.pressedWidgetId ? Engine::Current().Resolve(in.pressedWidgetId) : nullptr;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/core/math.h"
-#include "platform/input/input.h"
+#include "platform/layout/screen_layout.h"
 #include "platform/render/draw_list.h"
 #include "platform/render/frame_diff.h"
 

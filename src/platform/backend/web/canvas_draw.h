@@ -2,7 +2,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "platform/input/input.h"
+#include "platform/layout/screen_layout.h"
 #include "platform/render/draw_list.h"
 #include "platform/render/frame_diff.h"
 
