@@ -55,15 +55,24 @@ function(fc_web_fast_layers)
     endif()
   endforeach()
   # What runs on loading and saving only, inside those layers: reading assets and settings,
-  # files, sound, the options and screens of the app, the world map screen.
+  # files, object templates, sound, the options, start and screens of the app, the world map
+  # screen, the replays (a recorder's hooks are a small share of a frame).
   file(GLOB small CONFIGURE_DEPENDS
     "${CMAKE_SOURCE_DIR}/src/platform/resources/*.cpp" "${CMAKE_SOURCE_DIR}/src/platform/storage/*.cpp"
     "${CMAKE_SOURCE_DIR}/src/platform/audio/*.cpp" "${CMAKE_SOURCE_DIR}/src/platform/scene/component_registry.cpp"
     "${CMAKE_SOURCE_DIR}/src/app/options.cpp" "${CMAKE_SOURCE_DIR}/src/app/screens.cpp"
-    "${CMAKE_SOURCE_DIR}/src/app/scratch_dir.cpp" "${CMAKE_SOURCE_DIR}/src/game/world_map_view.cpp")
+    "${CMAKE_SOURCE_DIR}/src/app/scratch_dir.cpp" "${CMAKE_SOURCE_DIR}/src/game/world_map_view.cpp"
+    "${CMAKE_SOURCE_DIR}/src/game/replay.cpp" "${CMAKE_SOURCE_DIR}/src/game/replay_recorder.cpp"
+    "${CMAKE_SOURCE_DIR}/src/app/replay_play.cpp" "${CMAKE_SOURCE_DIR}/src/app/app.cpp"
+    "${CMAKE_SOURCE_DIR}/src/platform/scene/object_template.cpp" "${CMAKE_SOURCE_DIR}/src/platform/backend/web/web_audio.cpp")
   # After the target's -O2 on the command line, so it is the level that holds.
   set_source_files_properties(${small} PROPERTIES COMPILE_OPTIONS "$<$<CONFIG:Release>:-Oz>")
 endfunction()
+
+# Nothing here catches an exception, and the page's runtime cannot catch one anyway (a throw
+# ends the program either way), so the code is built without them: the JSON library and the
+# standard headers then stop carrying the messages of errors nobody could read.
+add_compile_options(-fno-exceptions)
 
 # Its clang finds the coroutine machinery in std::experimental (see platform/core/coroutine.h).
 add_compile_options(-Wno-deprecated-experimental-coroutine)
