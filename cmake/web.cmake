@@ -69,10 +69,17 @@ function(fc_web_fast_layers)
   set_source_files_properties(${small} PROPERTIES COMPILE_OPTIONS "$<$<CONFIG:Release>:-Oz>")
 endfunction()
 
-# Nothing here catches an exception, and the page's runtime cannot catch one anyway (a throw
-# ends the program either way), so the code is built without them: the JSON library and the
-# standard headers then stop carrying the messages of errors nobody could read.
-add_compile_options(-fno-exceptions)
+# The game catches no exception, and the page's runtime cannot catch one anyway (a throw ends
+# the program either way), so the game's own code is built without them: the JSON library and
+# the standard headers then stop carrying the messages of errors nobody could read. The tests
+# keep them for GoogleTest's checks that nothing throws.
+function(fc_web_without_exceptions)
+  foreach(target ${ARGN})
+    if(TARGET ${target})
+      target_compile_options(${target} PRIVATE -fno-exceptions)
+    endif()
+  endforeach()
+endfunction()
 
 # Its clang finds the coroutine machinery in std::experimental (see platform/core/coroutine.h).
 add_compile_options(-Wno-deprecated-experimental-coroutine)
