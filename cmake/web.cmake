@@ -18,7 +18,9 @@ target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE "${FC_W
 
 # Under node the host's files are the program's files, so the assets folder, TMPDIR and
 # --data-dir work as they do natively. The memory grows with the game instead of being guessed.
-set(FC_WEB_NODE_LINK_OPTIONS -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
+# The C library's clock asks JS for the time zone, and that JS needs malloc, which this
+# emscripten does not keep for it: built without exceptions, nothing else keeps it.
+set(FC_WEB_NODE_LINK_OPTIONS -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -sEXPORTED_FUNCTIONS=_main,_malloc)
 
 # GoogleTest from Debian's source package, compiled with em++.
 function(fc_web_gtest)
