@@ -18,7 +18,9 @@ target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE "${FC_W
 
 # Under node the host's files are the program's files, so the assets folder, TMPDIR and
 # --data-dir work as they do natively. The memory grows with the game instead of being guessed.
-set(FC_WEB_NODE_LINK_OPTIONS -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
+# The C library's clock asks JS for the time zone, and that JS needs malloc, which this
+# emscripten does not keep for it: built without exceptions, nothing else keeps it.
+set(FC_WEB_NODE_LINK_OPTIONS -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -sEXPORTED_FUNCTIONS=_main,_malloc)
 
 # GoogleTest from Debian's source package, compiled with em++.
 function(fc_web_gtest)
@@ -55,14 +57,30 @@ function(fc_web_fast_layers)
     endif()
   endforeach()
   # What runs on loading and saving only, inside those layers: reading assets and settings,
-  # files, sound, the options and screens of the app, the world map screen.
+  # files, object templates, sound, the options, start and screens of the app, the world map
+  # screen, the replays (a recorder's hooks are a small share of a frame).
   file(GLOB small CONFIGURE_DEPENDS
     "${CMAKE_SOURCE_DIR}/src/platform/resources/*.cpp" "${CMAKE_SOURCE_DIR}/src/platform/storage/*.cpp"
     "${CMAKE_SOURCE_DIR}/src/platform/audio/*.cpp" "${CMAKE_SOURCE_DIR}/src/platform/scene/component_registry.cpp"
     "${CMAKE_SOURCE_DIR}/src/app/options.cpp" "${CMAKE_SOURCE_DIR}/src/app/screens.cpp"
-    "${CMAKE_SOURCE_DIR}/src/app/scratch_dir.cpp" "${CMAKE_SOURCE_DIR}/src/game/world_map_view.cpp")
+    "${CMAKE_SOURCE_DIR}/src/app/scratch_dir.cpp" "${CMAKE_SOURCE_DIR}/src/game/world_map_view.cpp"
+    "${CMAKE_SOURCE_DIR}/src/game/replay.cpp" "${CMAKE_SOURCE_DIR}/src/game/replay_recorder.cpp"
+    "${CMAKE_SOURCE_DIR}/src/app/replay_play.cpp" "${CMAKE_SOURCE_DIR}/src/app/app.cpp"
+    "${CMAKE_SOURCE_DIR}/src/platform/scene/object_template.cpp" "${CMAKE_SOURCE_DIR}/src/platform/backend/web/web_audio.cpp")
   # After the target's -O2 on the command line, so it is the level that holds.
   set_source_files_properties(${small} PROPERTIES COMPILE_OPTIONS "$<$<CONFIG:Release>:-Oz>")
+endfunction()
+
+# The game catches no exception, and the page's runtime cannot catch one anyway (a throw ends
+# the program either way), so the game's own code is built without them: the JSON library and
+# the standard headers then stop carrying the messages of errors nobody could read. The tests
+# keep them for GoogleTest's checks that nothing throws.
+function(fc_web_without_exceptions)
+  foreach(target ${ARGN})
+    if(TARGET ${target})
+      target_compile_options(${target} PRIVATE -fno-exceptions)
+    endif()
+  endforeach()
 endfunction()
 
 # Its clang finds the coroutine machinery in std::experimental (see platform/core/coroutine.h).

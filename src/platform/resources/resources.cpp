@@ -104,7 +104,8 @@ std::optional<nlohmann::json> Resources::ReadJson(const std::string& path) {
       ReportOnce(path, "farcorner: asset " + file.string() + " cannot be read");
       return std::nullopt;
   }
-  auto j = nlohmann::json::parse(text, nullptr, false);
+  // Read as a view, like every JSON text of the game: each kind of input makes a parser of its own.
+  auto j = nlohmann::json::parse(std::string_view(text), nullptr, false);
   if (j.is_discarded()) {
     ReportOnce(path, "farcorner: asset " + file.string() + " is not valid JSON");
     return std::nullopt;

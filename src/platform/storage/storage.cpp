@@ -288,7 +288,8 @@ void PlayerPrefs::EnsureLoaded() {
   loaded_ = true;
   auto text = storage_->Read(kFileName, 1u << 20);
   if (!text) return;
-  auto j = nlohmann::json::parse(*text, nullptr, false);
+  // Read as a view, like every JSON text of the game: each kind of input makes a parser of its own.
+  auto j = nlohmann::json::parse(std::string_view(*text), nullptr, false);
   if (!j.is_object()) return;  // a broken file is as good as none
   for (auto& [k, v] : j.items())
     if (v.is_string()) values_[k] = v.get<std::string>();
