@@ -11,7 +11,6 @@
 #include "platform/scene/game_object.h"
 #include "platform/ui/ui.h"
 #include "world/my_util.h"
-#include "world/run_record.h"
 
 namespace fc::test {
 namespace {
@@ -20,19 +19,6 @@ class DoubleTap : public FrontEndTest {
  protected:
   DoubleTap() { PlayerPrefs::SetString("isCompleteTutorial", "skipTutorial"); }
 
-  void FillRecord(int runs) {
-    std::vector<RunEntry> list;
-    for (int i = 0; i < runs; ++i) {
-      RunEntry e;
-      e.finished = "2026-12-26";
-      e.finishedAt = i;
-      e.seed = static_cast<uint64_t>(i);
-      e.won = true;
-      e.turns = 10 + i;
-      list.push_back(e);
-    }
-    harness_.WriteData(RunRecord::kFileName, RunRecord::ToJson(list));
-  }
   // Two presses on the same spot about 130 ms apart, whatever is under the second one.
   void Twice(const std::string& name) {
     GameObject* button = Object(name);
@@ -51,7 +37,7 @@ class DoubleTap : public FrontEndTest {
 };
 
 TEST_F(DoubleTap, TheRecordsScreenOpensOnItsFirstPageAndTurnsOnePage) {
-  FillRecord(12);
+  WriteRecordOfWins(12);
   Open("MainMenu");
   Twice("RecordsButton");
   ASSERT_EQ(SceneManager::ActiveSceneName(), "Records");

@@ -9,6 +9,7 @@
 #include "scenes/scenes.h"
 #include "support/game_harness.h"
 #include "world/my_util.h"
+#include "world/run_record.h"
 
 namespace fc::test {
 
@@ -49,6 +50,21 @@ MainMenuManager* FrontEndTest::Menu() const { return ComponentOf<MainMenuManager
 TutorialManage* FrontEndTest::TutorialManager() const { return ComponentOf<TutorialManage>(Object("TutorialManage")); }
 
 void FrontEndTest::WriteSave() { MyUtil::SaveSaveData(); }
+
+void FrontEndTest::WriteRecordOfWins(int runs, const std::function<void(int, RunEntry&)>& edit) {
+  std::vector<RunEntry> list;
+  for (int i = 0; i < runs; ++i) {
+    RunEntry e;
+    e.finished = "2026-12-26";
+    e.finishedAt = i;
+    e.seed = static_cast<uint64_t>(i);
+    e.won = true;
+    e.turns = 10 + i;
+    if (edit) edit(i, e);
+    list.push_back(e);
+  }
+  harness_.WriteData(RunRecord::kFileName, RunRecord::ToJson(list));
+}
 bool FrontEndTest::HasSave() const { return MyUtil::hasSaveFile(); }
 
 RecorderAudioDevice& FrontEndTest::Recorder() const {

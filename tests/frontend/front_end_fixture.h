@@ -1,6 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "support/game_harness.h"
 
 namespace fc {
+struct RunEntry;
 class Button;
 class GameObject;
 class MainMenuManager;
@@ -38,6 +40,9 @@ class FrontEndTest : public ::testing::Test {
   TutorialManage* TutorialManager() const;
 
   void WriteSave();
+  // The record of runs holds these entries: wins of seed i and 10 + i turns, the newest last,
+  // each given to `edit` before it is written.
+  void WriteRecordOfWins(int runs, const std::function<void(int, RunEntry&)>& edit = nullptr);
   bool HasSave() const;
   RecorderAudioDevice& Recorder() const;
 

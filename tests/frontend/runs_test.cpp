@@ -248,19 +248,10 @@ TEST_F(Runs, ShareCopiesTheWorldAndTheResultAndSaysSoOnlyOnceCopied) {
 class RecordsPages : public Runs {
  protected:
   void Fill(int runs) {
-    std::vector<RunEntry> list;
-    for (int i = 0; i < runs; ++i) {
-      RunEntry e;
-      e.finished = "2026-12-26";
-      e.finishedAt = i;
-      e.seed = static_cast<uint64_t>(i);
-      e.won = true;
-      e.turns = 10 + i;
+    WriteRecordOfWins(runs, [](int i, RunEntry& e) {
       if (i == 1) e.replay = "replays/one.jsonl";
       if (i == 2) e.replay = "replays/gone.jsonl";
-      list.push_back(e);
-    }
-    harness_.WriteData(RunRecord::kFileName, RunRecord::ToJson(list));
+    });
     std::filesystem::create_directories(harness_.DataFile("replays"));
     harness_.WriteData("replays/one.jsonl", "{}\n");
   }

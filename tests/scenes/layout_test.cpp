@@ -21,6 +21,7 @@
 #include "platform/ui/ui.h"
 #include "support/file_pictures.h"
 #include "support/game_harness.h"
+#include "support/screen_box.h"
 #include "support/temp_dir.h"
 #include "world/my_data.h"
 
@@ -29,18 +30,8 @@ namespace {
 
 using test::GameHarness;
 
-struct Box {
-  float left = 0, top = 0, right = 0, bottom = 0;  // window pixels, y down
-  bool Overlaps(const Box& o) const { return left < o.right && o.left < right && top < o.bottom && o.top < bottom; }
-  bool Inside(float w, float h) const { return left >= -0.5f && top >= -0.5f && right <= w + 0.5f && bottom <= h + 0.5f; }
-};
-
-Box ScreenBox(const ScreenLayout& l, const GameObject& o) {
-  const ui::Rect r = ui::RectOf(o);
-  const Vec2 tl = l.CanvasToScreen({r.centre.x - r.size.x / 2, r.centre.y + r.size.y / 2});
-  const Vec2 br = l.CanvasToScreen({r.centre.x + r.size.x / 2, r.centre.y - r.size.y / 2});
-  return {tl.x, tl.y, br.x, br.y};
-}
+using test::Box;
+using test::ScreenBox;
 
 // The map's floor as the frame draws it: one picture a cell.
 struct DrawnBoard {
