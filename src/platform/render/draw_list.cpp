@@ -204,7 +204,7 @@ void Builder::DrawWidget(Engine& engine, GameObject& obj) {
   PixelRect dst = CanvasRect(r.centre, r.size);
   Color mod{};
   auto* sel = obj.GetComponent<Selectable>();
-  if (auto* b = dynamic_cast<Button*>(sel); b && (b->pressed || b->clickFrames > 0))
+  if (auto* b = sel ? sel->As<Button>() : nullptr; b && (b->pressed || b->clickFrames > 0))
     mod = Mul(mod, {kPressedShade, kPressedShade, kPressedShade, 1});
   if (sel && !sel->interactable) mod = Mul(mod, kDisabledTint);
   // A disabled button's icon greys with its frame.
@@ -232,7 +232,7 @@ void Builder::DrawWidget(Engine& engine, GameObject& obj) {
       Blit(img->sprite, dst, c);
     }
   }
-  if (auto* sl = dynamic_cast<Slider*>(sel); sl && sl->enabled) {
+  if (auto* sl = sel ? sel->As<Slider>() : nullptr; sl && sl->enabled) {
     BlitThreeSlice(kSliderTrack, dst, kSliderTrackCap, mod);
     float span = sl->maxValue - sl->minValue;
     float t = span > 0 ? std::clamp((sl->value() - sl->minValue) / span, 0.0f, 1.0f) : 0.0f;
@@ -240,7 +240,7 @@ void Builder::DrawWidget(Engine& engine, GameObject& obj) {
     PixelRect knob{Round(dst.x + t * dst.w - side / 2.0f), dst.y, side, side};
     Blit(kSliderKnob, knob, mod);
   }
-  if (auto* tg = dynamic_cast<Toggle*>(sel); tg && tg->enabled) {
+  if (auto* tg = sel ? sel->As<Toggle>() : nullptr; tg && tg->enabled) {
     int side = std::min(dst.w, dst.h);
     PixelRect box{dst.x + (dst.w - side) / 2, dst.y + (dst.h - side) / 2, side, side};
     Blit(tg->isOn() ? kToggleOn : kToggleOff, box, mod);
