@@ -159,17 +159,33 @@ void Builder::BlitThreeSlice(const std::string& sprite, const PixelRect& dst, in
 std::vector<WorldItem> Builder::CollectWorld(Engine& engine) {
   std::vector<WorldItem> items;
   engine.scenes.ForEachObject([&](GameObject& o) {
-    if (o.destroyPending() || !o.activeInHierarchy() || ui::IsUiObject(o)) return;
+    if (o.destroyPending()) return;
+    // One look at the components finds all four kinds; the walks up the parents come only for
+    // an object that draws on the board, most are widgets.
+    SpriteRenderer* sr = nullptr;
+    Animator* an = nullptr;
+    WorldText* wt = nullptr;
+    Tilemap* tm = nullptr;
+    for (const auto& c : o.components()) {
+      if (!sr) sr = c->As<SpriteRenderer>();
+      if (!an) an = c->As<Animator>();
+      if (!wt) wt = c->As<WorldText>();
+      if (!tm) tm = c->As<Tilemap>();
+    }
+    const bool drawsSprite = sr && sr->enabled && sr->visible;
+    const bool drawsText = wt && wt->enabled && !wt->text.empty() && ColorByte(wt->color.a) > 0;
+    const bool drawsTiles = tm && tm->enabled;
+    if (!drawsSprite && !drawsText && !drawsTiles) return;
+    if (!o.activeInHierarchy() || ui::IsUiObject(o)) return;
     Vec3 p = o.transform.position();
-    if (auto* sr = o.GetComponent<SpriteRenderer>(); sr && sr->enabled && sr->visible) {
+    if (drawsSprite) {
       Color tint;
-      const std::string* sprite = LookOf(*sr, o.GetComponent<Animator>(), &tint);
+      const std::string* sprite = LookOf(*sr, an, &tint);
       if (sr->solid) items.push_back({sr->sortingOrder, sprite, p.xy(), sr->size, tint, nullptr, true});
       else if (!sprite->empty()) items.push_back({sr->sortingOrder, sprite, p.xy(), sr->size, tint});
     }
-    if (auto* wt = o.GetComponent<WorldText>(); wt && wt->enabled && !wt->text.empty() && ColorByte(wt->color.a) > 0)
-      items.push_back({wt->sortingOrder, &wt->text, p.xy(), wt->size, wt->color, wt, false});
-    if (auto* tm = o.GetComponent<Tilemap>(); tm && tm->enabled) {
+    if (drawsText) items.push_back({wt->sortingOrder, &wt->text, p.xy(), wt->size, wt->color, wt, false});
+    if (drawsTiles) {
       for (const auto& [cell, entry] : tm->cells())
         if (!entry.second.sprite.empty())
           items.push_back({tm->sortingOrder,

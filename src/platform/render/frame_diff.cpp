@@ -172,7 +172,8 @@ void FrameDiff::Record(const DrawList& list, int width, int height, TextInk& ink
         h = MixRect(MixRect(h, p.src), p.dst);
       }
       h = Mix(Mix(Mix(h, uint64_t(c.slicing)), uint32_t(c.sliceSrc)), uint32_t(c.sliceDst));
-      h = Mix(h, std::hash<std::string_view>{}(c.sprite));
+      // The picture stands for its path in the hash (Same compares the paths themselves).
+      if (!c.picture) h = Mix(h, std::hash<std::string_view>{}(c.sprite));
     }
     e.hash = h;
     e.command = static_cast<uint32_t>(i);
@@ -234,7 +235,7 @@ DirtyRegion FrameDiff::Next(const DrawList& now, int width, int height, TextInk&
     const std::vector<Entry>& a = last_.entries;
     const std::vector<Entry>& b = next_.entries;
     std::vector<PixelRect> changed;
-    size_t i = 0, j = 0;
+    size_t i = k, j = k;  // the first k match already
     while (i < a.size() && j < b.size()) {
       if (Same(last_, a[i], next_, b[j])) {
         ++i, ++j;
