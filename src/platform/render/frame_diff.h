@@ -9,6 +9,7 @@
 // there before does not matter.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/render/draw_list.h"
