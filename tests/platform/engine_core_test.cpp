@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -215,6 +216,67 @@ TEST_F(EngineCore, ObjectsMadeDuringUpdateJoinNextFrame) {
   EXPECT_EQ(made->updates, 0);
   backend_.Step();
   EXPECT_EQ(made->updates, 1);
+}
+
+// Lookups by type keep each component's answers: they must stay those of dynamic_cast for every
+// object, whatever was asked before and of which other object.
+struct Named {
+  virtual ~Named() = default;
+  std::string label = "named";
+};
+class Shape : public Component {};
+class Round : public Shape {};
+class Square : public Shape {};
+class Plain : public Component {};
+class Labelled : public Named, public Square {};  // its Component part does not start it
+
+TEST_F(EngineCore, ComponentLookupsByTypeMatchDynamicCastOnEveryObject) {
+  GameObject* a = scene().CreateGameObject("A");
+  auto* aPlain = a->AddComponent<Plain>();
+  auto* aRound = a->AddComponent<Round>();
+  auto* aSquare = a->AddComponent<Square>();
+  GameObject* b = scene().CreateGameObject("B");
+  auto* bLabelled = b->AddComponent<Labelled>();
+  auto* bRound = b->AddComponent<Round>();
+  GameObject* c = scene().CreateGameObject("C");
+  c->AddComponent<Plain>();
+  struct Case {
+    const char* name;
+    std::function<void()> check;
+  };
+  const Case cases[] = {
+      {"the first of a base type", [&] { EXPECT_EQ(a->GetComponent<Shape>(), aRound); }},
+      {"a derived type past another", [&] { EXPECT_EQ(a->GetComponent<Square>(), aSquare); }},
+      {"a type the object lacks", [&] { EXPECT_EQ(c->GetComponent<Shape>(), nullptr); }},
+      {"every one of a base type", [&] {
+         EXPECT_EQ(a->GetComponents<Shape>(), (std::vector<Shape*>{aRound, aSquare}));
+       }},
+      {"the same type on another object, first there", [&] { EXPECT_EQ(b->GetComponent<Square>(), bLabelled); }},
+      {"through a second base", [&] {
+         Square* s = b->GetComponent<Square>();
+         ASSERT_NE(s, nullptr);
+         EXPECT_EQ(static_cast<Component*>(s), static_cast<Component*>(bLabelled));
+         EXPECT_EQ(s->gameObject(), b);
+       }},
+      {"a type outside the components' tree", [&] {
+         Named* n = b->GetComponent<Named>();
+         ASSERT_NE(n, nullptr);
+         EXPECT_EQ(n->label, "named");
+         EXPECT_EQ(a->GetComponent<Named>(), nullptr);
+       }},
+      {"the plain one", [&] {
+         EXPECT_EQ(a->GetComponent<Plain>(), aPlain);
+         EXPECT_EQ(b->GetComponent<Plain>(), nullptr);
+       }},
+      {"a round on the labelled object", [&] { EXPECT_EQ(b->GetComponent<Round>(), bRound); }},
+  };
+  // Asked in order, again in reverse, then again in order: kept answers must not drift.
+  for (int pass = 0; pass < 3; ++pass)
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      const Case& k = cases[pass == 1 ? std::size(cases) - 1 - i : i];
+      SCOPED_TRACE(std::string(k.name) + ", pass " + std::to_string(pass));
+      k.check();
+    }
 }
 
 TEST_F(EngineCore, RandomRangeExcludesTheUpperBound) {

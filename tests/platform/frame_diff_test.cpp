@@ -127,6 +127,13 @@ TEST(FrameDiff, EachChangeGivesThePixelsItTouches) {
        "[16,16 8x8]"},
       {"the same name draws another picture", [](DrawList& l) { Find(l, "Player")->picture = &kPic1; }, nullptr,
        "[16,16 8x8]"},
+      {"another name for the same picture", [](DrawList& l) { Find(l, "Player")->sprite = "Hero"; }, nullptr,
+       "[16,16 8x8]"},
+      {"a ground cell drawn a second time, after the player", nullptr,
+       [](DrawList& l, int step) {
+         if (step == 2) AddImage(l, "Ground", &kPic1, {8, 8, 8, 8});
+       },
+       "[8,8 8x8]"},
       {"a mark appears between ground and player", nullptr,
        [](DrawList& l, int step) {
          if (step == 1) AddImage(l, "Mark", &kPic2, {48, 24, 8, 8});

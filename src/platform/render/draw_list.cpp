@@ -164,17 +164,33 @@ void Builder::BlitThreeSlice(const std::string& sprite, const PixelRect& dst, in
 std::vector<WorldItem> Builder::CollectWorld(Engine& engine) {
   std::vector<WorldItem> items;
   engine.scenes.ForEachObject([&](GameObject& o) {
-    if (o.destroyPending() || !o.activeInHierarchy() || ui::IsUiObject(o)) return;
+    if (o.destroyPending()) return;
+    // One look at the components finds all four kinds; the walks up the parents come only for
+    // an object that draws on the board, most are widgets.
+    SpriteRenderer* sr = nullptr;
+    Animator* an = nullptr;
+    WorldText* wt = nullptr;
+    Tilemap* tm = nullptr;
+    for (const auto& c : o.components()) {
+      if (!sr) sr = c->As<SpriteRenderer>();
+      if (!an) an = c->As<Animator>();
+      if (!wt) wt = c->As<WorldText>();
+      if (!tm) tm = c->As<Tilemap>();
+    }
+    const bool drawsSprite = sr && sr->enabled && sr->visible;
+    const bool drawsText = wt && wt->enabled && !wt->text.empty() && ColorByte(wt->color.a) > 0;
+    const bool drawsTiles = tm && tm->enabled;
+    if (!drawsSprite && !drawsText && !drawsTiles) return;
+    if (!o.activeInHierarchy() || ui::IsUiObject(o)) return;
     Vec3 p = o.transform.position();
-    if (auto* sr = o.GetComponent<SpriteRenderer>(); sr && sr->enabled && sr->visible) {
+    if (drawsSprite) {
       Color tint;
-      const std::string* sprite = LookOf(*sr, o.GetComponent<Animator>(), &tint);
+      const std::string* sprite = LookOf(*sr, an, &tint);
       if (sr->solid) items.push_back({sr->sortingOrder, sprite, p.xy(), sr->size, tint, nullptr, true});
       else if (!sprite->empty()) items.push_back({sr->sortingOrder, sprite, p.xy(), sr->size, tint});
     }
-    if (auto* wt = o.GetComponent<WorldText>(); wt && wt->enabled && !wt->text.empty() && ColorByte(wt->color.a) > 0)
-      items.push_back({wt->sortingOrder, &wt->text, p.xy(), wt->size, wt->color, wt, false});
-    if (auto* tm = o.GetComponent<Tilemap>(); tm && tm->enabled) {
+    if (drawsText) items.push_back({wt->sortingOrder, &wt->text, p.xy(), wt->size, wt->color, wt, false});
+    if (drawsTiles) {
       for (const auto& [cell, entry] : tm->cells())
         if (!entry.second.sprite.empty())
           items.push_back({tm->sortingOrder,
@@ -209,7 +225,7 @@ void Builder::DrawWidget(Engine& engine, GameObject& obj) {
   PixelRect dst = CanvasRect(r.centre, r.size);
   Color mod{};
   auto* sel = obj.GetComponent<Selectable>();
-  if (auto* b = dynamic_cast<Button*>(sel); b && (b->pressed || b->clickFrames > 0))
+  if (auto* b = sel ? sel->As<Button>() : nullptr; b && (b->pressed || b->clickFrames > 0))
     mod = Mul(mod, {kPressedShade, kPressedShade, kPressedShade, 1});
   if (sel && !sel->interactable) mod = Mul(mod, kDisabledTint);
   // A disabled button's icon greys with its frame.
@@ -246,7 +262,7 @@ void Builder::WidgetImage(const fc::Image& img, const PixelRect& dst, Color mod)
 
 // A slider's track and knob, a toggle's box.
 void Builder::WidgetControl(Selectable* sel, const PixelRect& dst, Color mod) {
-  if (auto* sl = dynamic_cast<Slider*>(sel); sl && sl->enabled) {
+  if (auto* sl = sel ? sel->As<Slider>() : nullptr; sl && sl->enabled) {
     BlitThreeSlice(kSliderTrack, dst, kSliderTrackCap, mod);
     float span = sl->maxValue - sl->minValue;
     float t = span > 0 ? std::clamp((sl->value() - sl->minValue) / span, 0.0f, 1.0f) : 0.0f;
@@ -254,7 +270,7 @@ void Builder::WidgetControl(Selectable* sel, const PixelRect& dst, Color mod) {
     PixelRect knob{Round(dst.x + t * dst.w - side / 2.0f), dst.y, side, side};
     Blit(kSliderKnob, knob, mod);
   }
-  if (auto* tg = dynamic_cast<Toggle*>(sel); tg && tg->enabled) {
+  if (auto* tg = sel ? sel->As<Toggle>() : nullptr; tg && tg->enabled) {
     int side = std::min(dst.w, dst.h);
     PixelRect box{dst.x + (dst.w - side) / 2, dst.y + (dst.h - side) / 2, side, side};
     Blit(tg->isOn() ? kToggleOn : kToggleOff, box, mod);

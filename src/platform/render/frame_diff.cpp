@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 
 namespace fc {
 
@@ -183,7 +183,8 @@ uint64_t FrameDiff::KeepImage(const DrawList& list, const DrawCommand& c, Entry&
     h = MixRect(MixRect(h, p.src), p.dst);
   }
   h = Mix(Mix(Mix(h, uint64_t(c.slicing)), uint32_t(c.sliceSrc)), uint32_t(c.sliceDst));
-  return Mix(h, std::hash<std::string_view>{}(c.sprite));
+  // The picture stands for its path in the hash (Same compares the paths themselves).
+  return c.picture ? h : Mix(h, std::hash<std::string_view>{}(c.sprite));
 }
 
 bool FrameDiff::Same(const Frame& fa, const Entry& a, const Frame& fb, const Entry& b) {
@@ -212,6 +213,19 @@ bool FrameDiff::Same(const Frame& fa, const Entry& a, const Frame& fb, const Ent
   return true;
 }
 
+size_t FrameDiff::Find(Frame& f, size_t from, const Frame& ef, const Entry& e) {
+  if (!f.indexed) {
+    f.index.resize(f.entries.size());
+    for (uint32_t i = 0; i < f.entries.size(); ++i) f.index[i] = {f.entries[i].hash, i};
+    std::sort(f.index.begin(), f.index.end());
+    f.indexed = true;
+  }
+  auto p = std::lower_bound(f.index.begin(), f.index.end(), std::pair{e.hash, static_cast<uint32_t>(from)});
+  for (; p != f.index.end() && p->first == e.hash; ++p)
+    if (Same(f, f.entries[p->second], ef, e)) return p->second;
+  return SIZE_MAX;
+}
+
 DirtyRegion FrameDiff::Next(const DrawList& now, int width, int height, TextInk& ink, const DirtyLimits& limits) {
   Record(now, width, height, ink, next_);
   const bool comparable = valid_ && width == width_ && height == height_;
@@ -226,28 +240,15 @@ DirtyRegion FrameDiff::Next(const DrawList& now, int width, int height, TextInk&
     // command touches sees the same commands in the same order, so it does not change.
     const std::vector<Entry>& a = last_.entries;
     const std::vector<Entry>& b = next_.entries;
-    std::unordered_map<uint64_t, std::vector<uint32_t>> inA, inB;  // where each hash comes, in order
-    for (uint32_t i = 0; i < a.size(); ++i) inA[a[i].hash].push_back(i);
-    for (uint32_t j = 0; j < b.size(); ++j) inB[b[j].hash].push_back(j);
-    // The first place at or after `from` that holds a command equal to `e`, or none.
-    auto find = [](const std::unordered_map<uint64_t, std::vector<uint32_t>>& index, const Frame& f, size_t from,
-                   const Frame& ef, const Entry& e) -> size_t {
-      auto it = index.find(e.hash);
-      if (it == index.end()) return SIZE_MAX;
-      auto p = std::lower_bound(it->second.begin(), it->second.end(), static_cast<uint32_t>(from));
-      for (; p != it->second.end(); ++p)
-        if (Same(f, f.entries[*p], ef, e)) return *p;
-      return SIZE_MAX;
-    };
     std::vector<PixelRect> changed;
-    size_t i = 0, j = 0;
+    size_t i = k, j = k;  // the first k match already
     while (i < a.size() && j < b.size()) {
       if (Same(last_, a[i], next_, b[j])) {
         ++i, ++j;
         continue;
       }
-      const size_t p = find(inA, last_, i, next_, b[j]);  // b[j] further on in the last frame
-      const size_t q = find(inB, next_, j, last_, a[i]);  // a[i] further on in this one
+      const size_t p = Find(last_, i, next_, b[j]);  // b[j] further on in the last frame
+      const size_t q = Find(next_, j, last_, a[i]);  // a[i] further on in this one
       if (p != SIZE_MAX && (q == SIZE_MAX || p - i <= q - j)) {
         for (; i < p; ++i) changed.push_back(a[i].bounds);  // gone
       } else if (q != SIZE_MAX) {

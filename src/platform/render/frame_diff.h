@@ -9,6 +9,7 @@
 // there before does not matter.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/render/draw_list.h"
@@ -78,10 +79,15 @@ class FrameDiff {
     std::vector<Entry> entries;  // drawing commands only, in order
     std::string strings;
     std::vector<DrawPiece> pieces;
+    // (hash, place) of every entry, sorted; made the first time a frame is searched.
+    std::vector<std::pair<uint64_t, uint32_t>> index;
+    bool indexed = false;
     void Clear() {
       entries.clear();
       strings.clear();
       pieces.clear();
+      index.clear();
+      indexed = false;
     }
   };
   void Record(const DrawList& list, int width, int height, TextInk& ink, Frame& out);
@@ -90,6 +96,8 @@ class FrameDiff {
   static uint64_t KeepText(const DrawCommand& c, Entry& e, Frame& out, uint64_t h);
   static uint64_t KeepImage(const DrawList& list, const DrawCommand& c, Entry& e, Frame& out, uint64_t h);
   static bool Same(const Frame& fa, const Entry& a, const Frame& fb, const Entry& b);
+  // The first place at or after `from` in `f` that holds a command equal to `e` of `ef`, or SIZE_MAX.
+  static size_t Find(Frame& f, size_t from, const Frame& ef, const Entry& e);
 
   Frame last_, next_;
   std::vector<PixelRect> bounds_;

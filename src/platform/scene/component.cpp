@@ -1,6 +1,7 @@
 #include "platform/scene/component.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <limits>
 #include <mutex>
@@ -14,6 +15,11 @@
 namespace fc {
 
 Component::~Component() { KillAll(); }
+
+uint32_t component_detail::NextTypeSlot() {
+  static std::atomic<uint32_t> next{0};
+  return next++;
+}
 
 namespace {
 

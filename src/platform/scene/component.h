@@ -16,6 +16,16 @@ class GameObject;
 class Transform;
 class Collider2D;
 
+namespace component_detail {
+uint32_t NextTypeSlot();
+// A small number per component type asked about, in the order first asked.
+template <class T>
+uint32_t TypeSlot() {
+  static const uint32_t slot = NextTypeSlot();
+  return slot;
+}
+}  // namespace component_detail
+
 // Base of every behaviour on a scene object.
 // Hooks: Awake when added (for a template copy: after all its components exist); Start once
 // before its first Update; Update every frame while the object is active; OnDestroy when the
@@ -89,6 +99,25 @@ class Component {
   void SetIndex(uint32_t i) { index_ = i; }
   bool scheduled = false;  // in the engine's list of components with tasks or delayed calls
 
+  // This component as a T, or null: dynamic_cast's answer. A component's type never changes,
+  // so the answer is kept (a bit per type) and later asks cost a bit test; a frame asks it
+  // hundreds of times.
+  template <class T>
+  T* As() {
+    if constexpr (std::is_base_of_v<Component, T> && !std::is_same_v<T, Component>) {
+      const uint32_t slot = component_detail::TypeSlot<T>();
+      if (slot < 64) {
+        const uint64_t bit = uint64_t{1} << slot;
+        if (!(typeKnown_ & bit)) {
+          typeKnown_ |= bit;
+          if (dynamic_cast<T*>(this)) typeIs_ |= bit;
+        }
+        return (typeIs_ & bit) ? static_cast<T*>(this) : nullptr;
+      }
+    }
+    return dynamic_cast<T*>(this);
+  }
+
  private:
   template <class F>
   static bool CallWithArg(F& f, const std::any& a) {
@@ -134,6 +163,7 @@ class Component {
   std::vector<std::unique_ptr<TaskSlot>> tasks_;
   std::vector<std::unique_ptr<InvokeSlot>> invokes_;
   int walkDepth_ = 0;
+  uint64_t typeKnown_ = 0, typeIs_ = 0;  // for As: asked about, and is, the type of each slot
 };
 
 }  // namespace fc

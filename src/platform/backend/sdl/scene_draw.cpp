@@ -89,7 +89,12 @@ SDL_Surface* LoadPicture(const std::string& file) {
 }  // namespace
 
 const SceneDrawer::Tex* SceneDrawer::Texture(Engine& engine, const std::string& path) {
+  // Runs of one picture are common (the ground, the marks): the last answer is kept with its
+  // own copy of the path.
+  if (lastTexture_ && path == lastTexturePath_) return lastTexture_->texture ? lastTexture_ : nullptr;
   auto [it, fresh] = textures_.try_emplace(path);
+  lastTexturePath_ = path;
+  lastTexture_ = &it->second;
   if (fresh) {
     auto sprite = engine.resources.Get<Sprite>(path);
     SDL_Surface* loaded = sprite ? LoadPicture(sprite->file.string()) : nullptr;

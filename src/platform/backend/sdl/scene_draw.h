@@ -85,6 +85,8 @@ class SceneDrawer {
   SDL_Renderer* renderer_;
   std::unique_ptr<TextRenderer> text_;
   std::unordered_map<std::string, Tex> textures_;
+  std::string lastTexturePath_;
+  const Tex* lastTexture_ = nullptr;  // textures_[lastTexturePath_]
   std::unordered_map<std::string, Tex> composed_;
   size_t composedBytes_ = 0;
   // The tinted copies' keys drawn this frame and the frame before (see DrawImage).

@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -200,15 +201,26 @@ SDL_Texture* TextRenderer::Render(TTF_Font* font, const std::string& text, int w
 }
 
 const TextRenderer::Entry* TextRenderer::Get(std::string_view view, const Style& style, int wrap) {
-  const std::string text(view);
-  std::string key = text;
+  // The key is built in a buffer kept for it, so a look-up of a text already set allocates
+  // nothing; an entry keeps its own copy.
+  std::string& key = keyScratch_;
+  key.assign(view);
   key += '\0';
-  key += std::to_string(style.pixelSize) + ',' + (style.bold ? 'b' : '-') + (style.outline ? 'o' : '-') + ',' +
-         std::to_string(wrap) + ',' + std::to_string(static_cast<int>(style.align));
+  char num[16];
+  auto put = [&](int v) { key.append(num, std::to_chars(num, num + sizeof num, v).ptr); };
+  put(style.pixelSize);
+  key += ',';
+  key += style.bold ? 'b' : '-';
+  key += style.outline ? 'o' : '-';
+  key += ',';
+  put(wrap);
+  key += ',';
+  put(static_cast<int>(style.align));
   if (auto it = index_.find(key); it != index_.end()) {
-    lru_.splice(lru_.begin(), lru_, it->second);
+    if (it->second != lru_.begin()) lru_.splice(lru_.begin(), lru_, it->second);
     return &*it->second;
   }
+  const std::string text(view);
   Entry e;
   e.key = key;
   if (!font_) return nullptr;

@@ -72,6 +72,7 @@ class TextRenderer {
   std::list<Entry> lru_;  // most recent first
   std::unordered_map<std::string, std::list<Entry>::iterator> index_;
   size_t bytes_ = 0;
+  std::string keyScratch_;
 };
 
 }  // namespace fc::sdl
