@@ -35,6 +35,7 @@ std::filesystem::path ExeDir() {
 
 extern "C" char** environ;
 
+#ifndef __EMSCRIPTEN__
 // 观看 on the records screen: the replay plays in a copy of the game of its own, which keeps
 // its saves in a scratch folder, so the player's save is never touched. Started without a
 // shell: the path read from the record is one argument, whatever it holds.
@@ -51,6 +52,7 @@ void WatchInACopy(const std::filesystem::path& assets, const std::filesystem::pa
   if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), environ) == 0) running = pid;
   else std::cerr << "farcorner: could not start the replay of " << replay << "\n";
 }
+#endif
 
 volatile std::sig_atomic_t g_stop = 0;
 

@@ -85,11 +85,12 @@ describe('replays on a phone', () => {
       { query: '?replay=https://example.com/fixtures/short.jsonl', says: /^回放只能来自本站$/ },
       { query: '?replay=javascript:alert(1)', says: /^回放只能来自本站$/ },
       { query: '?replay=fixtures/missing.jsonl', says: /^回放下载失败（404）$/ },
-      { query: '#replay=@@not-base64', says: /^回放链接已损坏$/ },
-      { query: '#replay=AAAA', says: /^回放链接已损坏$/ },
+      // Each its own address: a change of the fragment alone opens no page.
+      { query: '?seed=1#replay=@@not-base64', says: /^回放链接已损坏$/ },
+      { query: '?seed=2#replay=AAAA', says: /^回放链接已损坏$/ },
       // The game's reader: the words it refuses with natively.
       { query: '?replay=fixtures/garbage.jsonl', says: /is no replay this game can play/ },
-      { query: '?replay=fixtures/other-version.jsonl', says: /is no replay this game can play.*version/ },
+      { query: '?replay=fixtures/other-version.jsonl', says: /recorded by version 0\.0\.0-other, this is / },
     ];
     const context = await env.browser.newContext(phone);
     try {
@@ -112,7 +113,7 @@ describe('replays on a phone', () => {
   test('a share link carries a small replay, which plays from it; a large one is a download', async () => {
     const context = await env.browser.newContext({ ...phone, acceptDownloads: true });
     try {
-      const page = await open(context, `${env.served.url}?seed=3`);
+      const page = await open(context, env.served.url);
       const link = `${env.served.url}?seed=3`;
       const share = (bytes) => page.evaluate(([t, b]) => Module.fcShareLink(t, new Uint8Array(b), 'run-1.jsonl'),
         [`远角 种子3\n${link}`, [...bytes]]);
@@ -124,7 +125,10 @@ describe('replays on a phone', () => {
       assert.ok(zlib.inflateRawSync(packed).equals(replay), 'the link carries another replay');
       // Noise packs no smaller: over the bound, the link stays the world's and the file downloads.
       const noise = Buffer.alloc(12000);
-      for (let i = 0; i < noise.length; i++) noise[i] = (i * 2654435761) >>> 13 & 255;
+      for (let i = 0, x = 2463534242; i < noise.length; i++) {
+        x ^= x << 13; x ^= x >>> 17; x ^= x << 5;
+        noise[i] = x & 255;
+      }
       const [download, plain] = await Promise.all([page.waitForEvent('download'), share(noise)]);
       assert.equal(plain, `远角 种子3\n${link}`);
       assert.equal(download.suggestedFilename(), 'farcorner-run-1.jsonl');

@@ -22,6 +22,7 @@
 #include "game/replay_recorder.h"
 #include "platform/backend/web/web_backend.h"
 #include "platform/engine.h"
+#include "platform/storage/lasting.h"
 #include "scenes/scenes.h"
 #include "world/save_data.h"
 
@@ -60,6 +61,10 @@ int Watch(fc::replay::Replay r) {
     std::fprintf(stderr, "farcorner: the page has no canvas to play on\n");
     return 1;
   }
+  // The replay's folder is memory the page never keeps: its saves count as kept when made, as
+  // natively, so the game waits for no storage the recorded one did not wait for.
+  fc::Lasting::SetKeeper(nullptr);
+  fc::Lasting::SetAvailable(true);
   return 0;
 }
 
