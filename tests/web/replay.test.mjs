@@ -1,5 +1,5 @@
-// Replays in the page: a phone plays a bot game's replay from ?replay= to its end at 16x, a
-// replay the page or the game's reader will not take is said over the game, a share link
+// Replays in the page: a phone plays a bot game's replay from ?replay= to its end at 16x, and
+// one picked with 打开回放; a replay the page or the game's reader will not take is said over the game, a share link
 // carries a small replay and plays it, and 观看 on 记录 plays a run in the page and comes back
 // there with the player's save folder as it was.
 import assert from 'node:assert/strict';
@@ -75,6 +75,21 @@ describe('replays on a phone', () => {
       await waitText(page, '新游戏');
       // The replay's game saved as it went, in a folder of its own: none of it was kept.
       assert.deepEqual(Object.keys(await saveFolder(page)).filter((f) => !f.endsWith('/lock')), []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('打开回放 on the start overlay plays the file picked', async () => {
+    const context = await env.browser.newContext(phone);
+    try {
+      const page = await open(context, env.served.url);
+      await page.setInputFiles('#fc-pick-file', { name: 'mine.jsonl', mimeType: 'text/plain', buffer: replay });
+      await page.waitForURL((u) => u.search === '?picked');
+      await ready(page);
+      await start(page);
+      await waitText(page, '返回');
+      assert.match((await status(page))[0], /^回放 第\d+回合$/);
     } finally {
       await context.close();
     }

@@ -45,6 +45,14 @@
 //                             the music's decoded clip plays, file: the file it was decoded
 //                             from, playable: what the game is told (fc_audio_music_playable)}
 //
+// Replays: the page may set, before the program starts,
+//   Module.fcReplay           {name, bytes}: a replay it took in, played with --replay (pre.js)
+//   Module.fcReplayRefused(why)   a replay the game's reader refused: the page says why
+//   Module.fcLeaveReplay()    the viewer left playback
+//   Module.fcWatchReplay(path)    观看 on 记录: the save folder's replay at `path` is to be played
+//   Module.fcShareLink(text, bytes, file)   a promise of the share text to copy for a run whose
+//                             replay is `bytes` (the link may carry it)
+//
 // Sound: a browser that plays no Ogg (Safari before 17) gets the music from another file:
 // Module.fcOtherSound(file), when the page defines it, gives the address of another encoding
 // of that Ogg, or null. It is fetched when canPlayType says no to Ogg, or when the Ogg fails
@@ -909,7 +917,7 @@ var LibraryFarCorner = {
 
   // The clipboard answers later (or never where it is refused): the game says it is copied
   // only once the page's promise is kept. A share of a run with its replay gets its link from
-  // the page (Module.fcShareLink(text, bytes) -> a promise of the text to copy): written as a
+  // the page (Module.fcShareLink(text, bytes, file) -> a promise of the text to copy): written as a
   // ClipboardItem of that promise where there is one, so the tap's permission to copy holds
   // while it is made.
   fc_web_copy_text: function(text, id, replay) {
@@ -919,22 +927,19 @@ var LibraryFarCorner = {
     var made = null;
     if (file && typeof Module['fcShareLink'] === 'function') {
       try {
-        made = Promise.resolve(Module['fcShareLink'](s, FS.readFile(file))).catch(function() { return s; });
+        made = Promise.resolve(Module['fcShareLink'](s, FS.readFile(file), file)).catch(function() { return s; });
       } catch (e) {
         made = null;  // no file to carry: the link alone
       }
     }
     try {
       if (!navigator.clipboard || !navigator.clipboard.writeText) {
-        if (made) made.then(function(t) { Module['fcShared'] = t; });
         return later();
       }
       if (!made) {
-        Module['fcShared'] = s;
         navigator.clipboard.writeText(s).then(function() { answer(true); }, function() { answer(false); });
         return;
       }
-      made.then(function(t) { Module['fcShared'] = t; });
       var wrote;
       if (typeof ClipboardItem === 'function' && navigator.clipboard.write) {
         var blob = made.then(function(t) { return new Blob([t], {type: 'text/plain'}); });
