@@ -97,6 +97,7 @@ function(fc_web_page)
   fc_backend_root(fc_web web)
   add_executable(farcorner_web src/app/entry/web_main.cpp)
   target_link_libraries(farcorner_web PRIVATE fc_app fc_web)
+  target_compile_definitions(farcorner_web PRIVATE FC_VERSION="${PROJECT_VERSION}")
   # The assets go as one package, farcorner.data, into /assets of the page's file system.
   target_link_options(farcorner_web PRIVATE
     "--js-library=${dir}/library_farcorner.js" "--pre-js=${dir}/pre.js" -lidbfs.js

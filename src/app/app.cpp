@@ -35,6 +35,7 @@ std::filesystem::path ExeDir() {
 
 extern "C" char** environ;
 
+#ifndef __EMSCRIPTEN__
 // 观看 on the records screen: the replay plays in a copy of the game of its own, which keeps
 // its saves in a scratch folder, so the player's save is never touched. One copy at a time,
 // for as long as the window runs.
@@ -61,6 +62,7 @@ class WatchCopies {
  private:
   pid_t running_ = 0;
 };
+#endif
 
 volatile std::sig_atomic_t g_stop = 0;
 

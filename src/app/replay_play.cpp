@@ -195,23 +195,31 @@ ReplayControls MakeReplayControls(Scene& s, const std::vector<std::string>& capt
       widgets::MakeNode(s, &canvas->transform, "ReplayControls", {0, -ScreenLayout::kCanvasH / 2 + 340}, {1040, 230}),
       {0, -1}, -1);
   widgets::Beside(panel, std::nullopt, {460, 480});
-  const float w = 196, h = widgets::kTouch, gap = 12;
-  const float left = -(w * 5 + gap * 4) / 2 + w / 2;
+  // A sixth control (返回, where the window cannot be closed) makes the row narrower, and
+  // beside the board it joins 暂停 and 下一回合 in a row of three over the speeds.
+  const size_t n = captions.size();
+  const bool six = n > 5;
+  const float w = six ? 164 : 196, h = widgets::kTouch, gap = six ? 8 : 12;
+  const int px = six ? 34 : 40;
+  const float left = -(w * static_cast<float>(n) + gap * static_cast<float>(n - 1)) / 2 + w / 2;
   // Beside: 暂停 and 下一回合 over the three speeds, each of a landscape button's height.
   const Vec2 besidePos[] = {{-120, 150}, {-160, -40}, {0, -40}, {160, -40}, {120, 150}};
   const Vec2 besideSize[] = {{220, 170}, {140, 170}, {140, 170}, {140, 170}, {220, 170}};
-  for (size_t i = 0; i < captions.size(); ++i) {
+  const Vec2 besidePosSix[] = {{-160, 150}, {-160, -40}, {0, -40}, {160, -40}, {0, 150}, {160, 150}};
+  const Vec2 besideSizeSix[] = {{140, 170}, {140, 170}, {140, 170}, {140, 170}, {170, 170}, {140, 170}};
+  for (size_t i = 0; i < n; ++i) {
     const Vec2 pos{left + static_cast<float>(i) * (w + gap), 40};
     GameObject* o = widgets::MakeNode(s, &panel->transform, "ReplayControl" + std::to_string(i), pos, {w, h});
     auto* img = o->AddComponent<Image>();
     img->sprite = "UI/Button";
     img->sliced = true;
     GameObject* label = widgets::MakeLabel(s, &o->transform, "ReplayControlText" + std::to_string(i), captions[i],
-                                           {0, 0}, {w - 16, h - 16}, 40)
+                                           {0, 0}, {w - 16, h - 16}, px)
                             ->gameObject();
-    if (i < std::size(besidePos)) {
-      widgets::Beside(o, besidePos[i], besideSize[i]);
-      widgets::Beside(label, Vec2{0, 0}, besideSize[i] - Vec2{16, 16});
+    if (six ? i < std::size(besidePosSix) : i < std::size(besidePos)) {
+      const Vec2 at = six ? besidePosSix[i] : besidePos[i], size = six ? besideSizeSix[i] : besideSize[i];
+      widgets::Beside(o, at, size);
+      widgets::Beside(label, Vec2{0, 0}, size - Vec2{16, 16});
     }
     out.buttons.push_back(o);
   }

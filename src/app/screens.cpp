@@ -8,6 +8,7 @@
 #include "actors/player.h"
 #include "app/options.h"
 #include "app/replay_play.h"
+#include "app/replay_window.h"
 #include "game/current_map.h"
 #include "frontend/audio_manager.h"
 #include "game/game_manager.h"
@@ -304,118 +305,6 @@ int RunWindowFrom(Engine& engine, const Options& o, const char* scene) {
 }  // namespace
 
 int RunWindow(Engine& engine, const Options& o) { return RunWindowFrom(engine, o, "MainMenu"); }
-
-namespace {
-
-// Watching a replay: the recorded game plays, and the viewer's presses and keys go to the
-// controls along the top alone, never to the game (it has its inputs from the file). The
-// controls are drawn as the game's buttons are, but are no widgets of its: nothing of the
-// game's UI sees them, and a replayed tap that falls where they stand still reaches the board.
-class ReplayWindow {
- public:
-  ReplayWindow(Engine& engine, ReplayPlayback& play) : engine_(engine), play_(play) {}
-
-  void Frame(float) {
-    if (!root_.Get()) Build();  // the game screen was made again (a journey, a load)
-    for (const PointerEvent& e : engine_.input.TakePointerQueue())
-      if (e.type == PointerEvent::Type::Down) Press(engine_.input.layout.ScreenToCanvas(e.position));
-    for (Key k : engine_.input.TakeKeyQueue()) {
-      if (k == Key::Space) paused_ = !paused_;
-      else if (k == Key::Right) NextTurn();
-      else if (k == Key::Escape) engine_.Quit();
-    }
-    if (!paused_)
-      for (int i = 0; i < speed_ && play_.StepFrame(); ++i) {
-      }
-    if (!root_.Get()) Build();
-    Show();
-    // Stepping drew the frame; a paused one is drawn as it stands, with the controls' news.
-    if (paused_ || play_.done()) engine_.backend().Draw(engine_);
-    if (!paused_ && !play_.done()) engine_.RequestFrame();
-  }
-
- private:
-  struct Control {
-    std::string caption;
-    std::function<void()> act;
-    ObjectRef object;
-    Text* label = nullptr;
-  };
-
-  void NextTurn() {
-    paused_ = true;
-    play_.StepToNextTurn();
-  }
-
-  void Build() {
-    Scene* s = engine_.scenes.active();
-    if (!s) return;
-    controls_.clear();
-    auto add = [this](const char* caption, std::function<void()> act) {
-      Control c;
-      c.caption = caption;
-      c.act = std::move(act);
-      controls_.push_back(std::move(c));
-    };
-    add("暂停", [this] { paused_ = !paused_; });
-    add("1x", [this] { speed_ = 1; });
-    add("4x", [this] { speed_ = 4; });
-    add("16x", [this] { speed_ = 16; });
-    add("下一回合", [this] { NextTurn(); });
-    std::vector<std::string> captions;
-    for (const Control& c : controls_) captions.push_back(c.caption);
-    const ReplayControls made = MakeReplayControls(*s, captions);
-    root_ = ObjectRef(made.root);
-    for (size_t i = 0; i < controls_.size() && i < made.buttons.size(); ++i) {
-      controls_[i].object = ObjectRef(made.buttons[i]);
-      if (Transform* t = made.buttons[i]->transform.Find("ReplayControlText" + std::to_string(i)))
-        controls_[i].label = t->gameObject()->GetComponent<Text>();
-    }
-    status_ = made.caption;
-  }
-
-  void Press(Vec2 canvas) {
-    // The second press of a double click is one intent with the first: one pause, one turn.
-    const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-    if (now - lastPress_ < Input::kOneIntentSeconds) return;
-    for (Control& c : controls_) {
-      GameObject* o = c.object.Get();
-      if (!o) continue;
-      const ui::Rect r = ui::RectOf(*o);
-      if (std::abs(canvas.x - r.centre.x) <= r.size.x / 2 && std::abs(canvas.y - r.centre.y) <= r.size.y / 2) {
-        if (AudioManager* a = AudioManager::Alive()) a->PlaySFX("click");
-        lastPress_ = now;
-        c.act();
-        return;
-      }
-    }
-  }
-
-  void Show() {
-    if (controls_.empty()) return;
-    if (controls_[0].label) controls_[0].label->text = paused_ ? "继续" : "暂停";
-    for (int i = 1; i <= 3; ++i) {
-      const int speed = i == 1 ? 1 : i == 2 ? 4 : 16;
-      if (GameObject* o = controls_[i].object.Get())
-        if (auto* img = o->GetComponent<Image>()) img->color.a = speed == speed_ ? 1.0f : 0.55f;
-    }
-    if (!status_) return;
-    if (play_.partedAtTurn()) status_->text = "回放与记录不符：第" + std::to_string(play_.partedAtTurn()) + "回合";
-    else if (play_.done()) status_->text = "回放结束";
-    else status_->text = "回放 第" + std::to_string(play_.turn() + 1) + "回合";
-  }
-
-  Engine& engine_;
-  ReplayPlayback& play_;
-  std::vector<Control> controls_;
-  ObjectRef root_;
-  Text* status_ = nullptr;
-  int speed_ = 1;
-  bool paused_ = false;
-  double lastPress_ = -1e9;
-};
-
-}  // namespace
 
 int RunReplayWindow(Engine& engine, const Options& o, std::shared_ptr<ReplayRecorder> recorder) {
   std::string error;

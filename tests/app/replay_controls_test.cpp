@@ -26,9 +26,12 @@ TEST(ReplayControls, StayClearOfTheGamesButtonsAtEveryWindowShape) {
   const struct {
     int w, h;
   } windows[] = {{1280, 720}, {1920, 1080}, {540, 1080}, {1080, 2160}, {844, 390}, {2400, 1080}, {1080, 2400}};
-  const std::vector<std::string> captions{"暂停", "1x", "4x", "16x", "下一回合"};
+  // The window's five, and the page's six with 返回 (a page cannot close itself).
+  const std::vector<std::string> rows[] = {{"暂停", "1x", "4x", "16x", "下一回合"},
+                                           {"暂停", "1x", "4x", "16x", "下一回合", "返回"}};
+  for (const std::vector<std::string>& captions : rows)
   for (const auto& win : windows) {
-    SCOPED_TRACE(std::to_string(win.w) + "x" + std::to_string(win.h));
+    SCOPED_TRACE(std::to_string(win.w) + "x" + std::to_string(win.h) + ", " + std::to_string(captions.size()) + " controls");
     test::GameHarness h(3);
     ScreenLayout& l = h.engine().input.layout;
     l.width = win.w;
@@ -62,7 +65,7 @@ TEST(ReplayControls, StayClearOfTheGamesButtonsAtEveryWindowShape) {
         EXPECT_FALSE(b.Overlaps(ScreenBox(l, *ours[j]))) << ours[i]->name << " and " << ours[j]->name;
     }
     // FC_REPLAY_SHOTS=DIR keeps a picture of each shape to look at.
-    if (const char* dir = std::getenv("FC_REPLAY_SHOTS")) {
+    if (const char* dir = std::getenv("FC_REPLAY_SHOTS"); dir && captions.size() == 5) {
       std::string error;
       EXPECT_TRUE(RenderScreenshot(h.engine(), win.w, win.h,
                                    std::string(dir) + "/replay-" + std::to_string(win.w) + "x" + std::to_string(win.h) + ".png",

@@ -5,35 +5,20 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
-import { launch, open, phone, playerCell, root, settle, startServer, tapAt, tapText, waitText } from './support.mjs';
+import { describe, test } from 'node:test';
+import { openStarted, phone, playerCell, root, settle, tapText, usePage, waitText } from './support.mjs';
 
 // The day's seed as docs/daily.md works it out.
 const day = '2026-12-26';
 const daySeed = '11340558923278243618';
 const native = process.env.FC_NATIVE || path.join(root, 'build/debug/farcorner');
 
-let served, browser;
-before(async () => {
-  served = await startServer();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  served?.server.close();
-});
-
-// The page opened on the phone, its start overlay tapped away, at rest.
-async function started(context, query) {
-  const page = await open(context, `${served.url}${query}`);
-  await tapAt(page, 195, 422);
-  await settle(page);
-  return page;
-}
+const env = usePage();
+const started = (context, query) => openStarted(context, `${env.served.url}${query}`);
 
 describe('the daily world on a phone', () => {
   test('今日世界 on the menu starts a game', async () => {
-    const context = await browser.newContext(phone);
+    const context = await env.browser.newContext(phone);
     try {
       const page = await started(context, '');
       await tapText(page, '今日世界');
@@ -48,7 +33,7 @@ describe('the daily world on a phone', () => {
   test('?daily= opens the day\'s world, the world of its seed', async () => {
     const shots = [];
     for (const query of [`?daily=${day}`, `?seed=${daySeed}`]) {
-      const context = await browser.newContext(phone);
+      const context = await env.browser.newContext(phone);
       try {
         const page = await started(context, query);
         if (query.startsWith('?seed')) {
@@ -69,13 +54,13 @@ describe('the daily world on a phone', () => {
   test('the bot plays the day\'s world in the page as natively', async () => {
     assert.ok(fs.existsSync(native), `${native} is missing: build the native game (or set FC_NATIVE)`);
     const want = execFileSync(native, ['--headless', '--autoplay', '--daily', day], { encoding: 'utf8' }).trim();
-    const context = await browser.newContext(phone);
+    const context = await env.browser.newContext(phone);
     try {
       const page = await context.newPage();
       const line = new Promise((resolve) => page.on('console', (m) => {
         if (m.text().startsWith('{"seed"')) resolve(m.text().trim());
       }));
-      await page.goto(`${served.url}?daily=${day}&autoplay&games=1`);
+      await page.goto(`${env.served.url}?daily=${day}&autoplay&games=1`);
       assert.equal(await line, want);
     } finally {
       await context.close();

@@ -359,7 +359,7 @@ test('every overlay fits a phone upright and on its side', async () => {
   }
   try {
     const first = await open(context, served.url);
-    await look(first, 'start', 'fc-start', 1);
+    await look(first, 'start', 'fc-start', 2);  // the play icon and 打开回放
     const second = await newPage(context);
     await second.goto(served.url);
     await second.waitForSelector('#fc-wait:not(.fc-hidden)');

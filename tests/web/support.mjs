@@ -1,7 +1,9 @@
 // Shared by the browser tests and the web figures: the page served from the build folder and
 // Debian's Chromium in phone emulation, driven through playwright-core (no browser download).
 import fs from 'node:fs';
+import http from 'node:http';
 import path from 'node:path';
+import { after, before } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { createServer, listen } from '../../web/serve.mjs';
@@ -17,10 +19,18 @@ export const phone = {
   hasTouch: true,
 };
 
-export async function startServer() {
+// `extra`: files served beside the page's own, by their path ('/fixtures/a.jsonl' -> bytes),
+// looked up at each request, so a test may fill it once the server runs.
+export async function startServer(extra = new Map()) {
   if (!fs.existsSync(path.join(pageDir, 'index.html')))
     throw new Error(`${pageDir}/index.html is missing: build farcorner_web and run node web/stage.mjs`);
-  const server = createServer(pageDir);
+  const page = createServer(pageDir);
+  const server = http.createServer((req, res) => {
+    const body = extra.get((req.url || '').split('?')[0]);
+    if (!body) return page.emit('request', req, res);
+    res.writeHead(200, { 'Content-Type': 'application/x-ndjson', 'Content-Length': body.length, 'Cache-Control': 'no-cache' });
+    res.end(body);
+  });
   // localhost is a secure context: Web Locks and the service worker work there.
   const port = await listen(server, '127.0.0.1', 0);
   return { server, url: `http://localhost:${port}/` };
@@ -33,6 +43,21 @@ export async function launch() {
   return chromium.launch({ executablePath, args, headless: true });
 }
 
+// The server and Chromium for one file of tests, started before its tests and stopped after:
+// {served, browser} once they run.
+export function usePage(extra = new Map()) {
+  const env = {};
+  before(async () => {
+    env.served = await startServer(extra);
+    env.browser = await launch();
+  });
+  after(async () => {
+    await env.browser?.close();
+    env.served?.server.close();
+  });
+  return env;
+}
+
 // The page up to its first frame; the console goes to the test's output on failure.
 export async function open(context, url) {
   const page = await context.newPage();
@@ -41,6 +66,14 @@ export async function open(context, url) {
   page.on('pageerror', (e) => page.logs.push(`pageerror: ${e.message}`));
   await page.goto(url);
   await ready(page);
+  return page;
+}
+
+// The page opened at `url` on the phone, its start overlay tapped away, at rest.
+export async function openStarted(context, url) {
+  const page = await open(context, url);
+  await tapAt(page, phone.viewport.width / 2, phone.viewport.height / 2);
+  await settle(page);
   return page;
 }
 

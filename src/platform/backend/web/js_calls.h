@@ -35,8 +35,14 @@ void fc_audio_stop(int source);
 void fc_audio_volume(int source, double volume);
 void fc_audio_pause(int paused, int hidden);
 int fc_audio_music_playable(void);
-// Writes `text` to the clipboard; the page answers through fc_web_copied(id, ok).
-void fc_web_copy_text(const char* text, int id);
+// Writes `text` to the clipboard; the page answers through fc_web_copied(id, ok). `replay`, when
+// not empty, is the file of the run the text's link shares: carried in the link when small
+// enough, else offered as a download.
+void fc_web_copy_text(const char* text, int id, const char* replay);
+// The page's replay calls (web_backend.h).
+void fc_web_replay_refused(const char* why);
+void fc_web_leave_replay(void);
+void fc_web_watch_replay(const char* path);
 // The page's address without its query into buf (UTF-8, at most cap - 1 bytes); its length.
 int fc_web_page_address(char* buf, int cap);
 }

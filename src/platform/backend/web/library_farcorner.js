@@ -45,6 +45,14 @@
 //                             the music's decoded clip plays, file: the file it was decoded
 //                             from, playable: what the game is told (fc_audio_music_playable)}
 //
+// Replays: the page may set, before the program starts,
+//   Module.fcReplay           {name, bytes}: a replay it took in, played with --replay (pre.js)
+//   Module.fcReplayRefused(why)   a replay the game's reader refused: the page says why
+//   Module.fcLeaveReplay()    the viewer left playback
+//   Module.fcWatchReplay(path)    观看 on 记录: the save folder's replay at `path` is to be played
+//   Module.fcShareLink(text, bytes, file)   a promise of the share text to copy for a run whose
+//                             replay is `bytes` (the link may carry it)
+//
 // Sound: a browser that plays no Ogg (Safari before 17) gets the music from another file:
 // Module.fcOtherSound(file), when the page defines it, gives the address of another encoding
 // of that Ogg, or null. It is fetched when canPlayType says no to Ogg, or when the Ogg fails
@@ -908,19 +916,58 @@ var LibraryFarCorner = {
   },
 
   // The clipboard answers later (or never where it is refused): the game says it is copied
-  // only once the page's promise is kept.
-  fc_web_copy_text: function(text, id) {
-    var s = UTF8ToString(text);
+  // only once the page's promise is kept. A share of a run with its replay gets its link from
+  // the page (Module.fcShareLink(text, bytes, file) -> a promise of the text to copy): written as a
+  // ClipboardItem of that promise where there is one, so the tap's permission to copy holds
+  // while it is made.
+  fc_web_copy_text: function(text, id, replay) {
+    var s = UTF8ToString(text), file = replay ? UTF8ToString(replay) : '';
     var answer = function(ok) { Module['_fc_web_copied'](id, ok ? 1 : 0); };
+    var later = function() { setTimeout(function() { answer(false); }, 0); };
+    var made = null;
+    if (file && typeof Module['fcShareLink'] === 'function') {
+      try {
+        made = Promise.resolve(Module['fcShareLink'](s, FS.readFile(file), file)).catch(function() { return s; });
+      } catch (e) {
+        made = null;  // no file to carry: the link alone
+      }
+    }
     try {
       if (!navigator.clipboard || !navigator.clipboard.writeText) {
-        setTimeout(function() { answer(false); }, 0);
+        return later();
+      }
+      if (!made) {
+        navigator.clipboard.writeText(s).then(function() { answer(true); }, function() { answer(false); });
         return;
       }
-      navigator.clipboard.writeText(s).then(function() { answer(true); }, function() { answer(false); });
+      var wrote;
+      if (typeof ClipboardItem === 'function' && navigator.clipboard.write) {
+        var blob = made.then(function(t) { return new Blob([t], {type: 'text/plain'}); });
+        wrote = navigator.clipboard.write([new ClipboardItem({'text/plain': blob})]).catch(function() {
+          return made.then(function(t) { return navigator.clipboard.writeText(t); });
+        });
+      } else {
+        wrote = made.then(function(t) { return navigator.clipboard.writeText(t); });
+      }
+      wrote.then(function() { answer(true); }, function() { answer(false); });
     } catch (e) {
-      setTimeout(function() { answer(false); }, 0);
+      later();
     }
+  },
+
+  // The page's replay calls: what it does with them is its own (shell.html).
+  fc_web_replay_refused: function(why) {
+    var s = UTF8ToString(why);
+    if (typeof Module['fcReplayRefused'] === 'function') Module['fcReplayRefused'](s);
+    else console.error('farcorner: ' + s);
+  },
+
+  fc_web_leave_replay: function() {
+    if (typeof Module['fcLeaveReplay'] === 'function') Module['fcLeaveReplay']();
+  },
+
+  fc_web_watch_replay: function(path) {
+    if (typeof Module['fcWatchReplay'] === 'function') Module['fcWatchReplay'](UTF8ToString(path));
   },
 
   fc_web_page_address: function(buf, cap) {

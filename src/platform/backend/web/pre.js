@@ -25,3 +25,16 @@ Module['preRun'].push(function() {
     done(e);
   }
 });
+
+// A replay the page took in before the program (Module.fcReplay = {name, bytes}): put in the
+// program's memory and played with --replay. Its name is the page's, a plain file name.
+Module['preRun'].push(function() {
+  var r = Module['fcReplay'];
+  if (!r) return;
+  Module['fcReplay'] = null;
+  FS.mkdir('/replay');
+  var file = '/replay/' + r.name;
+  FS.writeFile(file, r.bytes);
+  Module['arguments'] = Module['arguments'] || [];
+  Module['arguments'].push('--replay', file);
+});

@@ -5,8 +5,9 @@
 #include <cstdio>
 #include <limits>
 #include <map>
-#include <string>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/backend/backend.h"
 #include "platform/backend/frame_clock.h"
@@ -44,17 +45,21 @@ struct PageBackend final : Backend {
   // Copies under way, by the number the page answers with.
   std::map<int, std::function<void(bool)>> copies;
   int lastCopy = 0;
+  // The run's replay a share carries, when the page has one to give.
+  std::function<std::string()> shareReplay;
 };
 
 void PageBackend::CopyText(const std::string& text, std::function<void(bool)> done) {
   const int id = ++lastCopy;
   copies[id] = std::move(done);
-  fc_web_copy_text(text.c_str(), id);
+  const std::string replay = shareReplay ? shareReplay() : std::string();
+  fc_web_copy_text(text.c_str(), id, replay.c_str());
 }
 
 // The one page run: the page has one canvas and one engine.
 struct Page {
   Engine* engine = nullptr;
+  std::function<void(float)> step;  // a replay's frame, in place of the engine's step
   PageBackend backend;
   bool ready = false;               // the pictures are decoded
   double lastStep = 0;              // ms, emscripten_get_now
@@ -198,9 +203,10 @@ void Listen() {
 
 }  // namespace
 
-bool RunInBrowser(Engine& engine) {
+bool RunInBrowser(Engine& engine, std::function<void(float)> step) {
   if (!fc_web_setup()) return false;
   g_page.engine = &engine;
+  g_page.step = std::move(step);
   g_page.backend.audio.PageHidden(fc_web_page_hidden() != 0);
   engine.SetBackend(&g_page.backend);
   Lasting::SetAvailable(fc_web_saves_open() != 0);
@@ -210,6 +216,11 @@ bool RunInBrowser(Engine& engine) {
   fc_web_decode_pictures(kAssetRoot);
   return true;
 }
+
+void SayReplayRefused(const std::string& why) { fc_web_replay_refused(why.c_str()); }
+void LeaveReplay() { fc_web_leave_replay(); }
+void WatchReplay(const std::string& path) { fc_web_watch_replay(path.c_str()); }
+void SetShareReplay(std::function<std::string()> file) { g_page.backend.shareReplay = std::move(file); }
 
 }  // namespace fc::web
 
@@ -232,9 +243,10 @@ EMSCRIPTEN_KEEPALIVE void fc_web_frame() {
   const fc::FrameClock::Timing t =
       fc::FrameClock::ForFrame((now - g_page.lastStep) / 1000, g_page.slept, g_page.planned);
   g_page.lastStep = now;
-  engine.SkipTime(t.skip);
+  if (!g_page.step) engine.SkipTime(t.skip);
   fc::web::UpdateLayout();
-  engine.Step(t.dt);
+  if (g_page.step) g_page.step(t.dt);
+  else engine.Step(t.dt);
   const double due = engine.input.HasQueued() ? 0 : engine.SecondsUntilDue();
   g_page.slept = due > 0;
   g_page.planned = due;
