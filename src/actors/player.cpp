@@ -278,9 +278,8 @@ void Player::ShowPreview(Vec2 cell, const WalkPlan& plan) {
   for (size_t i = 1; i < movePath.size(); ++i) (i <= plan.stop ? look.covered : look.rest).push_back(movePath[i]);
   look.stop = movePath[plan.stop];
   const int spent = static_cast<int>(plan.stop) * actionSpend;
-  look.cost = "-" + std::to_string(spent) + " → " + std::to_string(plan.actionLeft);
-  for (const WalkPlan::Gain& g : plan.gains)
-    look.gains.push_back({g.cell, (g.amount < 0 ? "" : "+") + std::to_string(g.amount)});
+  look.cost = std::string("-").append(std::to_string(spent)).append(" → ").append(std::to_string(plan.actionLeft));
+  for (const WalkPlan::Gain& g : plan.gains) look.gains.push_back({g.cell, FloatingText::Signed(g.amount)});
   fb->ShowPreview(look);
 }
 

@@ -21,7 +21,11 @@ FloatingText* FloatingText::Find() {
   return o ? o->GetComponent<FloatingText>() : nullptr;
 }
 
-std::string FloatingText::Signed(int change) { return (change < 0 ? "" : "+") + std::to_string(change); }
+// Appended rather than "+" + text: g++ 12 warns falsely (-Wrestrict) on that form when optimising.
+std::string FloatingText::Signed(int change) {
+  std::string out(change < 0 ? "" : "+");
+  return out.append(std::to_string(change));
+}
 
 void FloatingText::Show(Vec2 cell, const std::string& text, Color color) {
   if (!Engine::HasCurrent()) return;

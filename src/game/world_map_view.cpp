@@ -214,7 +214,7 @@ void BuildWorldMapView(Transform* views, Transform* veils, const SaveData& save,
       mark->transform.localPosition = Vec3(0, 0, 0);  // a new child keeps its world place until told
       mark->transform.size = {grid.square, grid.square};
       auto* text = mark->AddComponent<Text>();
-      text->text = "?";
+      text->text.assign(1, '?');  // not = "?": g++ 12 warns falsely (-Wrestrict) on it when optimising
       text->fontSize = static_cast<int>(font);
       text->color = Rgb(0x6d, 0x6a, 0x70);
     }

@@ -103,9 +103,10 @@ DirtyRegion Compare(const DrawList& before, const DrawList& after) {
 std::string Show(const DirtyRegion& r) {
   if (r.whole) return "whole";
   std::string s;
+  // Appended piece by piece: g++ 12 warns falsely (-Wrestrict) on "[" + text when optimising.
   for (const PixelRect& p : r.rects)
-    s += "[" + std::to_string(p.x) + "," + std::to_string(p.y) + " " + std::to_string(p.w) + "x" +
-         std::to_string(p.h) + "]";
+    s.append("[").append(std::to_string(p.x)).append(",").append(std::to_string(p.y)).append(" ")
+        .append(std::to_string(p.w)).append("x").append(std::to_string(p.h)).append("]");
   return s.empty() ? "nothing" : s;
 }
 
