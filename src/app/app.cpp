@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,74 @@ int Autoplay(Engine& engine, const Options& o) {
   return code;
 }
 
+// A reader that went away (`| head -1`) is a failed write, handled where the write is, not
+// a death that leaves the scratch folder behind. Held for the run, then as it was.
+class IgnoreBrokenPipe {
+ public:
+  IgnoreBrokenPipe() {
+    struct sigaction ignore{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &old_);
+  }
+  ~IgnoreBrokenPipe() { sigaction(SIGPIPE, &old_, nullptr); }
+  IgnoreBrokenPipe(const IgnoreBrokenPipe&) = delete;
+  IgnoreBrokenPipe& operator=(const IgnoreBrokenPipe&) = delete;
+
+ private:
+  struct sigaction old_{};
+};
+
+// The run's folders: the assets, and where it keeps its data. The bot and the screenshot never
+// touch the player's own save (they win, lose and delete), and a replay saves and loads as its
+// game did: each in a scratch folder of its own, which `scratch` then holds. Nothing when the run
+// cannot go on; the reason is said on standard error.
+std::optional<EngineConfig> ConfigFor(const Options& o, std::unique_ptr<ScratchDir>& scratch) {
+  EngineConfig cfg;
+  cfg.assetRoot = o.assets.empty() ? Resources::FindAssetRoot(ExeDir()) : std::filesystem::path(o.assets);
+  cfg.dataDir = o.dataDir;
+  if (((o.autoplay || !o.screenshot.empty()) && o.dataDir.empty()) || !o.replay.empty()) {
+    std::string why;
+    scratch = ScratchDir::Make(&why);
+    if (!scratch) {
+      std::cerr << "farcorner: " << why << " (pass --data-dir DIR)\n";
+      return std::nullopt;
+    }
+    cfg.dataDir = scratch->path();
+  }
+  if (cfg.dataDir.empty() && Storage::DefaultDataDir().empty()) {
+    std::cerr << "farcorner: no home folder to keep the save in (HOME is unset or not an absolute path, and the "
+                 "user has none in the password database); pass --data-dir DIR\n";
+    return std::nullopt;
+  }
+  cfg.seed = o.seed;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(cfg.assetRoot / "MyData.json", ec)) {
+    std::cerr << "farcorner: no game assets found at " << cfg.assetRoot
+              << " (pass --assets DIR pointing at the game's assets folder)\n";
+    return std::nullopt;
+  }
+  return cfg;
+}
+
+// The player's window, from the main menu (or the day given), until it closes.
+int PlayInWindow(Engine& engine, const Options& o, ReplayRecorder& recorder) {
+  if (!o.daily.empty()) MainMenuManager::StartDailyOnArrival(o.daily);
+#ifndef __EMSCRIPTEN__
+  WatchCopies copies;
+  RecordsScreen::WatchHook() = [&engine, &copies](const std::string& replay) {
+    copies.Start(engine.resources.root(), engine.storage.dataDir() / replay);
+  };
+  engine.AddAfterTasksHook([&copies](Engine&) { copies.Running(); });
+#endif
+  const int code = RunWindow(engine, o);
+#ifndef __EMSCRIPTEN__
+  RecordsScreen::WatchHook() = nullptr;  // it reaches this run's copies
+#endif
+  recorder.EndRun("left");
+  return code;
+}
+
 }  // namespace
 
 int Main(int argc, char** argv) {
@@ -119,46 +188,11 @@ int Main(int argc, char** argv) {
     return 0;
   }
 
-  // A reader that went away (`| head -1`) is a failed write, handled where the write is, not
-  // a death that leaves the scratch folder behind.
-  struct sigaction ignore{};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  struct sigaction oldPipe{};
-  sigaction(SIGPIPE, &ignore, &oldPipe);
-  struct RestorePipe {
-    struct sigaction old;
-    ~RestorePipe() { sigaction(SIGPIPE, &old, nullptr); }
-  } restorePipe{oldPipe};
-
-  EngineConfig cfg;
-  cfg.assetRoot = o.assets.empty() ? Resources::FindAssetRoot(ExeDir()) : std::filesystem::path(o.assets);
-  cfg.dataDir = o.dataDir;
-  // The bot and the screenshot never touch the player's own save: they win, lose and delete.
-  // A replay saves and loads as its game did: always in a folder of its own.
+  IgnoreBrokenPipe pipe;
   std::unique_ptr<ScratchDir> scratch;
-  if (((o.autoplay || !o.screenshot.empty()) && o.dataDir.empty()) || !o.replay.empty()) {
-    std::string why;
-    scratch = ScratchDir::Make(&why);
-    if (!scratch) {
-      std::cerr << "farcorner: " << why << " (pass --data-dir DIR)\n";
-      return 1;
-    }
-    cfg.dataDir = scratch->path();
-  }
-  if (cfg.dataDir.empty() && Storage::DefaultDataDir().empty()) {
-    std::cerr << "farcorner: no home folder to keep the save in (HOME is unset or not an absolute path, and the "
-                 "user has none in the password database); pass --data-dir DIR\n";
-    return 1;
-  }
-  cfg.seed = o.seed;
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(cfg.assetRoot / "MyData.json", ec)) {
-    std::cerr << "farcorner: no game assets found at " << cfg.assetRoot
-              << " (pass --assets DIR pointing at the game's assets folder)\n";
-    return 1;
-  }
-  Engine engine(cfg);
+  const std::optional<EngineConfig> cfg = ConfigFor(o, scratch);
+  if (!cfg) return 1;
+  Engine engine(*cfg);
   RegisterGame(engine);
   EnsureAudioManager();
   // Every game records itself (replays/ in the data folder).
@@ -185,20 +219,7 @@ int Main(int argc, char** argv) {
     return Autoplay(engine, o);
   }
   if (!o.screenshot.empty()) return Screenshot(engine, o);
-  if (!o.daily.empty()) MainMenuManager::StartDailyOnArrival(o.daily);
-#ifndef __EMSCRIPTEN__
-  WatchCopies copies;
-  RecordsScreen::WatchHook() = [&engine, &copies](const std::string& replay) {
-    copies.Start(engine.resources.root(), engine.storage.dataDir() / replay);
-  };
-  engine.AddAfterTasksHook([&copies](Engine&) { copies.Running(); });
-#endif
-  const int code = RunWindow(engine, o);
-#ifndef __EMSCRIPTEN__
-  RecordsScreen::WatchHook() = nullptr;  // it reaches this run's copies
-#endif
-  recorder->EndRun("left");
-  return code;
+  return PlayInWindow(engine, o, *recorder);
 }
 
 }  // namespace fc::app

@@ -1,6 +1,7 @@
 #include "platform/physics/physics.h"
 
 #include <algorithm>
+#include <numeric>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -848,6 +849,20 @@ namespace {
 constexpr size_t kFewBoxes = 64;
 }  // namespace
 
+namespace {
+
+// OnTriggerEnter2D on each component of the object, while it lives. An index walk: a handler
+// may add components.
+void DeliverTriggerEnter(const ObjectRef& to, Collider2D* other) {
+  GameObject* o = to.Get();
+  for (size_t i = 0; o && i < o->components().size(); ++i) {
+    o->components()[i]->OnTriggerEnter2D(other);
+    o = to.Get();
+  }
+}
+
+}  // namespace
+
 void PhysicsWorld::ProcessTriggerContacts() {
   struct Event {
     ObjectRef body, trigger;
@@ -881,22 +896,8 @@ void PhysicsWorld::ProcessTriggerContacts() {
       if (!t->isTrigger || t->gameObject() == body->gameObject() || !t->IsLive()) return;
       if (bb.Overlaps(t->WorldBox())) record(body, t);
     };
-    // Boxes that overlap share a cell that both reach, so the body's buckets hold every
-    // trigger it can meet; they are met in the order of registration, as a walk of all would.
-    int x0, y0, x1, y1;
-    if (buckets && gridW_ > 0 && BucketSpan(bb, x0, y0, x1, y1)) {
-      near.assign(wide_.begin(), wide_.end());
-      for (int y = std::max(y0, gridY0_); y <= std::min(y1, gridY0_ + gridH_ - 1); ++y)
-        for (int x = std::max(x0, gridX0_); x <= std::min(x1, gridX0_ + gridW_ - 1); ++x) {
-          const size_t k = static_cast<size_t>(y - gridY0_) * static_cast<size_t>(gridW_) + static_cast<size_t>(x - gridX0_);
-          near.insert(near.end(), bucketItems_.begin() + bucketStart_[k], bucketItems_.begin() + bucketStart_[k + 1]);
-        }
-      std::sort(near.begin(), near.end());
-      near.erase(std::unique(near.begin(), near.end()), near.end());
-      for (uint32_t i : near) tryBox(boxes_[i]);
-    } else {
-      for (BoxCollider2D* t : boxes_) tryBox(t);
-    }
+    BoxesNear(bb, buckets, near);
+    for (uint32_t i : near) tryBox(boxes_[i]);
     for (TilemapCollider2D* t : tilemaps_) {
       if (!t->isTrigger || t->gameObject() == body->gameObject() || !t->IsLive()) continue;
       bool hit = false;
@@ -912,19 +913,30 @@ void PhysicsWorld::ProcessTriggerContacts() {
   // Pairs that parted, or whose objects are gone, are forgotten here.
   touching_ = std::move(now);
 
-  auto deliver = [](const ObjectRef& to, Collider2D* other) {
-    GameObject* o = to.Get();
-    // Index walk: a handler may add components.
-    for (size_t i = 0; o && i < o->components().size(); ++i) {
-      o->components()[i]->OnTriggerEnter2D(other);
-      o = to.Get();
-    }
-  };
   for (const Event& e : events) {
     if (!e.body.Get() || !e.trigger.Get()) continue;
-    deliver(e.body, e.triggerCollider);
+    DeliverTriggerEnter(e.body, e.triggerCollider);
     if (!e.body.Get() || !e.trigger.Get()) continue;
-    deliver(e.trigger, e.bodyCollider);
+    DeliverTriggerEnter(e.trigger, e.bodyCollider);
+  }
+}
+
+// Boxes that overlap share a cell that both reach, so the body's buckets hold every trigger it
+// can meet; they come in the order of registration, as a walk of all would give them.
+void PhysicsWorld::BoxesNear(const Box2& bb, bool buckets, std::vector<uint32_t>& near) const {
+  int x0, y0, x1, y1;
+  if (buckets && gridW_ > 0 && BucketSpan(bb, x0, y0, x1, y1)) {
+    near.assign(wide_.begin(), wide_.end());
+    for (int y = std::max(y0, gridY0_); y <= std::min(y1, gridY0_ + gridH_ - 1); ++y)
+      for (int x = std::max(x0, gridX0_); x <= std::min(x1, gridX0_ + gridW_ - 1); ++x) {
+        const size_t k = static_cast<size_t>(y - gridY0_) * static_cast<size_t>(gridW_) + static_cast<size_t>(x - gridX0_);
+        near.insert(near.end(), bucketItems_.begin() + bucketStart_[k], bucketItems_.begin() + bucketStart_[k + 1]);
+      }
+    std::sort(near.begin(), near.end());
+    near.erase(std::unique(near.begin(), near.end()), near.end());
+  } else {
+    near.resize(boxes_.size());
+    std::iota(near.begin(), near.end(), 0u);
   }
 }
 

@@ -201,6 +201,8 @@ class PhysicsWorld {
   // Buckets the boxes by the cells their closed boxes reach; runs when a collider joined or
   // left or anything spatial changed since the last time (SpatialChanges).
   void SyncBuckets() const;
+  // The indices of the boxes a body's box may meet (all of them when not bucketed), in order.
+  void BoxesNear(const Box2& bb, bool buckets, std::vector<uint32_t>& near) const;
   // Linecast's short way for one orthogonal step between whole-numbered cell centres.
   bool StepCast(Vec2 a, Vec2 d, uint32_t mask, std::span<Collider2D* const> ignore, const GameObject* ignoreObject,
                 RaycastHit2D& best) const;
