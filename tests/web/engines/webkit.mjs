@@ -57,7 +57,15 @@ try {
   const driver = {
     goto: async (u) => { await call('POST', s('/url'), { url: u }); await watch(); },
     reload: async () => { await call('POST', s('/refresh'), {}); await watch(); },
-    evaluate: (fn, arg) => call('POST', s('/execute/sync'), { script: `return (${fn})(arguments[0]);`, args: [arg ?? null] }),
+    // WebKitWebDriver now and then fails to read back a script's plain answer on a loaded
+    // machine ("Could not parse script result"); the scripts only read, so one more try is safe.
+    evaluate: async (fn, arg) => {
+      const ask = () => call('POST', s('/execute/sync'), { script: `return (${fn})(arguments[0]);`, args: [arg ?? null] });
+      try { return await ask(); } catch (e) {
+        if (!/Could not parse script result/.test(String(e.message))) throw e;
+        return ask();
+      }
+    },
     tap: (x, y) => call('POST', s('/actions'), {
       actions: [{
         type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' },
