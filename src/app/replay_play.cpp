@@ -30,21 +30,27 @@ void SetClock(Engine& engine, const replay::Clock& c) {
 }  // namespace
 
 std::optional<replay::Replay> ReadReplay(const std::filesystem::path& path, const std::string& version,
-                                         const std::string& settings, std::string* error) {
+                                         const std::string& settings, ReplayRefusal* why) {
+  auto refuse = [why](std::string detail, std::string words) {
+    *why = {std::move(detail), std::move(words)};
+    return std::nullopt;
+  };
   std::string text;
   switch (ReadRegularFile(path, replay::kMaxBytes, true, text)) {
     case FileRead::kOk: break;
-    case FileRead::kMissing: return *error = "no replay at " + path.string(), std::nullopt;
-    case FileRead::kTooLarge: return *error = path.string() + " is larger than a replay can be", std::nullopt;
-    default: return *error = "cannot read " + path.string(), std::nullopt;
+    case FileRead::kMissing: return refuse("no replay at " + path.string(), "找不到回放");
+    case FileRead::kTooLarge: return refuse(path.string() + " is larger than a replay can be", "回放文件过大");
+    default: return refuse("cannot read " + path.string(), "无法读取回放");
   }
-  std::string why;
-  auto r = replay::Parse(text, &why);
-  if (!r) return *error = path.string() + " is no replay this game can play (" + why + ")", std::nullopt;
+  std::string fault;
+  auto r = replay::Parse(text, &fault);
+  if (!r) return refuse(path.string() + " is no replay this game can play (" + fault + ")", "这不是本游戏的回放");
   if (r->version != version)
-    return *error = path.string() + " was recorded by version " + r->version + ", this is " + version, std::nullopt;
+    return refuse(path.string() + " was recorded by version " + r->version + ", this is " + version,
+                  "回放来自版本 " + r->version + "，本游戏为 " + version);
   if (r->settings != settings)
-    return *error = path.string() + " was played with other settings or definitions than these", std::nullopt;
+    return refuse(path.string() + " was played with other settings or definitions than these",
+                  "回放的游戏设置与本游戏不同");
   return r;
 }
 
@@ -232,10 +238,10 @@ ReplayControls MakeReplayControls(Scene& s, const std::vector<std::string>& capt
 
 int PlayReplayHeadless(Engine& engine, const std::string& file, const std::string& version,
                        std::shared_ptr<ReplayRecorder> recorder) {
-  std::string error;
-  auto r = ReadReplay(file, version, replay::SettingsHash(engine.resources.root()), &error);
+  ReplayRefusal why;
+  auto r = ReadReplay(file, version, replay::SettingsHash(engine.resources.root()), &why);
   if (!r) {
-    std::cerr << "farcorner: " << error << "\n";
+    std::cerr << "farcorner: " << why.detail << "\n";
     return 1;
   }
   ReplayPlayback play(engine, std::move(*r), recorder);

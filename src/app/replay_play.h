@@ -22,10 +22,17 @@ class Text;
 
 namespace fc::app {
 
+// Why a replay cannot be played, in the player's words: a page shows them where the command
+// line prints its own.
+struct ReplayRefusal {
+  std::string detail;  // for a log: the file and what in it failed
+  std::string words;   // for the player
+};
+
 // The replay at `path`, read and checked against this game (its version and settings);
-// nothing, with *error saying why, when it cannot be played.
+// nothing, with *why filled, when it cannot be played.
 std::optional<replay::Replay> ReadReplay(const std::filesystem::path& path, const std::string& version,
-                                         const std::string& settings, std::string* error);
+                                         const std::string& settings, ReplayRefusal* why);
 
 class ReplayPlayback {
  public:

@@ -307,10 +307,10 @@ int RunWindowFrom(Engine& engine, const Options& o, const char* scene) {
 int RunWindow(Engine& engine, const Options& o) { return RunWindowFrom(engine, o, "MainMenu"); }
 
 int RunReplayWindow(Engine& engine, const Options& o, std::shared_ptr<ReplayRecorder> recorder) {
-  std::string error;
-  auto r = ReadReplay(o.replay, FC_VERSION, replay::SettingsHash(engine.resources.root()), &error);
+  ReplayRefusal why;
+  auto r = ReadReplay(o.replay, FC_VERSION, replay::SettingsHash(engine.resources.root()), &why);
   if (!r) {
-    std::cerr << "farcorner: " << error << "\n";
+    std::cerr << "farcorner: " << why.detail << "\n";
     return 1;
   }
   ReplayPlayback play(engine, std::move(*r), std::move(recorder));

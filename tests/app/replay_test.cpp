@@ -171,7 +171,7 @@ TEST(Replay, BrokenReplaysAreRefusedWithAReason) {
 }
 
 // From the command line: a missing file, another version's replay and one of other settings
-// each end with a message and no result line.
+// each end with a message and no result line; a page says the same in the player's words.
 TEST(Replay, TheCommandLineRefusesWhatItCannotPlay) {
   test::TempDir dir;
   const Recorded rec = RecordBotGame(dir.path(), 3, 5);
@@ -187,14 +187,19 @@ TEST(Replay, TheCommandLineRefusesWhatItCannotPlay) {
     return p.string();
   };
   struct Case {
-    std::string file, message;
+    std::string file, message, words;
   };
   const std::string settings = text.substr(text.find("\"settings\":"), 29);
+  std::string fault;
+  const auto original = replay::Parse(text, &fault);
+  ASSERT_TRUE(original) << fault;
+  const std::string& version = original->version;
   const std::vector<Case> cases = {
-      {(dir.path() / "nothing.jsonl").string(), "no replay at"},
-      {edited("\"version\":\"", "\"version\":\"9"), "recorded by version 9"},
-      {edited(settings, "\"settings\":\"0000000000000000\""), "other settings"},
-      {edited("{\"f\":", "{\"f\":\"x\","), "no replay this game can play (line 2"},
+      {(dir.path() / "nothing.jsonl").string(), "no replay at", "找不到回放"},
+      {edited("\"version\":\"", "\"version\":\"9"), "recorded by version 9",
+       "回放来自版本 9" + version + "，本游戏为 " + version},
+      {edited(settings, "\"settings\":\"0000000000000000\""), "other settings", "回放的游戏设置与本游戏不同"},
+      {edited("{\"f\":", "{\"f\":\"x\","), "no replay this game can play (line 2", "这不是本游戏的回放"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -202,6 +207,10 @@ TEST(Replay, TheCommandLineRefusesWhatItCannotPlay) {
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    app::ReplayRefusal why;
+    EXPECT_FALSE(app::ReadReplay(c.file, version, original->settings, &why));
+    EXPECT_EQ(why.words, c.words);
+    EXPECT_NE(why.detail.find(c.message), std::string::npos) << why.detail;
   }
 }
 

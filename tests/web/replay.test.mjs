@@ -103,9 +103,9 @@ describe('replays on a phone', () => {
       // Each its own address: a change of the fragment alone opens no page.
       { query: '?seed=1#replay=@@not-base64', says: /^回放链接已损坏$/ },
       { query: '?seed=2#replay=AAAA', says: /^回放链接已损坏$/ },
-      // The game's reader: the words it refuses with natively.
-      { query: '?replay=fixtures/garbage.jsonl', says: /is no replay this game can play/ },
-      { query: '?replay=fixtures/other-version.jsonl', says: /recorded by version 0\.0\.0-other, this is / },
+      // The game's reader, in the player's words.
+      { query: '?replay=fixtures/garbage.jsonl', says: /^这不是本游戏的回放$/ },
+      { query: '?replay=fixtures/other-version.jsonl', says: /^回放来自版本 0\.0\.0-other，本游戏为 \S+$/ },
     ];
     const context = await env.browser.newContext(phone);
     try {

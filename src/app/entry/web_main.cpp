@@ -82,12 +82,13 @@ int main(int argc, char** argv) {
     return fc::app::Main(static_cast<int>(ptrs.size()), ptrs.data());
   }
   if (o.errors.empty() && !o.replay.empty()) {
-    std::string error;
-    auto r = fc::app::ReadReplay(o.replay, FC_VERSION, fc::replay::SettingsHash(fc::web::kAssetRoot), &error);
+    fc::app::ReplayRefusal why;
+    auto r = fc::app::ReadReplay(o.replay, FC_VERSION, fc::replay::SettingsHash(fc::web::kAssetRoot), &why);
     if (r) return Watch(std::move(*r));
-    // Refused: the page says why, and the game is there as ever under it.
-    std::fprintf(stderr, "farcorner: %s\n", error.c_str());
-    fc::web::SayReplayRefused(error);
+    // Refused: the page says why in the player's words, the console in full, and the game is
+    // there as ever under it.
+    std::fprintf(stderr, "farcorner: %s\n", why.detail.c_str());
+    fc::web::SayReplayRefused(why.words);
   }
   fc::EngineConfig cfg;
   cfg.assetRoot = fc::web::kAssetRoot;
