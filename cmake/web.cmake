@@ -108,4 +108,19 @@ function(fc_web_page)
     OUTPUT_NAME farcorner SUFFIX ".js"
     RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/page"
     LINK_DEPENDS "${dir}/library_farcorner.js;${dir}/pre.js;${assets}")
+  # index.html carries the sizes of farcorner.{js,wasm,data} (a page whose files are of other
+  # sizes never starts), so the page is staged whenever they are written, and again when the
+  # page's own files change.
+  find_program(FC_NODE node)
+  if(FC_NODE)
+    set(stage "${FC_NODE}" "${CMAKE_SOURCE_DIR}/web/stage.mjs" "${CMAKE_BINARY_DIR}/page")
+    add_custom_command(TARGET farcorner_web POST_BUILD COMMAND ${stage} VERBATIM)
+    file(GLOB page_files CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/web/*" "${CMAKE_SOURCE_DIR}/web/icons/*"
+      "${CMAKE_SOURCE_DIR}/web/music/*")
+    add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/page.staged"
+      COMMAND ${stage} COMMAND "${CMAKE_COMMAND}" -E touch "${CMAKE_BINARY_DIR}/page.staged"
+      DEPENDS ${page_files} VERBATIM)
+    add_custom_target(farcorner_page ALL DEPENDS "${CMAKE_BINARY_DIR}/page.staged")
+    add_dependencies(farcorner_page farcorner_web)
+  endif()
 endfunction()

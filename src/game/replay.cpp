@@ -8,10 +8,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "platform/input/input.h"
+#include "platform/storage/storage.h"
 
 namespace fc::replay {
 
@@ -376,8 +377,8 @@ std::string SettingsHash(const std::filesystem::path& assetRoot) {
   uint64_t h = 14695981039346656037ull;
   for (const fs::path& p : files) {
     Fnv(h, p.lexically_relative(assetRoot).generic_string());
-    std::ifstream in(p, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;  // a file that cannot be read counts as empty
+    ReadRegularFile(p, std::numeric_limits<size_t>::max(), true, bytes);
     Fnv(h, bytes);
   }
   return Hex(h);
