@@ -58,8 +58,7 @@ function(fc_web_fast_layers)
   endforeach()
   # What runs on loading and saving only, inside those layers: reading assets and settings,
   # files, object templates, sound, the options, start and screens of the app, the world map
-  # screen, the replays and their window (a recorder's hooks are a small share of a frame), the
-  # loading of scenes.
+  # screen, the replays and their window (a recorder's hooks are a small share of a frame).
   file(GLOB small CONFIGURE_DEPENDS
     "${CMAKE_SOURCE_DIR}/src/platform/resources/*.cpp" "${CMAKE_SOURCE_DIR}/src/platform/storage/*.cpp"
     "${CMAKE_SOURCE_DIR}/src/platform/audio/*.cpp" "${CMAKE_SOURCE_DIR}/src/platform/scene/component_registry.cpp"
@@ -67,7 +66,7 @@ function(fc_web_fast_layers)
     "${CMAKE_SOURCE_DIR}/src/app/scratch_dir.cpp" "${CMAKE_SOURCE_DIR}/src/game/world_map_view.cpp"
     "${CMAKE_SOURCE_DIR}/src/game/replay.cpp" "${CMAKE_SOURCE_DIR}/src/game/replay_recorder.cpp"
     "${CMAKE_SOURCE_DIR}/src/app/replay_play.cpp" "${CMAKE_SOURCE_DIR}/src/app/app.cpp"
-    "${CMAKE_SOURCE_DIR}/src/app/replay_window.cpp" "${CMAKE_SOURCE_DIR}/src/platform/scene/scene_manager.cpp"
+    "${CMAKE_SOURCE_DIR}/src/app/replay_window.cpp"
     "${CMAKE_SOURCE_DIR}/src/platform/scene/object_template.cpp" "${CMAKE_SOURCE_DIR}/src/platform/backend/web/web_audio.cpp")
   # After the target's -O2 on the command line, so it is the level that holds.
   set_source_files_properties(${small} PROPERTIES COMPILE_OPTIONS "$<$<CONFIG:Release>:-Oz>")
