@@ -58,7 +58,7 @@ function(fc_web_fast_layers)
   endforeach()
   # What runs on loading and saving only, inside those layers: reading assets and settings,
   # files, object templates, sound, the options, start and screens of the app, the world map
-  # screen, the replays (a recorder's hooks are a small share of a frame).
+  # screen, the replays and their window (a recorder's hooks are a small share of a frame).
   file(GLOB small CONFIGURE_DEPENDS
     "${CMAKE_SOURCE_DIR}/src/platform/resources/*.cpp" "${CMAKE_SOURCE_DIR}/src/platform/storage/*.cpp"
     "${CMAKE_SOURCE_DIR}/src/platform/audio/*.cpp" "${CMAKE_SOURCE_DIR}/src/platform/scene/component_registry.cpp"
@@ -66,6 +66,7 @@ function(fc_web_fast_layers)
     "${CMAKE_SOURCE_DIR}/src/app/scratch_dir.cpp" "${CMAKE_SOURCE_DIR}/src/game/world_map_view.cpp"
     "${CMAKE_SOURCE_DIR}/src/game/replay.cpp" "${CMAKE_SOURCE_DIR}/src/game/replay_recorder.cpp"
     "${CMAKE_SOURCE_DIR}/src/app/replay_play.cpp" "${CMAKE_SOURCE_DIR}/src/app/app.cpp"
+    "${CMAKE_SOURCE_DIR}/src/app/replay_window.cpp"
     "${CMAKE_SOURCE_DIR}/src/platform/scene/object_template.cpp" "${CMAKE_SOURCE_DIR}/src/platform/backend/web/web_audio.cpp")
   # After the target's -O2 on the command line, so it is the level that holds.
   set_source_files_properties(${small} PROPERTIES COMPILE_OPTIONS "$<$<CONFIG:Release>:-Oz>")
@@ -108,4 +109,19 @@ function(fc_web_page)
     OUTPUT_NAME farcorner SUFFIX ".js"
     RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/page"
     LINK_DEPENDS "${dir}/library_farcorner.js;${dir}/pre.js;${assets}")
+  # index.html carries the sizes of farcorner.{js,wasm,data} (a page whose files are of other
+  # sizes never starts), so the page is staged whenever they are written, and again when the
+  # page's own files change.
+  find_program(FC_NODE node)
+  if(FC_NODE)
+    set(stage "${FC_NODE}" "${CMAKE_SOURCE_DIR}/web/stage.mjs" "${CMAKE_BINARY_DIR}/page")
+    add_custom_command(TARGET farcorner_web POST_BUILD COMMAND ${stage} VERBATIM)
+    file(GLOB page_files CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/web/*" "${CMAKE_SOURCE_DIR}/web/icons/*"
+      "${CMAKE_SOURCE_DIR}/web/music/*")
+    add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/page.staged"
+      COMMAND ${stage} COMMAND "${CMAKE_COMMAND}" -E touch "${CMAKE_BINARY_DIR}/page.staged"
+      DEPENDS ${page_files} VERBATIM)
+    add_custom_target(farcorner_page ALL DEPENDS "${CMAKE_BINARY_DIR}/page.staged")
+    add_dependencies(farcorner_page farcorner_web)
+  endif()
 endfunction()

@@ -5,8 +5,8 @@
 #include <sys/wait.h>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +19,7 @@
 #include "app/screens.h"
 #include "frontend/main_menu_manager.h"
 #include "frontend/records_screen.h"
+#include "platform/core/text_out.h"
 #include "platform/engine.h"
 #include "platform/storage/storage.h"
 #include "game/replay_recorder.h"
@@ -52,7 +53,7 @@ class WatchCopies {
     argv.push_back(nullptr);
     pid_t pid = 0;
     if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), environ) == 0) running_ = pid;
-    else std::cerr << "farcorner: could not start the replay of " << replay << "\n";
+    else WriteText(stderr, "farcorner: could not start the replay of " + Quoted(replay.native()) + "\n");
   }
   // Reaps the copy once it has ended, so none waits as a zombie for the next press.
   bool Running() {
@@ -86,10 +87,9 @@ int Autoplay(Engine& engine, const Options& o) {
   int code = 0;
   for (int g = 0; g < o.games && code == 0; ++g) {
     BotResult r = PlayGame(engine, base + static_cast<uint64_t>(g), o.continueGame, o.maxTurns);
-    std::cout << ToJson(r) << std::endl;
     // A result line that was not written is a failed run (stdout closed, disk full).
-    if (!std::cout) {
-      std::cerr << "farcorner: cannot write the results to standard output\n";
+    if (!WriteText(stdout, ToJson(r) + "\n") || std::fflush(stdout) != 0) {
+      WriteText(stderr, "farcorner: cannot write the results to standard output\n");
       code = 1;
     } else if (g_stop) {
       code = 128 + g_stop;
@@ -131,21 +131,22 @@ std::optional<EngineConfig> ConfigFor(const Options& o, std::unique_ptr<ScratchD
     std::string why;
     scratch = ScratchDir::Make(&why);
     if (!scratch) {
-      std::cerr << "farcorner: " << why << " (pass --data-dir DIR)\n";
+      WriteText(stderr, "farcorner: " + why + " (pass --data-dir DIR)\n");
       return std::nullopt;
     }
     cfg.dataDir = scratch->path();
   }
   if (cfg.dataDir.empty() && Storage::DefaultDataDir().empty()) {
-    std::cerr << "farcorner: no home folder to keep the save in (HOME is unset or not an absolute path, and the "
-                 "user has none in the password database); pass --data-dir DIR\n";
+    WriteText(stderr,
+              "farcorner: no home folder to keep the save in (HOME is unset or not an absolute path, and the "
+              "user has none in the password database); pass --data-dir DIR\n");
     return std::nullopt;
   }
   cfg.seed = o.seed;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(cfg.assetRoot / "MyData.json", ec)) {
-    std::cerr << "farcorner: no game assets found at " << cfg.assetRoot
-              << " (pass --assets DIR pointing at the game's assets folder)\n";
+    WriteText(stderr, "farcorner: no game assets found at " + Quoted(cfg.assetRoot.native()) +
+                          " (pass --assets DIR pointing at the game's assets folder)\n");
     return std::nullopt;
   }
   return cfg;
@@ -175,16 +176,16 @@ int Main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   Options o = ParseOptions(args);
   if (!o.errors.empty()) {
-    for (auto& e : o.errors) std::cerr << "farcorner: " << e << "\n";
-    std::cerr << HelpText();
+    for (auto& e : o.errors) WriteText(stderr, "farcorner: " + e + "\n");
+    WriteText(stderr, HelpText());
     return 2;
   }
   if (o.help) {
-    std::cout << HelpText();
+    WriteText(stdout, HelpText());
     return 0;
   }
   if (o.version) {
-    std::cout << "farcorner " << FC_VERSION << "\n";
+    WriteText(stdout, "farcorner " FC_VERSION "\n");
     return 0;
   }
 
@@ -204,8 +205,8 @@ int Main(int argc, char** argv) {
   // made (read-only, no locks) is played as before: its saves fail and say so.
   const bool inUse = engine.storage.LockDataDir() == FolderLock::kHeldElsewhere;
   if (inUse && (o.autoplay || !o.screenshot.empty())) {
-    std::cerr << "farcorner: the data folder " << engine.storage.dataDir()
-              << " is in use by another copy of the game\n";
+    WriteText(stderr, "farcorner: the data folder " + Quoted(engine.storage.dataDir().native()) +
+                          " is in use by another copy of the game\n");
     return 1;
   }
   if (inUse) return RunInUseWindow(engine, o);
@@ -215,7 +216,7 @@ int Main(int argc, char** argv) {
     return RunReplayWindow(engine, o, recorder);
   }
   if (o.autoplay) {
-    if (!o.headless) std::cerr << "farcorner: --autoplay runs headless\n";
+    if (!o.headless) WriteText(stderr, "farcorner: --autoplay runs headless\n");
     return Autoplay(engine, o);
   }
   if (!o.screenshot.empty()) return Screenshot(engine, o);

@@ -4,7 +4,6 @@
 #include <optional>
 #include <set>
 #include <cmath>
-#include <sstream>
 #include <string_view>
 #include <vector>
 
@@ -384,12 +383,12 @@ BotResult PlayGame(Engine& engine, uint64_t seed, bool continueGame, int maxTurn
 }
 
 std::string ToJson(const BotResult& r) {
-  std::ostringstream o;
-  o << "{\"seed\": " << r.seed << ", \"won\": " << (r.won ? "true" : "false") << ", \"turns\": " << r.turns
-    << ", \"maps_visited\": " << r.mapsVisited << ", \"world\": [" << r.worldX << ", " << r.worldY
-    << "], \"hp\": " << r.hp << ", \"food\": " << r.food << ", \"action\": " << r.action
-    << ", \"frames\": " << r.frames << ", \"end\": \"" << r.end << "\"}";
-  return o.str();
+  using std::to_string;
+  return "{\"seed\": " + to_string(r.seed) + ", \"won\": " + (r.won ? "true" : "false") +
+         ", \"turns\": " + to_string(r.turns) + ", \"maps_visited\": " + to_string(r.mapsVisited) +
+         ", \"world\": [" + to_string(r.worldX) + ", " + to_string(r.worldY) + "], \"hp\": " + to_string(r.hp) +
+         ", \"food\": " + to_string(r.food) + ", \"action\": " + to_string(r.action) +
+         ", \"frames\": " + to_string(r.frames) + ", \"end\": \"" + r.end + "\"}";
 }
 
 }  // namespace fc::app

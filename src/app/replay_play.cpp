@@ -1,9 +1,8 @@
 #include "app/replay_play.h"
 
-#include <iostream>
-
 #include "game/game_manager.h"
 #include "game/replay_recorder.h"
+#include "platform/core/text_out.h"
 #include "platform/engine.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
@@ -241,23 +240,22 @@ int PlayReplayHeadless(Engine& engine, const std::string& file, const std::strin
   ReplayRefusal why;
   auto r = ReadReplay(file, version, replay::SettingsHash(engine.resources.root()), &why);
   if (!r) {
-    std::cerr << "farcorner: " << why.detail << "\n";
+    WriteText(stderr, "farcorner: " + why.detail + "\n");
     return 1;
   }
   ReplayPlayback play(engine, std::move(*r), recorder);
   play.Begin();
   while (play.StepFrame()) {
   }
-  std::cout << ToJson(play.Result()) << std::endl;
-  if (!std::cout) {
-    std::cerr << "farcorner: cannot write the result to standard output\n";
+  if (!WriteText(stdout, ToJson(play.Result()) + "\n") || std::fflush(stdout) != 0) {
+    WriteText(stderr, "farcorner: cannot write the result to standard output\n");
     return 1;
   }
   if (play.partedAtTurn()) {
-    std::cerr << "farcorner: the game parted from its recording at turn " << play.partedAtTurn() << "\n";
+    WriteText(stderr, "farcorner: the game parted from its recording at turn " + std::to_string(play.partedAtTurn()) + "\n");
     return 1;
   }
-  if (!play.recordedEnd()) std::cerr << "farcorner: the replay stops before its game ended\n";
+  if (!play.recordedEnd()) WriteText(stderr, "farcorner: the replay stops before its game ended\n");
   return 0;
 }
 

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <iostream>
 #include <vector>
 
 #include "actors/player.h"
@@ -15,6 +14,7 @@
 #include "game/replay_recorder.h"
 #include "grid/my_util_grid.h"
 #include "platform/backend/sdl/sdl_backend.h"
+#include "platform/core/text_out.h"
 #include "platform/engine.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/game_object.h"
@@ -247,14 +247,15 @@ bool Show(Engine& engine, const std::string& what) {
 
 int Screenshot(Engine& engine, const Options& o) {
   if (!engine.scenes.Has(o.scene)) {
-    std::cerr << "farcorner: no scene named \"" << o.scene << "\"\n";
+    WriteText(stderr, "farcorner: no scene named \"" + o.scene + "\"\n");
     return 2;
   }
   if (o.worldX && o.worldY) {
     const MyData& d = MyData::Instance();
     if (*o.worldX >= d.mapSizeX || *o.worldY >= d.mapSizeY) {
-      std::cerr << "farcorner: --world " << *o.worldX << "," << *o.worldY << " is outside the world of "
-                << d.mapSizeX << " x " << d.mapSizeY << " maps\n";
+      WriteText(stderr, "farcorner: --world " + std::to_string(*o.worldX) + "," + std::to_string(*o.worldY) +
+                            " is outside the world of " + std::to_string(d.mapSizeX) + " x " +
+                            std::to_string(d.mapSizeY) + " maps\n");
       return 2;
     }
     SaveData& s = SaveData::Instance();
@@ -264,7 +265,7 @@ int Screenshot(Engine& engine, const Options& o) {
   }
   // The game in the folder's save, as the menu's continue takes it.
   if (o.continueGame && !MyUtil::LoadSaveData()) {
-    std::cerr << "farcorner: no save to continue in " << o.dataDir << "\n";
+    WriteText(stderr, "farcorner: no save to continue in " + o.dataDir + "\n");
     return 2;
   }
   engine.input.layout.width = o.width;
@@ -278,17 +279,17 @@ int Screenshot(Engine& engine, const Options& o) {
       for (int f = 0; f < 20; ++f) engine.Step(kStep);
     }
   if (o.show == "records" && !o.dataDir.empty()) {
-    std::cerr << "farcorner: --show records fills a scratch folder's record: leave out --data-dir\n";
+    WriteText(stderr, "farcorner: --show records fills a scratch folder's record: leave out --data-dir\n");
     return 2;
   }
   if (!Show(engine, o.show)) {
-    std::cerr << "farcorner: cannot show \"" << o.show << "\" on the scene " << o.scene << "\n";
+    WriteText(stderr, "farcorner: cannot show \"" + o.show + "\" on the scene " + o.scene + "\n");
     return 2;
   }
   for (int i = 1; i < o.frames; ++i) engine.Step(kStep);
   std::string error;
   if (!RenderScreenshot(engine, o.width, o.height, o.screenshot, &error)) {
-    std::cerr << "farcorner: screenshot failed: " << error << "\n";
+    WriteText(stderr, "farcorner: screenshot failed: " + error + "\n");
     return 1;
   }
   return 0;
@@ -310,7 +311,7 @@ int RunReplayWindow(Engine& engine, const Options& o, std::shared_ptr<ReplayReco
   ReplayRefusal why;
   auto r = ReadReplay(o.replay, FC_VERSION, replay::SettingsHash(engine.resources.root()), &why);
   if (!r) {
-    std::cerr << "farcorner: " << why.detail << "\n";
+    WriteText(stderr, "farcorner: " + why.detail + "\n");
     return 1;
   }
   ReplayPlayback play(engine, std::move(*r), std::move(recorder));

@@ -8,10 +8,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "platform/input/input.h"
+#include "platform/storage/storage.h"
 
 namespace fc::replay {
 
@@ -361,23 +362,41 @@ std::string HashBytes(std::string_view bytes) {
   return Hex(h);
 }
 
+namespace {
+
+namespace fs = std::filesystem;
+
+// The .json files under `dir` as a recursive directory walk finds them (links to folders are
+// not followed; the walk ends at the first folder it cannot read), by hand: the library's
+// recursive walk is a good part of its file system code in the page.
+bool AddJsonFiles(const fs::path& dir, std::vector<fs::path>& files) {
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code kind;
+    if (it->is_directory(kind) && !it->is_symlink(kind)) {
+      if (!AddJsonFiles(it->path(), files)) return false;
+    } else if (it->is_regular_file(kind) && it->path().extension() == ".json") {
+      files.push_back(it->path());
+    }
+  }
+  return !ec;
+}
+
+}  // namespace
+
 std::string SettingsHash(const std::filesystem::path& assetRoot) {
-  namespace fs = std::filesystem;
   // The settings and every definition the game reads: their names and bytes, in name order.
   std::vector<fs::path> files;
   std::error_code ec;
   if (fs::is_regular_file(assetRoot / "MyData.json", ec)) files.push_back(assetRoot / "MyData.json");
-  for (const char* dir : {"FloorsData", "ItemsData", "LandmarksData", "RolesData", "WallsData", "WeathersData"}) {
-    for (fs::recursive_directory_iterator it(assetRoot / dir, ec), end; !ec && it != end; it.increment(ec))
-      if (it->is_regular_file(ec) && it->path().extension() == ".json") files.push_back(it->path());
-    ec.clear();
-  }
+  for (const char* dir : {"FloorsData", "ItemsData", "LandmarksData", "RolesData", "WallsData", "WeathersData"})
+    AddJsonFiles(assetRoot / dir, files);
   std::sort(files.begin(), files.end());
   uint64_t h = 14695981039346656037ull;
   for (const fs::path& p : files) {
     Fnv(h, p.lexically_relative(assetRoot).generic_string());
-    std::ifstream in(p, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;  // a file that cannot be read counts as empty
+    ReadRegularFile(p, std::numeric_limits<size_t>::max(), true, bytes);
     Fnv(h, bytes);
   }
   return Hex(h);

@@ -1,8 +1,8 @@
 #include "world/my_data.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
-#include <sstream>
 #include <vector>
 
 #include "platform/engine.h"
@@ -114,9 +114,10 @@ std::string IntFault(const IntField& f, int v) {
 
 std::string FloatFault(const FloatField& f, float v) {
   if (!(v >= f.lo && v <= f.hi) || (f.above && v == f.lo)) {
-    std::ostringstream o;
-    o << "must be " << (f.above ? "above " : "") << f.lo << " to " << f.hi;
-    return o.str();
+    // As a stream prints a float: six significant digits.
+    char range[64];
+    std::snprintf(range, sizeof range, "%g to %g", static_cast<double>(f.lo), static_cast<double>(f.hi));
+    return std::string("must be ") + (f.above ? "above " : "") + range;
   }
   if (f.whole && std::trunc(v) != v) return "must be a whole number";
   return {};

@@ -1,11 +1,13 @@
 // The bot and the screenshot mode play in a scratch folder of their own: the player's save,
 // wherever the environment puts it, is never read, written or deleted by them.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include <atomic>
@@ -84,12 +86,35 @@ TEST(ToolRuns, TheBotContinuesOnlyASaveInAFolderItIsGiven) {
 TEST(ToolRuns, ResultsThatCannotBeWrittenFailTheRun) {
   TempDir home;
   ScopedEnv env{{"HOME", home.path().string()}, {"XDG_DATA_HOME", std::nullopt}};
-  // As when standard output is a full disk or a closed pipe.
-  std::cout.setstate(std::ios::badbit);
-  test::RunResult r = RunApp(Bot("3"));
-  std::cout.clear();
-  EXPECT_EQ(r.code, 1);
-  EXPECT_NE(r.err.find("cannot write the results"), std::string::npos) << r.err;
+  // Standard output on a full disk: /dev/full takes nothing.
+  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  if (full < 0) GTEST_SKIP() << "no /dev/full";
+  int err[2];
+  ASSERT_EQ(::pipe(err), 0);
+  std::cout.flush();
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::dup2(full, STDOUT_FILENO);
+    ::dup2(err[1], STDERR_FILENO);
+    for (int fd : {full, err[0], err[1]}) ::close(fd);
+    std::vector<std::string> words{"farcorner"};
+    for (const std::string& w : Bot("3")) words.push_back(w);
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    const int code = app::Main(static_cast<int>(words.size()), argv.data());
+    ::_exit(code);
+  }
+  ::close(full);
+  ::close(err[1]);
+  const std::string said = test::ReadToEndAndClose(err[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "died of signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(said.find("cannot write the results"), std::string::npos) << said;
 }
 
 TEST(ToolRuns, AnInterruptedBotRunEndsAfterItsGameAndRemovesItsScratchFolder) {

@@ -1,13 +1,12 @@
 // The app without a drawing backend: the bot plays, the window and the screenshot are absent.
-#include <iostream>
-
 #include "app/screens.h"
+#include "platform/core/text_out.h"
 
 namespace fc::app {
 
 namespace {
 int HeadlessOnly() {
-  std::cerr << "farcorner: this build has no window; run it with --headless --autoplay\n";
+  WriteText(stderr, "farcorner: this build has no window; run it with --headless --autoplay\n");
   return 2;
 }
 }  // namespace

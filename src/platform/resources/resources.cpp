@@ -1,10 +1,8 @@
 #include "platform/resources/resources.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iostream>
-#include <sstream>
 
+#include "platform/core/text_out.h"
 #include "platform/resources/asset_file.h"
 #include "platform/storage/storage.h"
 
@@ -63,7 +61,7 @@ bool Resources::Exists(const std::string& path, const std::string& ext) const {
 }
 
 void Resources::ReportOnce(const std::string& key, const std::string& message) {
-  if (reported_.insert(key).second) std::cerr << message << "\n";
+  if (reported_.insert(key).second) WriteText(stderr, message + "\n");
 }
 
 bool Resources::LinksOutside(const fs::path& file) const {

@@ -1,6 +1,6 @@
 #include "platform/scene/component_registry.h"
 
-#include <iostream>
+#include "platform/core/text_out.h"
 
 namespace fc {
 
@@ -8,7 +8,7 @@ ComponentRegistry::Prepared ComponentRegistry::Prepare(const std::string& type, 
   if (auto p = preparers_.find(type); p != preparers_.end()) return p->second(params);
   auto it = factories_.find(type);
   if (it == factories_.end()) {
-    std::cerr << "farcorner: unknown component type \"" << type << "\" in an object template\n";
+    WriteText(stderr, "farcorner: unknown component type \"" + type + "\" in an object template\n");
     return nullptr;
   }
   Factory f = it->second;
@@ -20,7 +20,7 @@ std::unique_ptr<Component> ComponentRegistry::Make(const std::string& type, Game
   if (auto p = preparers_.find(type); p != preparers_.end()) return p->second(params)(obj);
   auto it = factories_.find(type);
   if (it == factories_.end()) {
-    std::cerr << "farcorner: unknown component type \"" << type << "\" in an object template\n";
+    WriteText(stderr, "farcorner: unknown component type \"" + type + "\" in an object template\n");
     return nullptr;
   }
   return it->second(obj, params);

@@ -1,7 +1,6 @@
 #include "platform/scene/scene_manager.h"
 
-#include <iostream>
-
+#include "platform/core/text_out.h"
 #include "platform/engine.h"
 
 namespace fc {
@@ -22,7 +21,7 @@ void SceneManager::LoadScene(const std::string& name) { Engine::Current().scenes
 bool SceneManager::LoadNow(const std::string& name) {
   auto it = builders_.find(name);
   if (it == builders_.end()) {
-    std::cerr << "farcorner: no scene named \"" << name << "\"\n";
+    WriteText(stderr, "farcorner: no scene named \"" + name + "\"\n");
     return false;
   }
   ++loads_;

@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <random>
-#include <sstream>
 #include <vector>
 
 #include <nlohmann/json.hpp>
