@@ -44,7 +44,12 @@ struct WorldItem {
 class Builder {
  public:
   Builder(const ScreenLayout& layout, PictureSource& pictures, DrawList& out)
-      : layout_(layout), pictures_(pictures), out_(out) {}
+      : layout_(layout), pictures_(pictures), out_(out) {
+    portrait_ = !layout.BoardBeside();
+    scale_ = layout.Scale();
+    offset_ = layout.Offset();
+    canvas_ = layout.CanvasSize();
+  }
 
   void Build(Engine& engine);
 
@@ -68,10 +73,14 @@ class Builder {
   }
   PixelRect CanvasRect(Vec2 centre, Vec2 size) const;
   PixelRect WorldRect(Vec2 centre, Vec2 size) const;  // world units
+  Vec2 WorldToScreen(Vec2 world) const;
 
   const ScreenLayout& layout_;
   PictureSource& pictures_;
   DrawList& out_;
+  bool portrait_ = true;  // the board not beside the widgets
+  float scale_ = 1;
+  Vec2 offset_, canvas_;
 };
 
 PixelRect Builder::CanvasRect(Vec2 c, Vec2 size) const {
@@ -82,9 +91,17 @@ PixelRect Builder::CanvasRect(Vec2 c, Vec2 size) const {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
+Vec2 Builder::WorldToScreen(Vec2 w) const {
+  if (!portrait_) return layout_.WorldToScreen(w);
+  // ScreenLayout::WorldToScreen's portrait arithmetic, step for step, with its factors worked
+  // out once per frame rather than for each corner of each picture.
+  const Vec2 p{w.x * ScreenLayout::kUnitsPerCell, w.y * ScreenLayout::kUnitsPerCell};
+  return {offset_.x + (p.x + canvas_.x / 2) * scale_, offset_.y + (canvas_.y / 2 - p.y) * scale_};
+}
+
 PixelRect Builder::WorldRect(Vec2 c, Vec2 size) const {
-  Vec2 tl = layout_.WorldToScreen({c.x - size.x / 2, c.y + size.y / 2});
-  Vec2 br = layout_.WorldToScreen({c.x + size.x / 2, c.y - size.y / 2});
+  Vec2 tl = WorldToScreen({c.x - size.x / 2, c.y + size.y / 2});
+  Vec2 br = WorldToScreen({c.x + size.x / 2, c.y - size.y / 2});
   int x0 = Round(tl.x), y0 = Round(tl.y), x1 = Round(br.x), y1 = Round(br.y);
   return {x0, y0, x1 - x0, y1 - y0};
 }
