@@ -9,7 +9,7 @@
 // Needs a display (measure_window.sh beside this file runs it under Xvfb). The music is
 // muted, so the figures are the play's own.
 //   farcorner_window_play [--renderer software|accelerated] [--part all|walk|big]
-//                         [--big-enemies N] [--menu-after S] [--big-idle S]
+//                         [--big-enemies N] [--menu-after S] [--big-idle S] [--parts 1]
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <dlfcn.h>
@@ -188,6 +188,7 @@ class Watch {
 };
 
 constexpr int kWindowWidth = 540, kWindowHeight = 1080;
+bool g_timeParts = false;  // --parts: the window's CPU by part of its loop (its clocks cost a little)
 
 // Window points of a screen pixel (the window may have more pixels than points).
 Point ToPoint(fc::Engine& e, fc::Vec2 px) {
@@ -336,7 +337,7 @@ struct Span {
                 what, cpu * 1000, static_cast<long long>(n), n ? inWall / n : 0.0, n ? inCpu / n : 0.0, wall, longest);
     // The window thread's CPU by part, a frame on average (the driver's timers, besides the
     // process's figure above).
-    if (const int64_t steps = stats ? stats->steps - steps0 : 0; steps > 0) {
+    if (const int64_t steps = stats && stats->timeParts ? stats->steps - steps0 : 0; steps > 0) {
       int64_t parts[5];
       Parts(parts);
       std::printf("  %-22s a frame (%lld):", "", static_cast<long long>(steps));
@@ -392,6 +393,7 @@ void WalkAndTurn(fc::WindowOptions::Renderer renderer) {
   game.engine().AddAfterTasksHook(
       [&watch, finds = Finds{}, releases = int64_t{0}](fc::Engine& e) mutable { Look(e, watch, finds, releases); });
   fc::WindowStats stats;
+  stats.timeParts = g_timeParts;
   std::thread driver([&] {
     if (!WaitStill(watch, kIdle, 0.5, 20)) {
       std::printf("  the board never stood still\n");
@@ -448,6 +450,7 @@ void BigBoard(fc::WindowOptions::Renderer renderer, int enemies, double idleSeco
     Look(e, watch, finds, releases);
   });
   fc::WindowStats stats;
+  stats.timeParts = g_timeParts;
   std::thread driver([&] {
     const auto tapWhenShown = [&](Point Seen::*at, const char* what) {
       const auto t0 = Clock::now();
@@ -553,6 +556,7 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(argv[i], "--big-enemies")) bigEnemies = std::stoi(argv[i + 1]);
     else if (!std::strcmp(argv[i], "--menu-after")) menuAfter = std::stod(argv[i + 1]);
     else if (!std::strcmp(argv[i], "--big-idle")) bigIdle = std::stod(argv[i + 1]);
+    else if (!std::strcmp(argv[i], "--parts")) g_timeParts = std::strcmp(argv[i + 1], "0") != 0;
   }
   const char* name = renderer == fc::WindowOptions::Renderer::Software ? "software" : "accelerated";
   if (part == "all" || part == "walk") {

@@ -78,7 +78,8 @@ struct WindowBackend final : Backend {
     software = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
   }
   void Draw(Engine& e) override {
-    const CpuTally cpu(stats ? &stats->drawCpuNanos : nullptr);
+    const bool parts = stats && stats->timeParts;
+    const CpuTally cpu(parts ? &stats->drawCpuNanos : nullptr);
     if (software)
       region = drawer.DrawChanges(e, e.input.layout);
     else
@@ -165,30 +166,32 @@ struct Run {
   // The frame to the screen: in software only the rectangles that changed, when that is known.
   // True when that was all.
   bool Present(WindowStats* stats) {
+    const bool parts = stats && stats->timeParts;
     WindowBackend& b = *backend;
     const bool partial = b.software && b.drew && !b.region.whole;
     b.drew = false;
     if (partial && b.region.rects.empty()) return true;  // the window shows this frame already
     if (partial) {
       {
-        const CpuTally cpu(stats ? &stats->blitCpuNanos : nullptr);
+        const CpuTally cpu(parts ? &stats->blitCpuNanos : nullptr);
         sdl::Ok(SDL_RenderFlush(renderer), "SDL_RenderFlush");
       }
-      const CpuTally cpu(stats ? &stats->handOverCpuNanos : nullptr);
+      const CpuTally cpu(parts ? &stats->handOverCpuNanos : nullptr);
       rects.clear();
       for (const PixelRect& r : b.region.rects) rects.push_back({r.x, r.y, r.w, r.h});
       if (sdl::Ok(SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size())),
                   "SDL_UpdateWindowSurfaceRects"))
         return true;
     }
-    const CpuTally cpu(stats ? &stats->handOverCpuNanos : nullptr);  // its drawing too
+    const CpuTally cpu(parts ? &stats->handOverCpuNanos : nullptr);  // its drawing too
     SDL_RenderPresent(renderer);
     return false;
   }
 
   // Returns false when the run should end.
   bool PollEvents(WindowStats* stats) {
-    const CpuTally cpu(stats ? &stats->pumpCpuNanos : nullptr);
+    const bool parts = stats && stats->timeParts;
+    const CpuTally cpu(parts ? &stats->pumpCpuNanos : nullptr);
     SDL_Event ev;
     while (SDL_PollEvent(&ev))
       if (!Handle(ev)) return false;
@@ -452,11 +455,12 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
     run.UpdateLayout();
     {
       // The drawing inside the step is counted on its own, and taken off here.
-      const int64_t drawn = options.stats ? options.stats->drawCpuNanos.load() : 0;
-      const CpuTally cpu(options.stats ? &options.stats->gameCpuNanos : nullptr);
+      WindowStats* parts = options.stats && options.stats->timeParts ? options.stats : nullptr;
+      const int64_t drawn = parts ? parts->drawCpuNanos.load() : 0;
+      const CpuTally cpu(parts ? &parts->gameCpuNanos : nullptr);
       if (options.step) options.step(t.dt);
       else engine.Step(t.dt);
-      if (options.stats) options.stats->gameCpuNanos -= options.stats->drawCpuNanos - drawn;
+      if (parts) parts->gameCpuNanos -= parts->drawCpuNanos - drawn;
     }
     // Frames that follow each other never wait, so the output's stop is looked at here too.
     if (run.backend->mixer && run.backend->mixer->SecondsUntilQuiet() <= 0) run.backend->mixer->Settle();
