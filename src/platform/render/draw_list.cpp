@@ -44,12 +44,7 @@ struct WorldItem {
 class Builder {
  public:
   Builder(const ScreenLayout& layout, PictureSource& pictures, DrawList& out)
-      : layout_(layout), pictures_(pictures), out_(out) {
-    portrait_ = !layout.BoardBeside();
-    scale_ = layout.Scale();
-    offset_ = layout.Offset();
-    canvas_ = layout.CanvasSize();
-  }
+      : layout_(layout), pictures_(pictures), out_(out), toScreen_(layout.Placement()) {}
 
   void Build(Engine& engine);
 
@@ -73,14 +68,11 @@ class Builder {
   }
   PixelRect CanvasRect(Vec2 centre, Vec2 size) const;
   PixelRect WorldRect(Vec2 centre, Vec2 size) const;  // world units
-  Vec2 WorldToScreen(Vec2 world) const;
 
   const ScreenLayout& layout_;
   PictureSource& pictures_;
   DrawList& out_;
-  bool portrait_ = true;  // the board not beside the widgets
-  float scale_ = 1;
-  Vec2 offset_, canvas_;
+  const ScreenLayout::WorldPlacement toScreen_;  // worked out once a frame, not per corner
 };
 
 PixelRect Builder::CanvasRect(Vec2 c, Vec2 size) const {
@@ -91,17 +83,9 @@ PixelRect Builder::CanvasRect(Vec2 c, Vec2 size) const {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
-Vec2 Builder::WorldToScreen(Vec2 w) const {
-  if (!portrait_) return layout_.WorldToScreen(w);
-  // ScreenLayout::WorldToScreen's portrait arithmetic, step for step, with its factors worked
-  // out once per frame rather than for each corner of each picture.
-  const Vec2 p{w.x * ScreenLayout::kUnitsPerCell, w.y * ScreenLayout::kUnitsPerCell};
-  return {offset_.x + (p.x + canvas_.x / 2) * scale_, offset_.y + (canvas_.y / 2 - p.y) * scale_};
-}
-
 PixelRect Builder::WorldRect(Vec2 c, Vec2 size) const {
-  Vec2 tl = WorldToScreen({c.x - size.x / 2, c.y + size.y / 2});
-  Vec2 br = WorldToScreen({c.x + size.x / 2, c.y - size.y / 2});
+  Vec2 tl = toScreen_({c.x - size.x / 2, c.y + size.y / 2});
+  Vec2 br = toScreen_({c.x + size.x / 2, c.y - size.y / 2});
   int x0 = Round(tl.x), y0 = Round(tl.y), x1 = Round(br.x), y1 = Round(br.y);
   return {x0, y0, x1 - x0, y1 - y0};
 }
