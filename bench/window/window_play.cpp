@@ -9,7 +9,7 @@
 // Needs a display (measure_window.sh beside this file runs it under Xvfb). The music is
 // muted, so the figures are the play's own.
 //   farcorner_window_play [--renderer software|accelerated] [--part all|walk|big]
-//                         [--big-enemies N] [--menu-after S] [--big-idle S]
+//                         [--big-enemies N] [--menu-after S] [--big-idle S] [--parts 1]
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <dlfcn.h>
@@ -188,6 +188,7 @@ class Watch {
 };
 
 constexpr int kWindowWidth = 540, kWindowHeight = 1080;
+bool g_timeParts = false;  // --parts: the window's CPU by part of its loop (its clocks cost a little)
 
 // Window points of a screen pixel (the window may have more pixels than points).
 Point ToPoint(fc::Engine& e, fc::Vec2 px) {
@@ -300,8 +301,21 @@ bool WaitStill(Watch& w, const std::function<bool(const Seen&)>& done, double qu
 // CPU, presents and time from Begin to End (the last present before End).
 struct Span {
   double cpu0 = 0;
-  int64_t presents0 = 0, wall0 = 0, cpuIn0 = 0, t0 = 0, opens0 = 0, closes0 = 0;
-  void Begin() {
+  int64_t presents0 = 0, wall0 = 0, cpuIn0 = 0, t0 = 0, opens0 = 0, closes0 = 0, steps0 = 0;
+  const fc::WindowStats* stats = nullptr;
+  int64_t parts0[5] = {};
+  static constexpr const char* kParts[5] = {"game", "draw list", "SDL's blits", "hand-over", "event pump"};
+  void Parts(int64_t out[5]) const {
+    const std::atomic<int64_t>* in[5] = {&stats->gameCpuNanos, &stats->drawCpuNanos, &stats->blitCpuNanos,
+                                         &stats->handOverCpuNanos, &stats->pumpCpuNanos};
+    for (int i = 0; i < 5; ++i) out[i] = in[i]->load();
+  }
+  void Begin(const fc::WindowStats* s = nullptr) {
+    stats = s;
+    if (stats) {
+      Parts(parts0);
+      steps0 = stats->steps;
+    }
     opens0 = g_audio.opens;
     closes0 = g_audio.closes;
     g_audio.longestOpenNs = 0;
@@ -321,6 +335,14 @@ struct Span {
     const double wall = std::max<int64_t>(0, g_presents.lastEndNs - t0) / 1e9;
     std::printf("  %-22s CPU %7.1f ms  presents %4lld  %.2f ms a present (CPU %.2f)  wall %.2f s  longest frame %.1f ms\n",
                 what, cpu * 1000, static_cast<long long>(n), n ? inWall / n : 0.0, n ? inCpu / n : 0.0, wall, longest);
+    // The window thread's CPU by part, a frame on average (the driver's timers, besides the
+    // process's figure above).
+    if (const int64_t steps = stats && stats->timeParts ? stats->steps - steps0 : 0; steps > 0) {
+      int64_t parts[5];
+      Parts(parts);
+      std::printf("  %-22s a frame (%lld):", "", static_cast<long long>(steps));
+      for (int i = 0; i < 5; ++i) std::printf(" %s %.3f ms%s", kParts[i], (parts[i] - parts0[i]) / 1e6 / steps, i < 4 ? "," : "\n");
+    }
     if (const int64_t opens = g_audio.opens - opens0, closes = g_audio.closes - closes0; opens || closes)
       std::printf("  %-22s sound output opened %lld times (longest %.1f ms) and shut %lld (longest %.1f ms)\n", "",
                   static_cast<long long>(opens), g_audio.longestOpenNs / 1e6, static_cast<long long>(closes),
@@ -371,6 +393,7 @@ void WalkAndTurn(fc::WindowOptions::Renderer renderer) {
   game.engine().AddAfterTasksHook(
       [&watch, finds = Finds{}, releases = int64_t{0}](fc::Engine& e) mutable { Look(e, watch, finds, releases); });
   fc::WindowStats stats;
+  stats.timeParts = g_timeParts;
   std::thread driver([&] {
     if (!WaitStill(watch, kIdle, 0.5, 20)) {
       std::printf("  the board never stood still\n");
@@ -379,7 +402,7 @@ void WalkAndTurn(fc::WindowOptions::Renderer renderer) {
     std::printf("  renderer %s%s\n", stats.renderer.c_str(), stats.paced.load() ? " (paced)" : "");
     const Seen s = watch.Get();
     Span walk;
-    walk.Begin();
+    walk.Begin(&stats);
     Tap(s.walkTo);
     bool again = false;
     const bool walked = WaitStill(
@@ -396,7 +419,7 @@ void WalkAndTurn(fc::WindowOptions::Renderer renderer) {
     if (!walked) std::printf("  the walk did not end on its cell\n");
     walk.Report("one-cell walk");
     Span turn;
-    turn.Begin();
+    turn.Begin(&stats);
     if (!EndTurn(watch)) {
       std::printf("  回合结束 did not start the enemies' turn\n");
       return Quit();
@@ -427,6 +450,7 @@ void BigBoard(fc::WindowOptions::Renderer renderer, int enemies, double idleSeco
     Look(e, watch, finds, releases);
   });
   fc::WindowStats stats;
+  stats.timeParts = g_timeParts;
   std::thread driver([&] {
     const auto tapWhenShown = [&](Point Seen::*at, const char* what) {
       const auto t0 = Clock::now();
@@ -459,7 +483,7 @@ void BigBoard(fc::WindowOptions::Renderer renderer, int enemies, double idleSeco
       return Quit();
     }
     Span turn;
-    turn.Begin();
+    turn.Begin(&stats);
     if (!EndTurn(watch)) {
       std::printf("  回合结束 did not start the enemies' turn\n");
       return Quit();
@@ -532,6 +556,7 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(argv[i], "--big-enemies")) bigEnemies = std::stoi(argv[i + 1]);
     else if (!std::strcmp(argv[i], "--menu-after")) menuAfter = std::stod(argv[i + 1]);
     else if (!std::strcmp(argv[i], "--big-idle")) bigIdle = std::stod(argv[i + 1]);
+    else if (!std::strcmp(argv[i], "--parts")) g_timeParts = std::strcmp(argv[i + 1], "0") != 0;
   }
   const char* name = renderer == fc::WindowOptions::Renderer::Software ? "software" : "accelerated";
   if (part == "all" || part == "walk") {

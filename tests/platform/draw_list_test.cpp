@@ -2,6 +2,7 @@
 // any drawing library.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -218,6 +219,24 @@ TEST(DrawList, AnEnemysBarBlowAndTheNumberOfABlowAreDrawnOverIt) {
   EXPECT_GT(blowAt, enemyAt) << "the blow's number over the enemy";
   EXPECT_GT(markAt, enemyAt) << "the enemy's blow mark";
   EXPECT_GT(barAt, enemyAt) << "a bar two thirds full after one blow of three";
+}
+
+// A colour part becomes the byte the blend uses, rounded half away from zero as std::lround
+// rounds: a byte off here is a level off on screen, and a partial frame would differ from a
+// screenshot wherever the two paths rounded the same value apart. The cases are the floats
+// nearest every half-way point between two bytes, the bytes themselves, and the ends.
+TEST(ColorByteRounding, EveryHalfWayPointRoundsAsLround) {
+  auto reference = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+  for (int k = 0; k < 256; ++k) {
+    for (const float centre : {(k + 0.5f) / 255.0f, k / 255.0f}) {
+      float v = centre;
+      for (int step = 0; step < 8; ++step) v = std::nextafter(v, 0.0f);
+      for (int step = 0; step < 17; ++step, v = std::nextafter(v, 2.0f))
+        ASSERT_EQ(ColorByte(v), reference(v)) << "part " << v << " near byte " << k;
+    }
+  }
+  const std::pair<float, int> ends[] = {{-1.0f, 0}, {-0.0f, 0}, {1.0f, 255}, {1.5f, 255}, {std::nanf(""), 0}};
+  for (const auto& [v, byte] : ends) EXPECT_EQ(ColorByte(v), byte) << "part " << v;
 }
 
 }  // namespace

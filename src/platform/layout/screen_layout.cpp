@@ -45,11 +45,7 @@ Vec2 ScreenLayout::ScreenToCanvas(Vec2 p) const {
   return {(p.x - o.x) / s - c.x / 2, c.y / 2 - (p.y - o.y) / s};
 }
 
-Vec2 ScreenLayout::CanvasToScreen(Vec2 p) const {
-  float s = Scale();
-  Vec2 o = Offset(), c = CanvasSize();
-  return {o.x + (p.x + c.x / 2) * s, o.y + (c.y / 2 - p.y) * s};
-}
+Vec2 ScreenLayout::CanvasToScreen(Vec2 p) const { return CanvasPoint(p, Offset(), CanvasSize(), Scale()); }
 
 float ScreenLayout::CellPixels() const {
   const float beside = BesideCell();
@@ -71,12 +67,22 @@ BesideFrame FrameOf(const ScreenLayout& l, float cell) {
 }
 }  // namespace
 
-Vec2 ScreenLayout::WorldToScreen(Vec2 w) const {
-  const float cell = BesideCell();
-  if (cell <= 0) return CanvasToScreen({w.x * kUnitsPerCell, w.y * kUnitsPerCell});
-  const BesideFrame f = FrameOf(*this, cell);
-  return {f.screen.x + (w.x - f.world.x) * cell, f.screen.y - (w.y - f.world.y) * cell};
+ScreenLayout::WorldPlacement ScreenLayout::Placement() const {
+  WorldPlacement p;
+  p.cell = BesideCell();
+  if (p.cell > 0) {
+    const BesideFrame f = FrameOf(*this, p.cell);
+    p.world = f.world;
+    p.screen = f.screen;
+  } else {
+    p.scale = Scale();
+    p.offset = Offset();
+    p.canvas = CanvasSize();
+  }
+  return p;
 }
+
+Vec2 ScreenLayout::WorldToScreen(Vec2 w) const { return Placement()(w); }
 
 Vec2 ScreenLayout::ScreenToWorld(Vec2 p) const {
   const float cell = BesideCell();

@@ -41,6 +41,18 @@ struct ScreenLayout {
   float CellPixels() const;
   Vec2 WorldToScreen(Vec2 world) const;
   Vec2 ScreenToWorld(Vec2 screen) const;
+  // WorldToScreen with its factors worked out once, for a frame that places many things.
+  struct WorldPlacement {
+    float cell = 0;        // with the board beside: a cell's pixels; 0 when it is not
+    Vec2 world, screen;    // beside: the board's centre and the pixel it is drawn at
+    float scale = 1;       // otherwise: the canvas, as CanvasToScreen places it
+    Vec2 offset, canvas;
+    Vec2 operator()(Vec2 w) const {
+      if (cell > 0) return {screen.x + (w.x - world.x) * cell, screen.y - (w.y - world.y) * cell};
+      return CanvasPoint({w.x * kUnitsPerCell, w.y * kUnitsPerCell}, offset, canvas, scale);
+    }
+  };
+  WorldPlacement Placement() const;
   Vec2 WorldToCanvas(Vec2 world) const { return ScreenToCanvas(WorldToScreen(world)); }
   // Half the width of the board on the canvas, in canvas units.
   float BoardHalfWidthOnCanvas() const;
@@ -49,6 +61,9 @@ struct ScreenLayout {
   bool operator==(const ScreenLayout&) const = default;
 
  private:
+  static Vec2 CanvasPoint(Vec2 p, Vec2 offset, Vec2 canvas, float scale) {
+    return {offset.x + (p.x + canvas.x / 2) * scale, offset.y + (canvas.y / 2 - p.y) * scale};
+  }
   float PortraitScale() const;
   float BesideCell() const;  // the cell's pixels were the board beside; 0 when it cannot be
 };

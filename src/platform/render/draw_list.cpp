@@ -44,7 +44,7 @@ struct WorldItem {
 class Builder {
  public:
   Builder(const ScreenLayout& layout, PictureSource& pictures, DrawList& out)
-      : layout_(layout), pictures_(pictures), out_(out) {}
+      : layout_(layout), pictures_(pictures), out_(out), toScreen_(layout.Placement()) {}
 
   void Build(Engine& engine);
 
@@ -72,6 +72,7 @@ class Builder {
   const ScreenLayout& layout_;
   PictureSource& pictures_;
   DrawList& out_;
+  const ScreenLayout::WorldPlacement toScreen_;  // worked out once a frame, not per corner
 };
 
 PixelRect Builder::CanvasRect(Vec2 c, Vec2 size) const {
@@ -83,8 +84,8 @@ PixelRect Builder::CanvasRect(Vec2 c, Vec2 size) const {
 }
 
 PixelRect Builder::WorldRect(Vec2 c, Vec2 size) const {
-  Vec2 tl = layout_.WorldToScreen({c.x - size.x / 2, c.y + size.y / 2});
-  Vec2 br = layout_.WorldToScreen({c.x + size.x / 2, c.y - size.y / 2});
+  Vec2 tl = toScreen_({c.x - size.x / 2, c.y + size.y / 2});
+  Vec2 br = toScreen_({c.x + size.x / 2, c.y - size.y / 2});
   int x0 = Round(tl.x), y0 = Round(tl.y), x1 = Round(br.x), y1 = Round(br.y);
   return {x0, y0, x1 - x0, y1 - y0};
 }

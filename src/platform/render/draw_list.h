@@ -32,7 +32,12 @@ namespace fc {
 class Engine;
 
 // A colour part as a byte, as every backend turns it.
-inline uint8_t ColorByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
+// Rounds half away from zero as std::lround does (a float plus 0.5 is exact in a double), without
+// the call: every command's colour goes through here several times a frame.
+inline uint8_t ColorByte(float v) {
+  const float c = std::clamp(v, 0.0f, 1.0f) * 255;
+  return c > 0 ? static_cast<uint8_t>(static_cast<int>(static_cast<double>(c) + 0.5)) : 0;
+}
 
 struct PixelRect {
   int x = 0, y = 0, w = 0, h = 0;

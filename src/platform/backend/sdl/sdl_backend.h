@@ -20,6 +20,12 @@ struct WindowStats {
   std::atomic<int64_t> steps{0}, presents{0};
   std::atomic<int64_t> presentNanos{0};  // spent handing frames to the screen (the drawing SDL put off, too)
   std::atomic<int64_t> partialPresents{0};  // presents of only the rectangles that changed
+  // The window thread's CPU by part of the loop, kept only when timeParts is set (its own
+  // clock reads cost about as much as the event pump): the
+  // engine's step less its drawing; the draw list built, compared and handed to SDL; SDL
+  // carrying out that drawing; the frame handed to the screen; the event pump.
+  bool timeParts = false;
+  std::atomic<int64_t> gameCpuNanos{0}, drawCpuNanos{0}, blitCpuNanos{0}, handOverCpuNanos{0}, pumpCpuNanos{0};
   std::atomic<bool> paced{false};  // the loop paces frames itself (no vsync, or vsync that did not wait)
   std::string renderer;            // SDL's name of the renderer in use, set before the first frame
 };

@@ -1,8 +1,10 @@
 #include <SDL.h>
 #include <SDL_opengl.h>
 #include <signal.h>
+#include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -28,6 +30,27 @@ constexpr int kTitleBarRoom = 48;            // points kept free above the windo
 constexpr int kMinWidth = 135;               // smallest window, points (kept 1:2)
 constexpr Vec2 kCancelPoint{-1e6f, -1e6f};   // where a press whose release was lost ends
 
+int64_t ThreadCpuNanos() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
+}
+
+// Adds the window thread's CPU over its life to `into`, when there is a figure to keep.
+class CpuTally {
+ public:
+  explicit CpuTally(std::atomic<int64_t>* into) : into_(into), start_(into ? ThreadCpuNanos() : 0) {}
+  ~CpuTally() {
+    if (into_) *into_ += ThreadCpuNanos() - start_;
+  }
+  CpuTally(const CpuTally&) = delete;
+  CpuTally& operator=(const CpuTally&) = delete;
+
+ private:
+  std::atomic<int64_t>* into_;
+  int64_t start_;
+};
+
 // The start size: what was asked, shrunk keeping its proportions until it fits the display.
 void FitToDisplay(int* w, int* h) {
   SDL_Rect usable;
@@ -49,11 +72,14 @@ struct WindowBackend final : Backend {
   bool software = false;
   bool drew = false;
   DirtyRegion region;
+  WindowStats* stats = nullptr;
   explicit WindowBackend(SDL_Renderer* renderer) : drawer(renderer) {
     SDL_RendererInfo info{};
     software = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
   }
   void Draw(Engine& e) override {
+    const bool parts = stats && stats->timeParts;
+    const CpuTally cpu(parts ? &stats->drawCpuNanos : nullptr);
     if (software)
       region = drawer.DrawChanges(e, e.input.layout);
     else
@@ -139,25 +165,33 @@ struct Run {
 
   // The frame to the screen: in software only the rectangles that changed, when that is known.
   // True when that was all.
-  bool Present() {
+  bool Present(WindowStats* stats) {
+    const bool parts = stats && stats->timeParts;
     WindowBackend& b = *backend;
     const bool partial = b.software && b.drew && !b.region.whole;
     b.drew = false;
     if (partial && b.region.rects.empty()) return true;  // the window shows this frame already
     if (partial) {
-      sdl::Ok(SDL_RenderFlush(renderer), "SDL_RenderFlush");
+      {
+        const CpuTally cpu(parts ? &stats->blitCpuNanos : nullptr);
+        sdl::Ok(SDL_RenderFlush(renderer), "SDL_RenderFlush");
+      }
+      const CpuTally cpu(parts ? &stats->handOverCpuNanos : nullptr);
       rects.clear();
       for (const PixelRect& r : b.region.rects) rects.push_back({r.x, r.y, r.w, r.h});
       if (sdl::Ok(SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size())),
                   "SDL_UpdateWindowSurfaceRects"))
         return true;
     }
+    const CpuTally cpu(parts ? &stats->handOverCpuNanos : nullptr);  // its drawing too
     SDL_RenderPresent(renderer);
     return false;
   }
 
   // Returns false when the run should end.
-  bool PollEvents() {
+  bool PollEvents(WindowStats* stats) {
+    const bool parts = stats && stats->timeParts;
+    const CpuTally cpu(parts ? &stats->pumpCpuNanos : nullptr);
     SDL_Event ev;
     while (SDL_PollEvent(&ev))
       if (!Handle(ev)) return false;
@@ -275,6 +309,7 @@ struct Run {
     if (options.stats) options.stats->renderer = infoOk && info.name ? info.name : "";
 
     backend = std::make_unique<WindowBackend>(renderer);
+    backend->stats = options.stats;
     previousBackend = engine.SetBackend(backend.get());
     return true;
   }
@@ -306,7 +341,7 @@ struct Run {
   // follow each other, and vsync is not really there.
   void PresentFrame(const WindowOptions& options, bool continuous) {
     const Uint64 presentStart = SDL_GetPerformanceCounter();
-    const bool partial = Present();
+    const bool partial = Present(options.stats);
     const Uint64 now = SDL_GetPerformanceCounter();
     if (options.stats) {
       options.stats->presentNanos += static_cast<int64_t>((now - presentStart) * 1e9 / freq);
@@ -407,7 +442,7 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
       if (!run.Sleep(options, planned)) return 0;
     }
     wake = false;
-    if (!run.PollEvents() || engine.quitRequested()) break;
+    if (!run.PollEvents(options.stats) || engine.quitRequested()) break;
     if (options.maxSeconds > 0 && run.Since(run.runStart) >= options.maxSeconds) break;
     if (run.pacing && run.lastPresent) {
       const double early = FrameClock::kFrame - run.Since(run.lastPresent);
@@ -418,8 +453,15 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
     run.lastStep = SDL_GetPerformanceCounter();
     if (!options.step) engine.SkipTime(t.skip);
     run.UpdateLayout();
-    if (options.step) options.step(t.dt);
-    else engine.Step(t.dt);
+    {
+      // The drawing inside the step is counted on its own, and taken off here.
+      WindowStats* parts = options.stats && options.stats->timeParts ? options.stats : nullptr;
+      const int64_t drawn = parts ? parts->drawCpuNanos.load() : 0;
+      const CpuTally cpu(parts ? &parts->gameCpuNanos : nullptr);
+      if (options.step) options.step(t.dt);
+      else engine.Step(t.dt);
+      if (parts) parts->gameCpuNanos -= parts->drawCpuNanos - drawn;
+    }
     // Frames that follow each other never wait, so the output's stop is looked at here too.
     if (run.backend->mixer && run.backend->mixer->SecondsUntilQuiet() <= 0) run.backend->mixer->Settle();
     ++frame;
