@@ -1,14 +1,18 @@
 #include "platform/audio/audio.h"
 
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "backend/fixture_files.h"
 #include "platform/backend/sdl/channel_book.h"
@@ -325,6 +329,103 @@ TEST_F(Mixer, TheOutputStopsWhenNothingIsHeardAndNoSoundIsLostAfterwards) {
   ASSERT_EQ(chans.size(), 1u) << "the sound asked for while away is not lost";
   EXPECT_TRUE(device_->ChannelPlaying(chans[0]));
   EXPECT_EQ(device_->ChannelVolume128(chans[0]), 128);
+}
+
+// What the output really carries, read after SDL_mixer has mixed a buffer: the music's own
+// samples at its volume, round after round with no gap, and a sound effect added on top.
+TEST_F(Mixer, TheMusicLoopsWithoutAGapAtItsVolumeAndSoundsMixOverIt) {
+  if (!device_) GTEST_SKIP() << "SDL's dummy audio driver is not available";
+  // A tune shorter than a buffer, so every buffer crosses its end; odd and negative samples,
+  // so the volume's rounding shows.
+  constexpr int kFrames = 1000;
+  std::vector<int16_t> tune;
+  for (int f = 0; f < kFrames; ++f) {
+    tune.push_back(static_cast<int16_t>(7 * f + 1));
+    tune.push_back(static_cast<int16_t>(-5 * f - 3));
+  }
+  test::WritePcmWav(dir_.path() / "Audio" / "Ramp.wav", tune);
+  test::WritePcmWav(dir_.path() / "Audio" / "Tone.wav", std::vector<int16_t>(2 * 44100 / 5, 1000));
+  auto ramp = engine_->resources.Get<AudioClip>("Audio/Ramp");
+  auto tone = engine_->resources.Get<AudioClip>("Audio/Tone");
+  ASSERT_TRUE(ramp && tone);
+
+  struct Tap {
+    std::mutex lock;
+    std::vector<int16_t> samples;
+    static void SDLCALL Take(void* udata, Uint8* stream, int len) {
+      auto* t = static_cast<Tap*>(udata);
+      std::lock_guard<std::mutex> hold(t->lock);
+      const auto* s = reinterpret_cast<const int16_t*>(stream);
+      t->samples.insert(t->samples.end(), s, s + len / 2);
+    }
+    // Waits until `frames` more stereo frames have been mixed, and hands them over.
+    std::vector<int16_t> Next(size_t frames) {
+      for (int i = 0; i < 200; ++i) {
+        {
+          std::lock_guard<std::mutex> hold(lock);
+          if (samples.size() >= 2 * frames) return std::exchange(samples, {});
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      return {};
+    }
+  } tap;
+
+  AudioSource* music = Source();
+  music->clip = ramp;
+  music->loop = true;
+  music->setVolume(0.5f);
+  music->Play();
+  ASSERT_TRUE(device_->MusicPlaying());
+  int fmtChannels = 0, freq = 0;
+  Uint16 format = 0;
+  Mix_QuerySpec(&freq, &format, &fmtChannels);
+  if (format != AUDIO_S16SYS || fmtChannels != 2 || freq != 44100) GTEST_SKIP() << "the output is not 16-bit stereo at 44.1 kHz";
+  Mix_SetPostMix(&Tap::Take, &tap);
+  struct Untap {
+    ~Untap() { Mix_SetPostMix(nullptr, nullptr); }
+  } untap;
+  // SDL's volume: (sample * 64) / 128, rounded toward zero.
+  auto heard = [&](size_t frame, int side) { return tune[2 * (frame % kFrames) + side] * 64 / 128; };
+  // Where in the tune the mixed samples are, found from their first frames.
+  auto phaseOf = [&](const std::vector<int16_t>& got) -> int {
+    for (int p = 0; p < kFrames; ++p) {
+      bool same = true;
+      for (size_t f = 0; same && f < 2 * kFrames; ++f) same = got[2 * f] == heard(p + f, 0) && got[2 * f + 1] == heard(p + f, 1);
+      if (same) return p;
+    }
+    return -1;
+  };
+
+  std::vector<int16_t> got = tap.Next(3 * sdl::SdlMixerAudioDevice::kBufferFrames);
+  ASSERT_GE(got.size(), 2u * 2 * kFrames) << "nothing was mixed";
+  const int phase = phaseOf(got);
+  ASSERT_GE(phase, 0) << "the mixed samples are not the tune at half volume";
+  size_t wrong = 0;
+  for (size_t f = 0; f < got.size() / 2; ++f)
+    wrong += got[2 * f] != heard(phase + f, 0) || got[2 * f + 1] != heard(phase + f, 1);
+  EXPECT_EQ(wrong, 0u) << "every round of the tune follows the last one, sample for sample";
+
+  // A sound effect at full volume adds its samples to the music's (0.2 s of 1000 on both
+  // sides, so some frames carry it), and the tune goes on under it without a break.
+  tap.Next(0);
+  Source()->PlayOneShot(tone);
+  got = tap.Next(3 * sdl::SdlMixerAudioDevice::kBufferFrames);
+  ASSERT_GE(got.size(), 2u * 2 * kFrames);
+  auto toneAt = [&](int p, size_t f) {
+    const int l = got[2 * f] - heard(p + f, 0), r = got[2 * f + 1] - heard(p + f, 1);
+    return l == r && (l == 0 || l == 1000) ? l : -1;
+  };
+  int under = -1;
+  for (int p = 0; p < kFrames && under < 0; ++p) {
+    bool fits = true;
+    for (size_t f = 0; fits && f < got.size() / 2; ++f) fits = toneAt(p, f) >= 0;
+    if (fits) under = p;
+  }
+  ASSERT_GE(under, 0) << "the mixed samples are not the tune plus the sound effect";
+  size_t withTone = 0;
+  for (size_t f = 0; f < got.size() / 2; ++f) withTone += toneAt(under, f) == 1000;
+  EXPECT_GT(withTone, 0u) << "the sound effect is heard over the music";
 }
 
 TEST_F(Mixer, MissingFilesAreSkipped) {

@@ -71,9 +71,8 @@ void WritePng(const std::filesystem::path& file, int w, int h, const PixelFn& pi
   Chunk(out, "IEND", {});
 }
 
-void WriteSilentWav(const std::filesystem::path& file, float seconds, int rate) {
-  uint32_t frames = static_cast<uint32_t>(seconds * rate);
-  uint32_t bytes = frames * 4;
+void WritePcmWav(const std::filesystem::path& file, const std::vector<int16_t>& stereo, int rate) {
+  const uint32_t bytes = static_cast<uint32_t>(stereo.size() / 2 * 4);
   std::ofstream out(file, std::ios::binary);
   auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
   auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
@@ -89,8 +88,11 @@ void WriteSilentWav(const std::filesystem::path& file, float seconds, int rate) 
   u16(16);
   out.write("data", 4);
   u32(bytes);
-  std::vector<char> zeros(bytes, 0);
-  out.write(zeros.data(), bytes);
+  for (size_t i = 0; i < stereo.size() / 2 * 2; ++i) u16(static_cast<uint16_t>(stereo[i]));
+}
+
+void WriteSilentWav(const std::filesystem::path& file, float seconds, int rate) {
+  WritePcmWav(file, std::vector<int16_t>(static_cast<size_t>(seconds * rate) * 2, 0), rate);
 }
 
 }  // namespace fc::test

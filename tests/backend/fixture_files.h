@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 namespace fc::test {
 
@@ -14,6 +15,8 @@ inline void WriteSolidPng(const std::filesystem::path& file, int w, int h, uint3
   WritePng(file, w, h, [rgba](int, int) { return rgba; });
 }
 
+// 16-bit stereo PCM, left and right samples in turn (little-endian hosts).
+void WritePcmWav(const std::filesystem::path& file, const std::vector<int16_t>& stereo, int rate = 44100);
 // A silent 16-bit stereo WAV of the given length.
 void WriteSilentWav(const std::filesystem::path& file, float seconds, int rate = 44100);
 

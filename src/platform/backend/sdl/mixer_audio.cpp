@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -32,24 +33,18 @@ struct SdlMixerAudioDevice::Cache {
   // Misses are kept as nullptr so a missing file is tried (and reported) once. Chunks are in
   // the output's format and outlive a stop of the output, which opens again in that format.
   std::map<std::string, Mix_Chunk*> chunks;
-  // Each tune decoded once, read back as a WAV file in memory: a header before the decoded
-  // samples (no copy of them), or the file's own bytes when the output's format is not one a
-  // WAV header says. Its Mix_Music lives only while the output is open.
-  struct Tune {
-    std::string bytes;          // the header, or the whole file
-    Mix_Chunk* pcm = nullptr;   // the samples after the header
-    Mix_Music* music = nullptr;
-    Tune() = default;
-    Tune(Tune&& o) noexcept : bytes(std::move(o.bytes)), pcm(std::exchange(o.pcm, nullptr)), music(std::exchange(o.music, nullptr)) {}
-    Tune& operator=(Tune&&) = delete;
-    ~Tune() {
-      if (music) Mix_FreeMusic(music);
-      if (pcm) Mix_FreeChunk(pcm);
-    }
-    Sint64 Size() const { return static_cast<Sint64>(bytes.size()) + (pcm ? pcm->alen : 0); }
-    SDL_RWops* Read();
-  };
-  std::map<std::string, std::optional<Tune>> tunes;
+  // Each tune decoded once into the output's format, kept like the chunks; a miss is nullptr.
+  std::map<std::string, Mix_Chunk*> tunes;
+  // The music as SDL_mixer's music hook plays it, on SDL's audio thread: the tune's samples
+  // copied at its volume, from the start again at its end with no gap. Set while the hook is
+  // off; while it is on only the hook moves `at`.
+  struct Playing {
+    const Mix_Chunk* pcm = nullptr;
+    Uint16 format = 0;
+    std::atomic<int> volume{0};   // 0..MIX_MAX_VOLUME
+    std::atomic<Uint32> at{0};    // bytes into the samples, whole frames
+  } playing;
+  static void SDLCALL Hook(void* udata, Uint8* stream, int len);
   int freq = 0, channels = 0;
   Uint16 format = 0;
 
@@ -70,105 +65,60 @@ struct SdlMixerAudioDevice::Cache {
     if (auto bytes = Bytes(file)) it->second = Decode(*bytes, file);
     return it->second;
   }
-  double Seconds(const Mix_Chunk* c) const {
-    const int frame = channels * (SDL_AUDIO_BITSIZE(format) / 8);
-    return frame > 0 && freq > 0 ? static_cast<double>(c->alen) / frame / freq : 0;
-  }
-  // The WAV header of 16-bit little-endian PCM as the output plays it.
-  std::string WavHeader(const Mix_Chunk& pcm) const {
-    auto put = [](std::string& out, uint32_t v, int bytes) {
-      for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
-    };
-    const uint32_t align = static_cast<uint32_t>(channels) * 2;
-    std::string out = "RIFF";
-    put(out, 36 + pcm.alen, 4);
-    out += "WAVEfmt ";
-    put(out, 16, 4);
-    put(out, 1, 2);
-    put(out, static_cast<uint32_t>(channels), 2);
-    put(out, static_cast<uint32_t>(freq), 4);
-    put(out, static_cast<uint32_t>(freq) * align, 4);
-    put(out, align, 2);
-    put(out, 16, 2);
-    out += "data";
-    put(out, pcm.alen, 4);
-    return out;
-  }
-  Mix_Music* Music(const std::string& file) {
-    auto [it, fresh] = tunes.try_emplace(file);
-    if (fresh) {
+  double Seconds(const Mix_Chunk* c) const { return BytesToSeconds(c->alen); }
+  Mix_Chunk* Tune(const std::string& file) {
+    auto [it, fresh] = tunes.try_emplace(file, nullptr);
+    if (fresh)
       if (auto bytes = Bytes(file)) {
-        Tune t;
-        t.pcm = format == AUDIO_S16LSB ? Decode(*bytes, file) : nullptr;
-        t.bytes = t.pcm ? WavHeader(*t.pcm) : std::move(*bytes);
-        it->second.emplace(std::move(t));
+        it->second = Decode(*bytes, file);
+        // An empty tune would have nothing to loop over.
+        if (it->second && it->second->alen == 0) {
+          Mix_FreeChunk(it->second);
+          it->second = nullptr;
+        }
       }
-    }
-    if (!it->second) return nullptr;
-    Tune& t = *it->second;
-    if (!t.music) {
-      if (SDL_RWops* rw = t.Read()) t.music = Ok(Mix_LoadMUS_RW(rw, 1), "Mix_LoadMUS_RW", file);
-      if (!t.music) it->second.reset();
-    }
-    return t.music;
+    return it->second;
   }
-  void FreeMusic() {
-    for (auto& [file, t] : tunes)
-      if (t && t->music) {
-        Mix_FreeMusic(t->music);
-        t->music = nullptr;
-      }
+  int FrameBytes() const { return channels * (SDL_AUDIO_BITSIZE(format) / 8); }
+  double BytesToSeconds(Uint32 bytes) const {
+    const int frame = FrameBytes();
+    return frame > 0 && freq > 0 ? static_cast<double>(bytes) / frame / freq : 0;
   }
   void FreeAll() {
-    tunes.clear();
-    for (auto& [file, c] : chunks)
-      if (c) Mix_FreeChunk(c);
-    chunks.clear();
+    for (auto* book : {&chunks, &tunes}) {
+      for (auto& [file, c] : *book)
+        if (c) Mix_FreeChunk(c);
+      book->clear();
+    }
   }
 };
 
-// The tune's bytes one after the other, read in place; closing frees only the reader.
-SDL_RWops* SdlMixerAudioDevice::Cache::Tune::Read() {
-  if (!pcm) return Ok(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), "SDL_RWFromConstMem");
-  struct Reader {
-    const Tune* tune;
-    Sint64 at = 0;
-  };
-  SDL_RWops* rw = Ok(SDL_AllocRW(), "SDL_AllocRW");
-  if (!rw) return nullptr;
-  rw->type = SDL_RWOPS_UNKNOWN;
-  rw->hidden.unknown.data1 = new Reader{this};
-  rw->size = [](SDL_RWops* c) { return static_cast<Reader*>(c->hidden.unknown.data1)->tune->Size(); };
-  rw->seek = [](SDL_RWops* c, Sint64 offset, int whence) -> Sint64 {
-    auto* r = static_cast<Reader*>(c->hidden.unknown.data1);
-    const Sint64 base = whence == RW_SEEK_SET ? 0 : whence == RW_SEEK_CUR ? r->at : r->tune->Size();
-    if (base + offset < 0 || base + offset > r->tune->Size()) return SDL_SetError("seek out of the tune");
-    return r->at = base + offset;
-  };
-  rw->read = [](SDL_RWops* c, void* out, size_t size, size_t count) -> size_t {
-    auto* r = static_cast<Reader*>(c->hidden.unknown.data1);
-    if (size == 0) return 0;
-    const Sint64 want = std::min<Sint64>(static_cast<Sint64>(size * count), r->tune->Size() - r->at);
-    auto* dst = static_cast<char*>(out);
-    const Sint64 head = static_cast<Sint64>(r->tune->bytes.size());
-    for (Sint64 done = 0; done < want;) {
-      const Sint64 at = r->at + done;
-      const Sint64 n = at < head ? std::min(want - done, head - at) : want - done;
-      std::memcpy(dst + done,
-                  at < head ? r->tune->bytes.data() + at : reinterpret_cast<const char*>(r->tune->pcm->abuf) + (at - head),
-                  static_cast<size_t>(n));
-      done += n;
+// The buffer comes in silent and the music is mixed first, so the samples are written, not
+// added: the same values SDL_mixer's own mixing of a tune onto silence gives.
+void SDLCALL SdlMixerAudioDevice::Cache::Hook(void* udata, Uint8* stream, int len) {
+  auto* p = static_cast<Playing*>(udata);
+  const Uint8* pcm = p->pcm->abuf;
+  const Uint32 size = p->pcm->alen;
+  const int volume = p->volume.load(std::memory_order_relaxed);
+  Uint32 at = p->at.load(std::memory_order_relaxed);
+  for (Uint32 left = static_cast<Uint32>(std::max(0, len)); left > 0;) {
+    const Uint32 n = std::min(left, size - at);
+    if (volume >= MIX_MAX_VOLUME) {
+      std::memcpy(stream, pcm + at, n);
+    } else if (p->format == AUDIO_S16SYS) {
+      // SDL's own scaling, (sample * volume) / 128 rounded toward zero, in a loop it can widen.
+      auto* dst = reinterpret_cast<Sint16*>(stream);
+      const auto* src = reinterpret_cast<const Sint16*>(pcm + at);
+      for (Uint32 i = 0; i < n / 2; ++i) dst[i] = static_cast<Sint16>(src[i] * volume / MIX_MAX_VOLUME);
+    } else if (volume > 0) {
+      SDL_MixAudioFormat(stream, pcm + at, p->format, n, volume);
     }
-    r->at += want;
-    return static_cast<size_t>(want) / size;
-  };
-  rw->write = [](SDL_RWops*, const void*, size_t, size_t) -> size_t { return 0; };
-  rw->close = [](SDL_RWops* c) {
-    delete static_cast<Reader*>(c->hidden.unknown.data1);
-    SDL_FreeRW(c);
-    return 0;
-  };
-  return rw;
+    stream += n;
+    left -= n;
+    at += n;
+    if (at >= size) at = 0;
+  }
+  p->at.store(at, std::memory_order_relaxed);
 }
 
 SdlMixerAudioDevice::SdlMixerAudioDevice() : cache_(std::make_unique<Cache>()) {}
@@ -180,8 +130,13 @@ double SdlMixerAudioDevice::Now() {
 namespace {
 // The output with its channels, or nothing (the reason in SDL's error).
 bool OpenMixer() {
-  if (!Ok(Mix_OpenAudio(SdlMixerAudioDevice::kRate, MIX_DEFAULT_FORMAT, 2, SdlMixerAudioDevice::kBufferFrames),
-          "Mix_OpenAudio"))
+  // In the device's own rate, format and channels: SDL converts nothing on its thread, the
+  // sounds are decoded into that format once. The buffer keeps its size (the wakeups).
+  if (!Ok(Mix_OpenAudioDevice(SdlMixerAudioDevice::kRate, MIX_DEFAULT_FORMAT, 2, SdlMixerAudioDevice::kBufferFrames,
+                              nullptr,
+                              SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_FORMAT_CHANGE |
+                                  SDL_AUDIO_ALLOW_CHANNELS_CHANGE),
+          "Mix_OpenAudioDevice"))
     return false;
   if (!OkIf(Mix_AllocateChannels(SdlMixerAudioDevice::kChannels) == SdlMixerAudioDevice::kChannels,
             "Mix_AllocateChannels")) {
@@ -234,6 +189,7 @@ bool SdlMixerAudioDevice::Start() {
   // Decoded sounds are in the old format: they are decoded again for the new one.
   if (freq != cache_->freq || format != cache_->format || channels != cache_->channels) {
     cache_->FreeAll();
+    if (cache_->freq > 0) musicAt_ = static_cast<uint32_t>(static_cast<uint64_t>(musicAt_) * freq / cache_->freq);
     cache_->freq = freq;
     cache_->format = format;
     cache_->channels = channels;
@@ -248,7 +204,6 @@ void SdlMixerAudioDevice::Shut() {
   StopMusicHere();
   Mix_HaltChannel(-1);
   for (int ch = 0; ch < book_.channelCount(); ++ch) book_.Release(ch);
-  cache_->FreeMusic();
   open_ = false;
   // Closing waits for SDL's audio thread to finish its buffer (up to a fifth of a second): it
   // is done beside the window's thread, and the next Start waits for it.
@@ -262,11 +217,8 @@ void SdlMixerAudioDevice::JoinClose() {
 // The music stops on the output, remembering where it was to go on from there.
 void SdlMixerAudioDevice::StopMusicHere() {
   if (!musicOn_) return;
-  if (auto it = cache_->tunes.find(musicFile_); it != cache_->tunes.end() && it->second && it->second->music) {
-    const double at = Mix_GetMusicPosition(it->second->music);
-    if (at >= 0) musicAt_ = at;
-  }
-  Mix_HaltMusic();
+  Mix_HookMusic(nullptr, nullptr);  // waits for a buffer being mixed
+  musicAt_ = cache_->playing.at.load() / static_cast<Uint32>(std::max(1, cache_->FrameBytes()));
   musicOn_ = false;
 }
 
@@ -277,15 +229,17 @@ void SdlMixerAudioDevice::SyncMusic() {
     return;
   }
   if (musicOn_ || !Start()) return;
-  Mix_Music* m = cache_->Music(musicFile_);
-  if (m) {
-    Mix_VolumeMusic(ToMix(book_.SourceVolume(book_.musicOwner)));
-    // From where it stopped (SDL_mixer seeks a WAV to the whole second before: up to a
-    // second is heard again); from the start for a kind of file that cannot seek.
-    if ((musicAt_ > 0 && Mix_FadeInMusicPos(m, -1, 0, musicAt_) == 0) || Ok(Mix_PlayMusic(m, -1), "Mix_PlayMusic")) {
-      musicOn_ = true;
-      return;
-    }
+  if (const Mix_Chunk* pcm = cache_->Tune(musicFile_)) {
+    // From the frame where it stopped.
+    Cache::Playing& p = cache_->playing;
+    p.pcm = pcm;
+    p.format = cache_->format;
+    p.volume = ToMix(book_.SourceVolume(book_.musicOwner));
+    const Uint32 at = musicAt_ * static_cast<Uint32>(cache_->FrameBytes());
+    p.at = at < pcm->alen ? at : 0;
+    Mix_HookMusic(&Cache::Hook, &p);
+    musicOn_ = true;
+    return;
   }
   book_.musicOwner = 0;
   musicFile_.clear();
@@ -360,8 +314,6 @@ void SdlMixerAudioDevice::Play(int source, const AudioClip& clip, float volume, 
     StopMusicHere();
     // A Play carries the source's whole volume (no one-shot scale), so it is the source's.
     book_.SetSourceVolume(source, volume);
-    // Closed, the output takes the volume when the music starts on it (a close may be under way).
-    if (open_) Mix_VolumeMusic(ToMix(volume));
     book_.musicOwner = source;
     musicFile_ = clip.file.string();
     musicAt_ = 0;
@@ -399,7 +351,7 @@ void SdlMixerAudioDevice::Stop(int source) {
 void SdlMixerAudioDevice::SetVolume(int source, float volume) {
   book_.SetSourceVolume(source, volume);
   if (book_.musicOwner == source) {
-    if (open_) Mix_VolumeMusic(ToMix(book_.SourceVolume(source)));
+    cache_->playing.volume = ToMix(book_.SourceVolume(source));
     SyncMusic();
   }
   if (open_)
@@ -424,19 +376,15 @@ void SdlMixerAudioDevice::PauseAll(bool paused) {
 int SdlMixerAudioDevice::ChannelVolume128(int channel) const {
   return open_ && channel >= 0 && channel < kChannels ? Mix_Volume(channel, -1) : 0;
 }
-int SdlMixerAudioDevice::MusicVolume128() const { return Mix_VolumeMusic(-1); }
+int SdlMixerAudioDevice::MusicVolume128() const { return musicOn_ ? cache_->playing.volume.load() : 0; }
 bool SdlMixerAudioDevice::ChannelPlaying(int channel) const {
   return open_ && channel >= 0 && channel < kChannels && Mix_Playing(channel) != 0;
 }
 double SdlMixerAudioDevice::MusicSeconds() const {
-  if (musicOn_)
-    if (auto it = cache_->tunes.find(musicFile_); it != cache_->tunes.end() && it->second && it->second->music) {
-      const double at = Mix_GetMusicPosition(it->second->music);
-      if (at >= 0) return at;
-    }
-  return musicAt_;
+  return musicOn_ ? cache_->BytesToSeconds(cache_->playing.at.load())
+                  : static_cast<double>(musicAt_) / std::max(1, cache_->freq);
 }
-bool SdlMixerAudioDevice::MusicPlaying() const { return open_ && Mix_PlayingMusic() != 0; }
+bool SdlMixerAudioDevice::MusicPlaying() const { return open_ && musicOn_; }
 
 }  // namespace fc::sdl
 

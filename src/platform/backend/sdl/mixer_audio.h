@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
@@ -16,7 +17,8 @@ namespace fc::sdl {
 // The output runs only while something is heard (see ChannelBook::Busy): a running output
 // wakes its thread for every buffer, silent or not. It opens again at once when a sound or the
 // music must play, so the sound starts from its beginning; the music goes on where it stopped.
-// The music is decoded once into memory, so the audio thread only mixes.
+// The music is decoded once into memory in the output's format and copied out by a music hook
+// at its volume, so the audio thread converts and decodes nothing.
 class SdlMixerAudioDevice : public IAudioDevice {
  public:
   static constexpr int kChannels = 16;
@@ -76,7 +78,7 @@ class SdlMixerAudioDevice : public IAudioDevice {
   double heardUntil_ = 0;   // when the last sound reckoned on the output ends (or was last heard)
   bool musicOn_ = false;     // the music plays (or waits paused) on the open output
   std::string musicFile_;    // what the music owner plays
-  double musicAt_ = 0;       // where it goes on, seconds
+  uint32_t musicAt_ = 0;     // where it goes on, frames into the tune
   std::vector<Held> held_;   // asked for while out of sight, played on return
 };
 
