@@ -153,13 +153,23 @@ bool CheckCanMove(BoxCollider2D* ownCollider, BoxCollider2D* playerCollider, Vec
 
 void GridStepTable::Reset(const StepCaster& caster, int x0, int y0, int w, int h) {
   w_ = h_ = 0;
-  cols_ = 0;
+  cols_ = rows_ = 0;
   seenCount_ = 0;
   if (w <= 0 || h <= 0 || int64_t{w} * h > kMaxCells || !caster.StepsFit(x0, y0, w, h)) return;
   std::memset(cells_, 0, static_cast<size_t>(w) * static_cast<size_t>(h));
   x0_ = static_cast<float>(x0), y0_ = static_cast<float>(y0);
   w_ = static_cast<float>(w), h_ = static_cast<float>(h);
-  cols_ = w;
+  cols_ = w, rows_ = h;
+}
+
+bool GridStepTable::Blocks(Collider2D* c) {
+  for (int k = 0; k < seenCount_; ++k)
+    if (seen_[k].collider == c) return seen_[k].blocks;
+  RaycastHit2D hit;
+  hit.collider = c;
+  const bool b = BlocksStep(hit);
+  if (seenCount_ < 8) seen_[seenCount_++] = {c, b};
+  return b;
 }
 
 uint8_t GridStepTable::WorkOut(const StepCaster& caster, int cell, std::span<Collider2D* const> ignore) {
@@ -171,20 +181,12 @@ uint8_t GridStepTable::WorkOut(const StepCaster& caster, int cell, std::span<Col
     constexpr float kDx[4] = {0, -1, 1, 0}, kDy[4] = {1, 0, 0, -1};
     for (int dir = 0; dir < 4; ++dir) hits[dir] = caster.Cast(a, a + Vec2(kDx[dir], kDy[dir]), ignore).collider;
   }
-  auto blocks = [this](Collider2D* c) {
-    for (int k = 0; k < seenCount_; ++k)
-      if (seen_[k].collider == c) return seen_[k].blocks;
-    RaycastHit2D hit;
-    hit.collider = c;
-    const bool b = BlocksStep(hit);
-    if (seenCount_ < 8) seen_[seenCount_++] = {c, b};
-    return b;
-  };
   // Up, left, right, down: which of them end on the table.
-  const bool onTable[4] = {cy + 1 < static_cast<int>(h_), cx > 0, cx + 1 < cols_, cy > 0};
+  const unsigned onTable = unsigned{cy + 1 < rows_} | unsigned{cx > 0} << 1 |
+                           unsigned{cx + 1 < cols_} << 2 | unsigned{cy > 0} << 3;
   uint8_t bits = kKnown;
   for (int dir = 0; dir < 4; ++dir)
-    if (Collider2D* c = hits[dir]; onTable[dir] && (!c || !blocks(c))) bits |= static_cast<uint8_t>(1u << dir);
+    if ((onTable >> dir) & 1u && (!hits[dir] || !Blocks(hits[dir]))) bits |= static_cast<uint8_t>(1u << dir);
   return bits;
 }
 
@@ -204,7 +206,7 @@ struct GridCells {
 }  // namespace
 
 PlayerStepProbe::PlayerStepProbe(BoxCollider2D* ownCollider)
-    : own_(ownCollider), caster_(*Engine::Current().physics, ColliderLayerMask()) {
+    : own_(ownCollider), ignore_{ownCollider}, caster_(*Engine::Current().physics, ColliderLayerMask()) {
   const GridSettings s = ReadGridSettings();
   const GridBounds g(s);
   left_ = g.left, right_ = g.right, bottom_ = g.bottom, top_ = g.top;
@@ -227,6 +229,7 @@ EnemyStepProbe::EnemyStepProbe(BoxCollider2D* ownCollider)
 void EnemyStepProbe::Build(BoxCollider2D* playerCollider) const {
   built_ = true;
   tablePlayer_ = playerCollider;
+  tableIgnore_[0] = own_, tableIgnore_[1] = playerCollider;
   // Read again here rather than kept: the settings cannot change between making and first use.
   const GridCells cells(ReadGridSettings());
   table_.Reset(caster_, cells.x0, cells.y0, cells.w, cells.h);

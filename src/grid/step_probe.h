@@ -51,8 +51,9 @@ class GridStepTable {
  private:
   static constexpr uint8_t kKnown = 16;
   uint8_t WorkOut(const StepCaster& caster, int cell, std::span<Collider2D* const> ignore);
+  bool Blocks(Collider2D* c);  // the tag of what a step hit blocks it
   float x0_ = 0, y0_ = 0, w_ = 0, h_ = 0;
-  int cols_ = 0;
+  int cols_ = 0, rows_ = 0;
   // Few colliders are hit (the wall map and the actors): each one's tag is read once.
   struct Seen {
     const Collider2D* collider;
@@ -77,10 +78,7 @@ class PlayerStepProbe {
   explicit PlayerStepProbe(BoxCollider2D* ownCollider);
   bool CheckCanMove(Vec3 start, Vec3 end) const {
     // The table covers the grid, and refuses the steps off it.
-    if (int entry; table_.Holds(start, end, entry)) {
-      Collider2D* const ignore[1] = {own_};
-      return table_.Allowed(caster_, entry, ignore);
-    }
+    if (int entry; table_.Holds(start, end, entry)) return table_.Allowed(caster_, entry, ignore_);
     if (!(end.x >= left_ && end.x <= right_ && end.y >= bottom_ && end.y <= top_)) return false;
     return CastAllows(start, end);
   }
@@ -88,6 +86,7 @@ class PlayerStepProbe {
  private:
   bool CastAllows(Vec3 start, Vec3 end) const;
   BoxCollider2D* own_;
+  Collider2D* const ignore_[1];  // what its casts look through
   float left_, right_, bottom_, top_;
   StepCaster caster_;
   mutable GridStepTable table_;
@@ -99,10 +98,8 @@ class EnemyStepProbe {
   // The player's collider is named per step, as the caller finds it.
   bool CheckCanMove(BoxCollider2D* playerCollider, Vec3 start, Vec3 end) const {
     if (!built_) Build(playerCollider);
-    if (int entry; playerCollider == tablePlayer_ && table_.Holds(start, end, entry)) {
-      Collider2D* const ignore[2] = {own_, playerCollider};
-      return table_.Allowed(caster_, entry, ignore);
-    }
+    if (int entry; playerCollider == tablePlayer_ && table_.Holds(start, end, entry))
+      return table_.Allowed(caster_, entry, tableIgnore_);
     if (!(end.x >= left_ && end.x <= right_ && end.y >= bottom_ && end.y <= top_)) return false;
     return CastAllows(playerCollider, start, end);
   }
@@ -115,6 +112,7 @@ class EnemyStepProbe {
   StepCaster caster_;
   mutable bool built_ = false;
   mutable BoxCollider2D* tablePlayer_ = nullptr;
+  mutable Collider2D* tableIgnore_[2] = {nullptr, nullptr};  // what the table's casts look through
   mutable GridStepTable table_;
 };
 

@@ -694,27 +694,26 @@ bool StepCaster::StepsFrom(int ax, int ay, std::span<Collider2D* const> ignore, 
   // Which steps touch a cell with a box in its bucket: only those walk the bucket, as in Cast.
   // Read before anything is written, so the world's fields stay in registers.
   const PhysicsWorld& w = *world_;
-  unsigned nearBox = 0;
+  unsigned nearBox = 0;  // bit dir: the step's two cells hold a box
   if (const int gw = w.gridW_, gh = w.gridH_; gw > 0) {
     const int gx = ax - w.gridX0_, gy = ay - w.gridY0_;
     const uint32_t* starts = w.bucketStart_.data();
-    bool any[5];  // here, then up, left, right, down
     if (gx >= 1 && gy >= 1 && gx + 1 < gw && gy + 1 < gh) {
       // The cell and its neighbours all on the buckets' grid: no bounds to test.
       const uint32_t* k = starts + static_cast<size_t>(gy) * static_cast<size_t>(gw) + static_cast<size_t>(gx);
-      any[0] = k[0] != k[1], any[1] = k[gw] != k[gw + 1], any[2] = k[-1] != k[0];
-      any[3] = k[1] != k[2], any[4] = k[-gw] != k[1 - gw];
+      nearBox = k[0] != k[1] ? 15u
+                             : unsigned{k[gw] != k[gw + 1]} | unsigned{k[-1] != k[0]} << 1 | unsigned{k[1] != k[2]} << 2 |
+                                   unsigned{k[-gw] != k[1 - gw]} << 3;
     } else {
       auto boxesAt = [gw, gh, starts](int x, int y) {
         if (x < 0 || y < 0 || x >= gw || y >= gh) return false;
         const size_t k = static_cast<size_t>(y) * static_cast<size_t>(gw) + static_cast<size_t>(x);
         return starts[k] != starts[k + 1];
       };
-      any[0] = boxesAt(gx, gy);
-      for (int dir = 0; dir < 4; ++dir) any[dir + 1] = boxesAt(gx + kStepDx[dir], gy + kStepDy[dir]);
+      const bool here = boxesAt(gx, gy);
+      for (int dir = 0; dir < 4; ++dir)
+        if (here || boxesAt(gx + kStepDx[dir], gy + kStepDy[dir])) nearBox |= 1u << dir;
     }
-    for (int dir = 0; dir < 4; ++dir)
-      if (any[0] || any[dir + 1]) nearBox |= 1u << dir;
   }
   // As StepHits for one cell: the first map's step, then a box met by half way before it.
   Collider2D* hit[4] = {nullptr, nullptr, nullptr, nullptr};
@@ -729,7 +728,7 @@ bool StepCaster::StepsFrom(int ax, int ay, std::span<Collider2D* const> ignore, 
     if ((have |= bits) == 15u) break;
   }
   const Vec2 a(static_cast<float>(ax), static_cast<float>(ay));
-  for (int dir = 0; dir < 4; ++dir) {
+  for (int dir = 0; nearBox >> dir; ++dir) {
     if (!((nearBox >> dir) & 1u)) continue;
     RaycastHit2D best;
     float bestT = std::numeric_limits<float>::infinity();
