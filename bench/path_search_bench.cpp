@@ -1,6 +1,7 @@
 // The path search on the default 7 x 10 map with real colliders: the wall tile map with
 // about 40 tiles (outline tiles, colliding along the building's sides), four enemies and the
-// player; every step the search asks is read from a table its probe works out at the start.
+// player; every step the search asks is read from its probe's table, which works out a
+// cell's four steps when the search first reaches it.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>

@@ -3,8 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <memory>
-#include <vector>
+#include <cstring>
 
 #include "grid/enemy_probes.h"
 #include "grid/step_probe.h"
@@ -62,8 +61,8 @@ int ColliderLayerMask() {
   return m.mask;
 }
 
-// A grid bigger than this is not worked out at once: its probes cast step by step.
-constexpr int64_t kMaxTableCells = 4096;
+// A grid bigger than this has no table: its probes cast step by step.
+constexpr int64_t kMaxTableCells = GridStepTable::kMaxCells;
 
 // The grid's edges, half a cell beyond its outer cells' centres.
 struct GridBounds {
@@ -152,39 +151,43 @@ bool CheckCanMove(BoxCollider2D* ownCollider, BoxCollider2D* playerCollider, Vec
 
 }  // namespace enemy_probes
 
-void GridStepTable::Build(const StepCaster& caster, int x0, int y0, int w, int h, std::span<Collider2D* const> ignore) {
-  allowed_.clear();
+void GridStepTable::Reset(const StepCaster& caster, int x0, int y0, int w, int h) {
   w_ = h_ = 0;
-  if (w <= 0 || h <= 0 || int64_t{w} * h > kMaxTableCells) return;
-  const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
-  const std::unique_ptr<Collider2D*[]> buffer(new Collider2D*[n]);  // StepHits fills every entry
-  const std::span<Collider2D*> hits(buffer.get(), n);
-  if (!caster.StepHits(x0, y0, w, h, ignore, hits)) return;
-  allowed_.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
-  // Few colliders are hit (the wall map and the actors): each one's tag is read once.
-  struct Seen {
-    const Collider2D* collider;
-    bool blocks;
-  };
-  Seen seen[8];
-  size_t seenCount = 0;
-  auto blocks = [&](Collider2D* c) {
-    for (size_t k = 0; k < seenCount; ++k)
-      if (seen[k].collider == c) return seen[k].blocks;
-    RaycastHit2D hit;
-    hit.collider = c;
-    const bool b = BlocksStep(hit);
-    if (seenCount < 8) seen[seenCount++] = {c, b};
-    return b;
-  };
-  for (size_t i = 0; i < hits.size(); i += 4) {
-    uint8_t bits = 0;
-    for (size_t dir = 0; dir < 4; ++dir)
-      if (Collider2D* c = hits[i + dir]; !c || !blocks(c)) bits |= static_cast<uint8_t>(1u << dir);
-    allowed_[i / 4] = bits;
-  }
+  cols_ = rows_ = 0;
+  seenCount_ = 0;
+  if (w <= 0 || h <= 0 || int64_t{w} * h > kMaxCells || !caster.StepsFit(x0, y0, w, h)) return;
+  std::memset(cells_, 0, static_cast<size_t>(w) * static_cast<size_t>(h));
   x0_ = static_cast<float>(x0), y0_ = static_cast<float>(y0);
   w_ = static_cast<float>(w), h_ = static_cast<float>(h);
+  cols_ = w, rows_ = h;
+}
+
+bool GridStepTable::Blocks(Collider2D* c) {
+  for (int k = 0; k < seenCount_; ++k)
+    if (seen_[k].collider == c) return seen_[k].blocks;
+  RaycastHit2D hit;
+  hit.collider = c;
+  const bool b = BlocksStep(hit);
+  if (seenCount_ < 8) seen_[seenCount_++] = {c, b};
+  return b;
+}
+
+uint8_t GridStepTable::WorkOut(const StepCaster& caster, int cell, std::span<Collider2D* const> ignore) {
+  const int cx = cell % cols_, cy = cell / cols_;
+  const int x = static_cast<int>(x0_) + cx, y = static_cast<int>(y0_) + cy;
+  Collider2D* hits[4];
+  if (!caster.StepsFrom(x, y, ignore, hits)) {
+    const Vec2 a(static_cast<float>(x), static_cast<float>(y));
+    constexpr float kDx[4] = {0, -1, 1, 0}, kDy[4] = {1, 0, 0, -1};
+    for (int dir = 0; dir < 4; ++dir) hits[dir] = caster.Cast(a, a + Vec2(kDx[dir], kDy[dir]), ignore).collider;
+  }
+  // Up, left, right, down: which of them end on the table.
+  const unsigned onTable = unsigned{cy + 1 < rows_} | unsigned{cx > 0} << 1 |
+                           unsigned{cx + 1 < cols_} << 2 | unsigned{cy > 0} << 3;
+  uint8_t bits = kKnown;
+  for (int dir = 0; dir < 4; ++dir)
+    if ((onTable >> dir) & 1u && (!hits[dir] || !Blocks(hits[dir]))) bits |= static_cast<uint8_t>(1u << dir);
+  return bits;
 }
 
 namespace {
@@ -203,13 +206,12 @@ struct GridCells {
 }  // namespace
 
 PlayerStepProbe::PlayerStepProbe(BoxCollider2D* ownCollider)
-    : own_(ownCollider), caster_(*Engine::Current().physics, ColliderLayerMask()) {
+    : own_(ownCollider), ignore_{ownCollider}, caster_(*Engine::Current().physics, ColliderLayerMask()) {
   const GridSettings s = ReadGridSettings();
   const GridBounds g(s);
   left_ = g.left, right_ = g.right, bottom_ = g.bottom, top_ = g.top;
   const GridCells cells(s);
-  Collider2D* const ignore[1] = {own_};
-  table_.Build(caster_, cells.x0, cells.y0, cells.w, cells.h, ignore);
+  table_.Reset(caster_, cells.x0, cells.y0, cells.w, cells.h);
 }
 
 bool PlayerStepProbe::CastAllows(Vec3 start, Vec3 end) const {
@@ -227,10 +229,10 @@ EnemyStepProbe::EnemyStepProbe(BoxCollider2D* ownCollider)
 void EnemyStepProbe::Build(BoxCollider2D* playerCollider) const {
   built_ = true;
   tablePlayer_ = playerCollider;
+  tableIgnore_[0] = own_, tableIgnore_[1] = playerCollider;
   // Read again here rather than kept: the settings cannot change between making and first use.
   const GridCells cells(ReadGridSettings());
-  Collider2D* const ignore[2] = {own_, playerCollider};
-  table_.Build(caster_, cells.x0, cells.y0, cells.w, cells.h, ignore);
+  table_.Reset(caster_, cells.x0, cells.y0, cells.w, cells.h);
 }
 
 bool EnemyStepProbe::CastAllows(BoxCollider2D* playerCollider, Vec3 start, Vec3 end) const {

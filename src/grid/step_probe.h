@@ -1,19 +1,21 @@
 #pragma once
 #include <cstdint>
-#include <vector>
+#include <span>
 
 #include "platform/core/math.h"
 #include "platform/physics/physics.h"
 
 namespace fc {
 
-// The answers of one probe for every step between neighbouring cells of the grid, worked
-// out at once from the physics world's first hits (StepCaster::StepHits).
+// The answers of one probe for the steps between neighbouring cells of the grid. A cell's
+// four steps are worked out (StepCaster::StepsFrom) the first time one of them is asked:
+// a search asks only the cells it reaches, often a few dozen of the grid's.
 class GridStepTable {
  public:
+  static constexpr int kMaxCells = 4096;  // a grid bigger than this is cast step by step
   // For the cells x0 .. x0 + w - 1, y0 .. y0 + h - 1; stays empty where the caster cannot
-  // answer a block at once.
-  void Build(const StepCaster& caster, int x0, int y0, int w, int h, std::span<Collider2D* const> ignore);
+  // answer them the short way.
+  void Reset(const StepCaster& caster, int x0, int y0, int w, int h);
   // Whether the table holds the step from `start` to `end`: start a cell centre of the
   // table and end rounding to one of its four neighbours.
   bool Holds(Vec3 start, Vec3 end, int& entry) const {
@@ -35,36 +37,59 @@ class GridStepTable {
     } else {
       return false;
     }
-    entry = (iy * static_cast<int>(w_) + ix) * 4 + dir;
+    entry = (iy * cols_ + ix) * 4 + dir;
     return true;
   }
-  bool Allowed(int entry) const { return (allowed_[static_cast<size_t>(entry >> 2)] >> (entry & 3)) & 1u; }
+  // Whether the step `entry` (as Holds gives it) stays on the table and hits nothing that
+  // blocks; `ignore` as the probe's casts look through, the same on every call.
+  bool Allowed(const StepCaster& caster, int entry, std::span<Collider2D* const> ignore) {
+    uint8_t& bits = cells_[entry >> 2];
+    if (!(bits & kKnown)) bits = WorkOut(caster, entry >> 2, ignore);
+    return (bits >> (entry & 3)) & 1u;
+  }
 
  private:
+  static constexpr uint8_t kKnown = 16;
+  uint8_t WorkOut(const StepCaster& caster, int cell, std::span<Collider2D* const> ignore);
+  bool Blocks(Collider2D* c);  // the tag of what a step hit blocks it
   float x0_ = 0, y0_ = 0, w_ = 0, h_ = 0;
-  std::vector<uint8_t> allowed_;  // per cell, bit dir: the step's cast hits nothing that blocks
+  int cols_ = 0, rows_ = 0;
+  // Few colliders are hit (the wall map and the actors): each one's tag is read once.
+  struct Seen {
+    const Collider2D* collider;
+    bool blocks;
+  };
+  Seen seen_[8];
+  int seenCount_ = 0;
+  // Per cell, bit dir: the step ends on the table and its cast hits nothing that blocks;
+  // kKnown once worked out.
+  // Only the table's w * h are cleared, so the room costs nothing on a small grid.
+  uint8_t cells_[kMaxCells];
 };
 
 // The step tests of one search, made once and asked for every step: MyUtil::CheckCanMove
 // (the player's) and enemy_probes::CheckCanMove (an enemy's), answering exactly what those
-// would. The grid settings are read and the steps within the grid worked out when it is made
-// (the enemy's at its first step, when it knows the player's collider), so it must not
-// outlive the search: nothing in the world or the settings may change while it is in use.
+// would. The grid settings are read when it is made (the enemy's table set up at its first
+// step, when it knows the player's collider) and the steps of a cell worked out when first
+// asked, so it must not outlive the search: nothing in the world or the settings may change
+// while it is in use.
 class PlayerStepProbe {
  public:
   explicit PlayerStepProbe(BoxCollider2D* ownCollider);
   bool CheckCanMove(Vec3 start, Vec3 end) const {
+    // The table covers the grid, and refuses the steps off it.
+    if (int entry; table_.Holds(start, end, entry)) return table_.Allowed(caster_, entry, ignore_);
     if (!(end.x >= left_ && end.x <= right_ && end.y >= bottom_ && end.y <= top_)) return false;
-    int entry;
-    return table_.Holds(start, end, entry) ? table_.Allowed(entry) : CastAllows(start, end);
+    return CastAllows(start, end);
   }
 
  private:
   bool CastAllows(Vec3 start, Vec3 end) const;
   BoxCollider2D* own_;
+  Collider2D* const ignore_[1];  // what its casts look through
   float left_, right_, bottom_, top_;
   StepCaster caster_;
-  GridStepTable table_;
+  mutable GridStepTable table_;
 };
 
 class EnemyStepProbe {
@@ -72,10 +97,10 @@ class EnemyStepProbe {
   explicit EnemyStepProbe(BoxCollider2D* ownCollider);
   // The player's collider is named per step, as the caller finds it.
   bool CheckCanMove(BoxCollider2D* playerCollider, Vec3 start, Vec3 end) const {
-    if (!(end.x >= left_ && end.x <= right_ && end.y >= bottom_ && end.y <= top_)) return false;
     if (!built_) Build(playerCollider);
-    int entry;
-    if (playerCollider == tablePlayer_ && table_.Holds(start, end, entry)) return table_.Allowed(entry);
+    if (int entry; playerCollider == tablePlayer_ && table_.Holds(start, end, entry))
+      return table_.Allowed(caster_, entry, tableIgnore_);
+    if (!(end.x >= left_ && end.x <= right_ && end.y >= bottom_ && end.y <= top_)) return false;
     return CastAllows(playerCollider, start, end);
   }
 
@@ -87,6 +112,7 @@ class EnemyStepProbe {
   StepCaster caster_;
   mutable bool built_ = false;
   mutable BoxCollider2D* tablePlayer_ = nullptr;
+  mutable Collider2D* tableIgnore_[2] = {nullptr, nullptr};  // what the table's casts look through
   mutable GridStepTable table_;
 };
 

@@ -281,7 +281,21 @@ TEST_F(StepTest, ShortWaysForStepsAnswerWhatTheFullCastDoes) {
       hits += static_cast<bool>(switched);
       blocked += !enemyMay;
     }
-    // The steps of a whole block at once, as the probes read them once per search.
+    // One probe of each kind asked every step in turn, as a search asks them: each cell's
+    // steps are worked out once, at its first step, and read again after.
+    {
+      const PlayerStepProbe playerProbe(player);
+      const EnemyStepProbe enemyProbe(enemy);
+      for (int pass = 0; pass < 2; ++pass)
+        for (const auto& [a, b] : casts) {
+          EXPECT_EQ(playerProbe.CheckCanMove(Vec3(a), Vec3(b)), MyUtil::CheckCanMove(player, Vec3(a), Vec3(b)))
+              << round << " one player probe, pass " << pass << ": " << a.x << "," << a.y << " -> " << b.x << "," << b.y;
+          EXPECT_EQ(enemyProbe.CheckCanMove(player, Vec3(a), Vec3(b)), enemy_probes::CheckCanMove(enemy, player, Vec3(a), Vec3(b)))
+              << round << " one enemy probe, pass " << pass << ": " << a.x << "," << a.y << " -> " << b.x << "," << b.y;
+        }
+    }
+    // The steps of a whole block at once, as the board's hints read them, and of one cell
+    // at a time, as the probes do.
     Collider2D* const own[1] = {player};
     Collider2D* const through[2] = {enemy, player};
     const StepCaster playerCaster(world, mask), enemyCaster(world, mask, enemy->gameObject());
@@ -291,6 +305,9 @@ TEST_F(StepTest, ShortWaysForStepsAnswerWhatTheFullCastDoes) {
       std::vector<Collider2D*> block(w * h * 4, nullptr);
       const bool atOnce = caster->StepHits(x0, y0, w, h, ignore, block);
       EXPECT_EQ(atOnce, shortWays) << round;
+      EXPECT_EQ(caster->StepsFit(x0, y0, w, h), shortWays) << round;
+      Collider2D* oneCell[4];
+      EXPECT_EQ(caster->StepsFrom(x0, y0, ignore, oneCell), shortWays) << round;
       if (!atOnce) continue;  // the long way: steps are cast one by one
       for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
@@ -299,6 +316,9 @@ TEST_F(StepTest, ShortWaysForStepsAnswerWhatTheFullCastDoes) {
             const Vec2 d[4] = {{0, 1}, {-1, 0}, {1, 0}, {0, -1}};
             EXPECT_EQ(block[static_cast<size_t>((y * w + x) * 4 + dir)], caster->Cast(a, a + d[dir], ignore).collider)
                 << round << " block step from " << a.x << "," << a.y << " dir " << dir;
+            ASSERT_TRUE(caster->StepsFrom(x0 + x, y0 + y, ignore, oneCell));
+            EXPECT_EQ(oneCell[dir], block[static_cast<size_t>((y * w + x) * 4 + dir)])
+                << round << " one cell's step from " << a.x << "," << a.y << " dir " << dir;
           }
     }
     // The map must really put the short ways to work: many casts hit, many steps are refused.

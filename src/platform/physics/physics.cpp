@@ -545,7 +545,7 @@ StepCaster::StepCaster(const PhysicsWorld& world, int layerMask, const GameObjec
     const TilemapCollider2D::SolidTable& t = c->Table();
     if (t.empty) continue;
     if (!(origin.x == 0 && origin.y == 0) || !t.cells) usable_ = false;
-    tiles_.push_back({c, &t});
+    tiles_.push_back({c, &t, t.steps, int64_t{t.x0} - 1, int64_t{t.y0} - 1, int64_t{t.x1} - t.x0 + 3, int64_t{t.y1} - t.y0 + 3});
   }
 }
 
@@ -681,6 +681,62 @@ bool StepCaster::StepHits(int x0, int y0, int w, int h, std::span<Collider2D* co
       TileStepsFrom(tiles, x, y, out);
       BoxStepsFrom(boxes, x, y, ignore, out);
     }
+  return true;
+}
+
+bool StepCaster::StepsFit(int x0, int y0, int w, int h) const {
+  return usable_ && BlockFits(x0, y0, w, h, static_cast<size_t>(w > 0 ? w : 0) * static_cast<size_t>(h > 0 ? h : 0) * 4);
+}
+
+bool StepCaster::StepsFrom(int ax, int ay, std::span<Collider2D* const> ignore, Collider2D* out[4]) const {
+  constexpr int kExact = (1 << 22) - 1;  // the cell and its neighbours exact, as BlockFits has it
+  if (!usable_ || !(ax > -kExact && ax < kExact && ay > -kExact && ay < kExact)) return false;
+  // Which steps touch a cell with a box in its bucket: only those walk the bucket, as in Cast.
+  // Read before anything is written, so the world's fields stay in registers.
+  const PhysicsWorld& w = *world_;
+  unsigned nearBox = 0;  // bit dir: the step's two cells hold a box
+  if (const int gw = w.gridW_, gh = w.gridH_; gw > 0) {
+    const int gx = ax - w.gridX0_, gy = ay - w.gridY0_;
+    const uint32_t* starts = w.bucketStart_.data();
+    if (gx >= 1 && gy >= 1 && gx + 1 < gw && gy + 1 < gh) {
+      // The cell and its neighbours all on the buckets' grid: no bounds to test.
+      const uint32_t* k = starts + static_cast<size_t>(gy) * static_cast<size_t>(gw) + static_cast<size_t>(gx);
+      nearBox = k[0] != k[1] ? 15u
+                             : unsigned{k[gw] != k[gw + 1]} | unsigned{k[-1] != k[0]} << 1 | unsigned{k[1] != k[2]} << 2 |
+                                   unsigned{k[-gw] != k[1 - gw]} << 3;
+    } else {
+      auto boxesAt = [gw, gh, starts](int x, int y) {
+        if (x < 0 || y < 0 || x >= gw || y >= gh) return false;
+        const size_t k = static_cast<size_t>(y) * static_cast<size_t>(gw) + static_cast<size_t>(x);
+        return starts[k] != starts[k + 1];
+      };
+      const bool here = boxesAt(gx, gy);
+      for (int dir = 0; dir < 4; ++dir)
+        if (here || boxesAt(gx + kStepDx[dir], gy + kStepDy[dir])) nearBox |= 1u << dir;
+    }
+  }
+  // As StepHits for one cell: the first map's step, then a box met by half way before it.
+  Collider2D* hit[4] = {nullptr, nullptr, nullptr, nullptr};
+  unsigned have = 0;
+  for (const Tiles& tm : tiles_) {
+    if (Ignored(tm.collider, nullptr, ignore, nullptr)) continue;
+    const int64_t sx = ax - tm.stepsX0, sy = ay - tm.stepsY0;
+    if (sx < 0 || sy < 0 || sx >= tm.stepsW || sy >= tm.stepsH) continue;  // both cells off the table: no shape
+    const unsigned bits = tm.steps[static_cast<size_t>(sy * tm.stepsW + sx)] & ~have & 15u;
+    for (int dir = 0; dir < 4; ++dir)
+      if ((bits >> dir) & 1u) hit[dir] = tm.collider;
+    if ((have |= bits) == 15u) break;
+  }
+  const Vec2 a(static_cast<float>(ax), static_cast<float>(ay));
+  for (int dir = 0; nearBox >> dir; ++dir) {
+    if (!((nearBox >> dir) & 1u)) continue;
+    RaycastHit2D best;
+    float bestT = std::numeric_limits<float>::infinity();
+    w.StepBoxes(a, Vec2(static_cast<float>(kStepDx[dir]), static_cast<float>(kStepDy[dir])), static_cast<uint32_t>(mask_),
+                ignore, ignoreObject_, bestT, best);
+    if (best.collider && (!(0.5f < bestT) || !hit[dir])) hit[dir] = best.collider;
+  }
+  for (int dir = 0; dir < 4; ++dir) out[dir] = hit[dir];
   return true;
 }
 

@@ -247,11 +247,19 @@ class StepCaster {
   // 2 right, 3 down) becomes Cast(cell, neighbour, ignore).collider. False, with `hits`
   // untouched, where this world does not fit the short way (then ask Cast step by step).
   bool StepHits(int x0, int y0, int w, int h, std::span<Collider2D* const> ignore, std::span<Collider2D*> hits) const;
+  // Whether StepsFrom answers for every cell of such a block.
+  bool StepsFit(int x0, int y0, int w, int h) const;
+  // The four steps out of one cell, as StepHits gives them for a block of that cell alone,
+  // for a search that asks only the cells it reaches. False, with `out` untouched, where
+  // this world does not fit the short way.
+  bool StepsFrom(int x, int y, std::span<Collider2D* const> ignore, Collider2D* out[4]) const;
 
  private:
   struct Tiles {
     TilemapCollider2D* collider;
     const TilemapCollider2D::SolidTable* table;
+    const uint8_t* steps;  // the table's steps, covering stepsX0 .. + stepsW, stepsY0 .. + stepsH
+    int64_t stepsX0, stepsY0, stepsW, stepsH;
   };
   // StepHits' parts. A tile map's step table, where a block looks it up.
   struct StepTiles {
