@@ -16,16 +16,11 @@
 #include "platform/ui/ui.h"
 #include "support/game_harness.h"
 #include "support/small_world.h"
-#include "world/main_map_data.h"
-#include "world/records.h"
-#include "world/save_data.h"
 
 namespace fc {
 namespace {
 
 using test::GameHarness;
-
-using test::MakeWorld;
 using test::MapLayout;
 
 // One thing the player does, and the state it must leave.
@@ -68,9 +63,7 @@ class InputSwitch : public ::testing::TestWithParam<Scenario> {
 
 TEST_P(InputSwitch, IsOnExactlyWhenThePlayerMayActAndEveryHoldIsLetGoOnce) {
   const Scenario& s = GetParam();
-  SaveData::SetInstance(MakeWorld(s.board));
-  h.Load("Main");
-  ASSERT_TRUE(h.WaitIdle(10));
+  ASSERT_TRUE(test::PlayOn(h, s.board));
   const std::vector<std::string> all = PressableBottomButtons(h);
   ASSERT_EQ(all.size(), 3u) << "the map, the menu and the end of the turn";
   for (const Beat& b : s.beats) {
@@ -162,9 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
 // bottom buttons with it, and says where it left it.
 TEST(InputSwitchByName, TurnsTheStateItIsGivenTheOtherWay) {
   GameHarness h{7};
-  SaveData::SetInstance(MakeWorld({}));
-  h.Load("Main");
-  ASSERT_TRUE(h.WaitIdle(10));
+  ASSERT_TRUE(test::PlayOn(h, {}));
   const std::vector<std::string> all = PressableBottomButtons(h);
   for (const bool given : {true, false, false, true}) {
     SCOPED_TRACE(given);

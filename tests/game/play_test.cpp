@@ -32,22 +32,13 @@ namespace fc {
 namespace {
 
 using test::GameHarness;
-
-using test::MakeWorld;
 using test::MapLayout;
 using test::Placed;
 
 class Play : public ::testing::Test {
  protected:
-  void Start(const MapLayout& s) {
-    SaveData::SetInstance(MakeWorld(s));
-    h.Load("Main");
-    ASSERT_TRUE(h.WaitIdle(10));
-  }
-  std::shared_ptr<MainMapData> Record() {
-    SaveData& s = SaveData::Instance();
-    return s.mainMapDatas[static_cast<size_t>(s.GetIndexOfNowMainMapData())];
-  }
+  void Start(const MapLayout& s) { ASSERT_TRUE(test::PlayOn(h, s)); }
+  std::shared_ptr<MainMapData> Record() { return test::CurrentMapRecord(); }
   std::shared_ptr<Role> RoleNamed(const std::string& n) { return Record()->GetRoleByName(n); }
   GameObject* EnemyAt(Vec2 cell) {
     GameObject* found = nullptr;
@@ -853,9 +844,7 @@ struct TurnPlayed {
 TurnPlayed PlayOneEnemyTurn(const MapLayout& s, bool hurry, float* scaleAtDeath = nullptr) {
   TurnPlayed out;
   GameHarness h{7};
-  SaveData::SetInstance(MakeWorld(s));
-  h.Load("Main");
-  EXPECT_TRUE(h.WaitIdle(10));
+  EXPECT_TRUE(test::PlayOn(h, s));
   std::vector<GameObject*> enemies;
   h.engine().scenes.ForEachObject([&](GameObject& o) {
     if (o.tag == "Enemy") enemies.push_back(&o);

@@ -32,17 +32,11 @@ namespace fc {
 namespace {
 
 using test::GameHarness;
-
-using test::MakeWorld;
 using test::MapLayout;
 
 class Tap : public ::testing::Test {
  protected:
-  void Start(const MapLayout& b) {
-    SaveData::SetInstance(MakeWorld(b));
-    h.Load("Main");
-    ASSERT_TRUE(h.WaitIdle(10));
-  }
+  void Start(const MapLayout& b) { ASSERT_TRUE(test::PlayOn(h, b)); }
   Player* player() const { return test::ComponentOf<Player>(h.player()); }
   std::optional<Vec2> preview() const { return player() ? player()->PreviewCell() : std::nullopt; }
   // The preview's marks named `name` on the board, by cell, or the texts of its labels.
@@ -70,10 +64,7 @@ class Tap : public ::testing::Test {
     auto r = CurrentMap()->GetRoleByName(name);
     return r ? r->hp : -1;
   }
-  std::shared_ptr<MainMapData> CurrentMap() {
-    SaveData& s = SaveData::Instance();
-    return s.mainMapDatas[static_cast<size_t>(s.GetIndexOfNowMainMapData())];
-  }
+  std::shared_ptr<MainMapData> CurrentMap() { return test::CurrentMapRecord(); }
   bool CursorDrawn() const { return h.Find("BoardCursor") != nullptr; }  // Find sees active objects only
   void Key(fc::Key k) {
     h.engine().input.QueueKey(k);

@@ -1,5 +1,6 @@
 #include "support/small_world.h"
 
+#include "support/game_harness.h"
 #include "support/record_builders.h"
 #include "world/main_map_data.h"
 #include "world/records.h"
@@ -34,6 +35,17 @@ std::shared_ptr<SaveData> MakeWorld(const MapLayout& s) {
   for (Vec2 d : s.doors) wall("DoorTiles", d);
   save->UpdataMainMapData(m);
   return save;
+}
+
+bool PlayOn(GameHarness& h, const MapLayout& layout) {
+  SaveData::SetInstance(MakeWorld(layout));
+  h.Load("Main");
+  return h.WaitIdle(10);
+}
+
+std::shared_ptr<MainMapData> CurrentMapRecord() {
+  SaveData& s = SaveData::Instance();
+  return s.mainMapDatas[static_cast<size_t>(s.GetIndexOfNowMainMapData())];
 }
 
 }  // namespace fc::test

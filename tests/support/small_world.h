@@ -10,6 +10,7 @@
 #include "platform/core/math.h"
 
 namespace fc {
+class MainMapData;
 class SaveData;
 }  // namespace fc
 
@@ -34,6 +35,12 @@ struct MapLayout {
   std::vector<Vec2> walls{}, doors{};
 };
 
+class GameHarness;
+
 std::shared_ptr<SaveData> MakeWorld(const MapLayout& layout);
+// The game scene loaded on MakeWorld(layout); false when the player's turn does not come.
+bool PlayOn(GameHarness& h, const MapLayout& layout);
+// The record of the map the player is on now.
+std::shared_ptr<MainMapData> CurrentMapRecord();
 
 }  // namespace fc::test
