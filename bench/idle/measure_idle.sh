@@ -15,20 +15,12 @@ shift || true
 bins=("$@")
 [ ${#bins[@]} -eq 0 ] && bins=("$build/farcorner")
 num=${FC_IDLE_DISPLAY:-99}
-display=:$num
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 # Only X: without a display SDL would pick another video driver and measure that.
 export SDL_VIDEODRIVER=x11
 
-if [ -e "/tmp/.X$num-lock" ]; then
-  echo "display $display is in use; FC_IDLE_DISPLAY=N picks another" >&2
-  exit 1
-fi
-Xvfb "$display" -screen 0 1080x1920x24 >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null || true' EXIT
-for _ in $(seq 100); do [ -S "/tmp/.X11-unix/X$num" ] && break; sleep 0.1; done
-export DISPLAY=$display
+. "$(dirname "${BASH_SOURCE[0]}")/../xvfb.sh"
+start_xvfb "$num" FC_IDLE_DISPLAY
 
 echo "== farcorner_idle (renderer chosen by the machine)"
 "$build/farcorner_idle" 2>/dev/null

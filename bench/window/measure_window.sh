@@ -8,19 +8,11 @@ set -euo pipefail
 build=${1:-build/release}
 shift || true
 num=${FC_WINDOW_DISPLAY:-98}
-display=:$num
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 export SDL_VIDEODRIVER=x11
 
-if [ -e "/tmp/.X$num-lock" ]; then
-  echo "display $display is in use; FC_WINDOW_DISPLAY=N picks another" >&2
-  exit 1
-fi
-Xvfb "$display" -screen 0 1080x1920x24 >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null || true' EXIT
-for _ in $(seq 100); do [ -S "/tmp/.X11-unix/X$num" ] && break; sleep 0.1; done
-export DISPLAY=$display
+. "$(dirname "${BASH_SOURCE[0]}")/../xvfb.sh"
+start_xvfb "$num" FC_WINDOW_DISPLAY
 
 for renderer in software accelerated; do
   "$build/farcorner_window_play" --renderer "$renderer" "$@" 2>/dev/null

@@ -15,27 +15,13 @@
 #include "platform/scene/game_object.h"
 #include "platform/ui/ui.h"
 #include "support/game_harness.h"
-#include "support/record_builders.h"
-#include "world/main_map_data.h"
-#include "world/records.h"
-#include "world/save_data.h"
+#include "support/small_world.h"
 
 namespace fc {
 namespace {
 
 using test::GameHarness;
-
-struct Thing {
-  const char* name;
-  Vec2 cell;
-};
-
-// The player on (0, 0) of an open map, with these stats and things.
-struct Board {
-  int worldX = 0, worldY = 0;
-  int hp = 100, action = 100;
-  std::vector<Thing> enemies, landmarks;
-};
+using test::MapLayout;
 
 // One thing the player does, and the state it must leave.
 struct Beat {
@@ -48,28 +34,11 @@ struct Beat {
 
 struct Scenario {
   const char* name;
-  Board board;
+  MapLayout board;
   std::vector<Beat> beats;
 };
 
 void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
-
-std::shared_ptr<SaveData> MakeWorld(const Board& b) {
-  auto save = std::make_shared<SaveData>();
-  save->nowPositionInMapIntX = b.worldX;
-  save->nowPositionInMapIntY = b.worldY;
-  save->nowLevelDifficulty = 1 + b.worldX + b.worldY;
-  save->playerHp = b.hp;
-  save->playerAction = b.action;
-  auto m = std::make_shared<MainMapData>();
-  m->xInMap = b.worldX;
-  m->yInMap = b.worldY;
-  m->AddRole(test::RoleRec("Player", "Player", Vec3(0, 0, 0), 0, 100));
-  for (const Thing& e : b.enemies) m->AddRole(test::RoleRec(e.name, "Enemy", Vec3(e.cell), 0, 100));
-  for (const Thing& l : b.landmarks) m->AddLandmark(test::Rec<Landmark>(l.name, Vec3(l.cell)));
-  save->UpdataMainMapData(m);
-  return save;
-}
 
 // The bottom buttons that can be pressed now, by name.
 std::vector<std::string> PressableBottomButtons(GameHarness& h) {
@@ -94,9 +63,7 @@ class InputSwitch : public ::testing::TestWithParam<Scenario> {
 
 TEST_P(InputSwitch, IsOnExactlyWhenThePlayerMayActAndEveryHoldIsLetGoOnce) {
   const Scenario& s = GetParam();
-  SaveData::SetInstance(MakeWorld(s.board));
-  h.Load("Main");
-  ASSERT_TRUE(h.WaitIdle(10));
+  ASSERT_TRUE(test::PlayOn(h, s.board));
   const std::vector<std::string> all = PressableBottomButtons(h);
   ASSERT_EQ(all.size(), 3u) << "the map, the menu and the end of the turn";
   for (const Beat& b : s.beats) {
@@ -140,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                    }},
                   kTapAWalkElsewhere}},
         Scenario{"TheMenuDuringTheEnemiesTurn",
-                 {0, 0, 100, 100, {{"Zombie", {3, 5}}, {"Zombie", {-3, 5}}}, {}},
+                 {.enemies = {{"Zombie", {3, 5}}, {"Zombie", {-3, 5}}}},
                  {{"the turn ends", [](GameHarness& h) { ASSERT_TRUE(h.Click("EndTurnButton")); h.Step(2); }, false},
                   {"Escape, the menu's key", [](GameHarness& h) { Key(h, Key::Escape); }, false,
                    [](GameHarness& h) { EXPECT_FALSE(Shown(h.gm()->FloatingMenuPanel)); }},
@@ -155,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](GameHarness& h) { EXPECT_FALSE(Shown(h.gm()->FloatingMenuPanel)); }},
                   kTapAWalkElsewhere}},
         Scenario{"AStrikeAndTheArrowUnderfoot",
-                 {0, 0, 100, 100, {{"Zombie", {-1, 0}}}, {{"RightArrow", {0, 0}}}},
+                 {.enemies = {{"Zombie", {-1, 0}}}, .landmarks = {{"RightArrow", {0, 0}}}},
                  {{"a strike on the enemy beside", [](GameHarness& h) { h.TapCell({-1, 0}); h.Step(1); }, true,
                    [](GameHarness& h) { EXPECT_EQ(h.gm()->Action(), 90); }},
                   {"the own cell, on an arrow", [](GameHarness& h) { h.Step(30); h.TapCell({0, 0}); h.Step(2); }, false,
@@ -163,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"the travel declined", [](GameHarness& h) { ASSERT_TRUE(h.Click("NextMapCancelButton")); }, true},
                   kTapAWalkElsewhere}},
         Scenario{"TheEndOfTurnAskedFirst",
-                 {0, 0, 20, 100, {{"Wolf", {1, 0}}}, {}},
+                 {.hp = 20, .enemies = {{"Wolf", {1, 0}}}},
                  {{"the turn may kill: asked", [](GameHarness& h) { ASSERT_TRUE(h.Click("EndTurnButton")); }, false,
                    [](GameHarness& h) { EXPECT_TRUE(Shown(h.gm()->EndTurnQuestionPanel)); }},
                   {"yes: the enemies' turn", [](GameHarness& h) { ASSERT_TRUE(h.Click("EndTurnYesButton")); h.Step(2); },
@@ -171,14 +138,14 @@ INSTANTIATE_TEST_SUITE_P(
                   {"the turn comes back", [](GameHarness& h) { ASSERT_TRUE(h.WaitIdle()); }, true,
                    [](GameHarness& h) { EXPECT_FALSE(h.gm()->EnemyTurn()); }}}},
         Scenario{"ACostlyWalkShownFirst",
-                 {0, 0, 100, 20, {}, {}},
+                 {.action = 20},
                  {{"a walk the action cannot pay is only shown", [](GameHarness& h) { h.TapCell({0, 4}); h.Step(2); },
                    true, [](GameHarness& h) { EXPECT_EQ(h.PlayerPos(), Vec3(0, 0, 0)); }},
                   {"the same cell again walks what it can", [](GameHarness& h) { h.TapCell({0, 4}); h.Step(2); }, false},
                   {"the walk stops short", [](GameHarness& h) { ASSERT_TRUE(h.WaitIdle(120)); }, true,
                    [](GameHarness& h) { EXPECT_EQ(h.PlayerPos(), Vec3(0, 2, 0)); }}}},
         Scenario{"AWalkOntoTheExit",
-                 {6, 9, 100, 100, {}, {{"Exit", {0, 2}}}},
+                 {.worldX = 6, .worldY = 9, .landmarks = {{"Exit", {0, 2}}}},
                  {{"the walk wins", [](GameHarness& h) { h.TapCell({0, 2}); h.Step(60); }, false,
                    [](GameHarness& h) { EXPECT_TRUE(Shown(h.gm()->WinningPanel)); }},
                   {"and input stays off", [](GameHarness& h) { h.Step(60); }, false}}}),
@@ -188,9 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
 // bottom buttons with it, and says where it left it.
 TEST(InputSwitchByName, TurnsTheStateItIsGivenTheOtherWay) {
   GameHarness h{7};
-  SaveData::SetInstance(MakeWorld({}));
-  h.Load("Main");
-  ASSERT_TRUE(h.WaitIdle(10));
+  ASSERT_TRUE(test::PlayOn(h, {}));
   const std::vector<std::string> all = PressableBottomButtons(h);
   for (const bool given : {true, false, false, true}) {
     SCOPED_TRACE(given);

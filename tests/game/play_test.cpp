@@ -19,7 +19,7 @@
 #include "platform/tilemap/tilemap.h"
 #include "platform/ui/ui.h"
 #include "support/game_harness.h"
-#include "world/item.h"
+#include "support/small_world.h"
 #include "world/landmark.h"
 #include "world/main_map_data.h"
 #include "world/my_data.h"
@@ -27,100 +27,18 @@
 #include "world/my_util.h"
 #include "world/role.h"
 #include "world/save_data.h"
-#include "world/wall.h"
 
 namespace fc {
 namespace {
 
 using test::GameHarness;
-
-struct Placed {
-  std::string name;
-  Vec2 cell;
-  int hp = 100;
-};
-
-// A map at a world cell, built from records so the scene restores exactly this.
-struct MapLayout {
-  int worldX = 0, worldY = 0;
-  std::optional<Vec2> player = Vec2{0, 0};
-  size_t playerIndex = 0;  // where the player's role stands among the roles
-  int hp = 100, food = 100, action = 100;
-  std::vector<Placed> enemies, items, landmarks;
-  std::vector<Vec2> walls;
-  std::vector<Vec2> doors;
-};
-
-std::shared_ptr<SaveData> MakeWorld(const MapLayout& s) {
-  auto save = std::make_shared<SaveData>();
-  save->nowPositionInMapIntX = s.worldX;
-  save->nowPositionInMapIntY = s.worldY;
-  save->nowLevelDifficulty = 1 + s.worldX + s.worldY;
-  save->playerHp = s.hp;
-  save->playerFood = s.food;
-  save->playerAction = s.action;
-  auto m = std::make_shared<MainMapData>();
-  m->xInMap = s.worldX;
-  m->yInMap = s.worldY;
-  std::vector<std::shared_ptr<Role>> enemies;
-  for (const Placed& e : s.enemies) {
-    auto r = std::make_shared<Role>();
-    r->name = e.name;
-    r->tag = "Enemy";
-    r->position = Vec3(e.cell);
-    r->hp = e.hp;
-    enemies.push_back(r);
-  }
-  for (size_t i = 0; i <= enemies.size(); ++i) {
-    if (i == s.playerIndex && s.player) {
-      auto p = std::make_shared<Role>();
-      p->name = "Player";
-      p->tag = "Player";
-      p->position = Vec3(*s.player);
-      p->hp = 100;
-      m->AddRole(p);
-    }
-    if (i < enemies.size()) m->AddRole(enemies[i]);
-  }
-  for (const Placed& it : s.items) {
-    auto r = std::make_shared<Item>();
-    r->name = it.name;
-    r->position = Vec3(it.cell);
-    m->AddItem(r);
-  }
-  for (const Placed& l : s.landmarks) {
-    auto r = std::make_shared<Landmark>();
-    r->name = l.name;
-    r->position = Vec3(l.cell);
-    m->AddLandmark(r);
-  }
-  for (Vec2 w : s.walls) {
-    auto r = std::make_shared<Wall>();
-    r->name = "WallTiles";
-    r->position = Vec3Int(static_cast<int>(w.x), static_cast<int>(w.y), 0);
-    m->AddWall(r);
-  }
-  for (Vec2 w : s.doors) {
-    auto r = std::make_shared<Wall>();
-    r->name = "DoorTiles";
-    r->position = Vec3Int(static_cast<int>(w.x), static_cast<int>(w.y), 0);
-    m->AddWall(r);
-  }
-  save->UpdataMainMapData(m);
-  return save;
-}
+using test::MapLayout;
+using test::Placed;
 
 class Play : public ::testing::Test {
  protected:
-  void Start(const MapLayout& s) {
-    SaveData::SetInstance(MakeWorld(s));
-    h.Load("Main");
-    ASSERT_TRUE(h.WaitIdle(10));
-  }
-  std::shared_ptr<MainMapData> Record() {
-    SaveData& s = SaveData::Instance();
-    return s.mainMapDatas[static_cast<size_t>(s.GetIndexOfNowMainMapData())];
-  }
+  void Start(const MapLayout& s) { ASSERT_TRUE(test::PlayOn(h, s)); }
+  std::shared_ptr<MainMapData> Record() { return test::CurrentMapRecord(); }
   std::shared_ptr<Role> RoleNamed(const std::string& n) { return Record()->GetRoleByName(n); }
   GameObject* EnemyAt(Vec2 cell) {
     GameObject* found = nullptr;
@@ -926,9 +844,7 @@ struct TurnPlayed {
 TurnPlayed PlayOneEnemyTurn(const MapLayout& s, bool hurry, float* scaleAtDeath = nullptr) {
   TurnPlayed out;
   GameHarness h{7};
-  SaveData::SetInstance(MakeWorld(s));
-  h.Load("Main");
-  EXPECT_TRUE(h.WaitIdle(10));
+  EXPECT_TRUE(test::PlayOn(h, s));
   std::vector<GameObject*> enemies;
   h.engine().scenes.ForEachObject([&](GameObject& o) {
     if (o.tag == "Enemy") enemies.push_back(&o);

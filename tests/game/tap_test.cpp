@@ -21,7 +21,7 @@
 #include "platform/ui/ui.h"
 #include "support/file_pictures.h"
 #include "support/game_harness.h"
-#include "support/record_builders.h"
+#include "support/small_world.h"
 #include "world/main_map_data.h"
 #include "world/my_data.h"
 #include "world/my_util.h"
@@ -32,41 +32,11 @@ namespace fc {
 namespace {
 
 using test::GameHarness;
-
-struct Thing {
-  const char* name;
-  Vec2 cell;
-  int hp = 100;
-};
-
-// The player on (0, 0) of an open map at world cell (0, 0), with these stats and things.
-struct Board {
-  int hp = 100, food = 100, action = 100;
-  std::vector<Thing> enemies, items, landmarks;
-};
-
-std::shared_ptr<SaveData> MakeWorld(const Board& b) {
-  auto save = std::make_shared<SaveData>();
-  save->nowLevelDifficulty = 1;
-  save->playerHp = b.hp;
-  save->playerFood = b.food;
-  save->playerAction = b.action;
-  auto m = std::make_shared<MainMapData>();
-  m->AddRole(test::RoleRec("Player", "Player", Vec3(0, 0, 0), 0, 100));
-  for (const Thing& e : b.enemies) m->AddRole(test::RoleRec(e.name, "Enemy", Vec3(e.cell), 0, e.hp));
-  for (const Thing& i : b.items) m->AddItem(test::Rec<Item>(i.name, Vec3(i.cell)));
-  for (const Thing& l : b.landmarks) m->AddLandmark(test::Rec<Landmark>(l.name, Vec3(l.cell)));
-  save->UpdataMainMapData(m);
-  return save;
-}
+using test::MapLayout;
 
 class Tap : public ::testing::Test {
  protected:
-  void Start(const Board& b) {
-    SaveData::SetInstance(MakeWorld(b));
-    h.Load("Main");
-    ASSERT_TRUE(h.WaitIdle(10));
-  }
+  void Start(const MapLayout& b) { ASSERT_TRUE(test::PlayOn(h, b)); }
   Player* player() const { return test::ComponentOf<Player>(h.player()); }
   std::optional<Vec2> preview() const { return player() ? player()->PreviewCell() : std::nullopt; }
   // The preview's marks named `name` on the board, by cell, or the texts of its labels.
@@ -94,10 +64,7 @@ class Tap : public ::testing::Test {
     auto r = CurrentMap()->GetRoleByName(name);
     return r ? r->hp : -1;
   }
-  std::shared_ptr<MainMapData> CurrentMap() {
-    SaveData& s = SaveData::Instance();
-    return s.mainMapDatas[static_cast<size_t>(s.GetIndexOfNowMainMapData())];
-  }
+  std::shared_ptr<MainMapData> CurrentMap() { return test::CurrentMapRecord(); }
   bool CursorDrawn() const { return h.Find("BoardCursor") != nullptr; }  // Find sees active objects only
   void Key(fc::Key k) {
     h.engine().input.QueueKey(k);
@@ -107,7 +74,7 @@ class Tap : public ::testing::Test {
 };
 
 TEST_F(Tap, ACostlyTapShowsTheWalkAndTheSameTapAgainWalksItAsTheRulesDo) {
-  Board b;
+  MapLayout b;
   b.action = 30;
   Start(b);
   h.TapCell({0, 5});  // five steps up; 30 points pay three
@@ -149,7 +116,7 @@ TEST_F(Tap, AWalkOntoAnArrowIsShownFirstWhenWhatIsLeftCannotPayTheTravel) {
   };
   for (const Case c : {Case{3 * spend + travel - 1, true}, Case{3 * spend + travel, false}}) {
     SCOPED_TRACE(c.action);
-    Board b;
+    MapLayout b;
     b.action = c.action;
     b.landmarks = {{"RightArrow", {3, 0}}};
     Start(b);
@@ -168,7 +135,7 @@ TEST_F(Tap, AWalkOntoAnArrowIsShownFirstWhenWhatIsLeftCannotPayTheTravel) {
 }
 
 TEST_F(Tap, PickUpsOnTheCoveredPathShowWhatTheyWillGive) {
-  Board b;
+  MapLayout b;
   b.action = 20;  // two steps: the bread and the medkit, not the apple
   b.food = 90;
   b.items = {{"Bread", {0, 1}}, {"Medkit", {0, 2}}, {"Apple", {0, 4}}};
@@ -208,7 +175,7 @@ TEST_F(Tap, APreviewEndsWithATapElsewhereATimeOutOrAWidgetAndSpendsNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Board b;
+    MapLayout b;
     b.action = 30;
     Start(b);
     h.TapCell({0, 5});
@@ -233,7 +200,7 @@ TEST_F(Tap, APreviewEndsWithATapElsewhereATimeOutOrAWidgetAndSpendsNothing) {
 // Three taps 100 ms apart on an adjacent enemy: the first strikes, the second waits out the
 // cool-down, the third replaces it (the latest tap is the intent): two blows.
 TEST_F(Tap, TapsDuringTheCoolDownKeepTheLatestAndItStrikesWhenTheCoolDownEnds) {
-  Board b;
+  MapLayout b;
   b.enemies = {{"Zombie", {0, 1}}};
   Start(b);
   const int spend = MyData::Instance().actionSpend;
@@ -251,7 +218,7 @@ TEST_F(Tap, TapsDuringTheCoolDownKeepTheLatestAndItStrikesWhenTheCoolDownEnds) {
 }
 
 TEST_F(Tap, AKeptBlowForAnEnemyThatDiedMeanwhileDoesNotWalkIntoItsCell) {
-  Board b;
+  MapLayout b;
   b.enemies = {{"Zombie", {0, 1}, 30}};
   Start(b);
   h.TapCell({0, 1});
@@ -286,7 +253,7 @@ TEST_F(Tap, NoPreviewOrKeptTapSurvivesWhatTakesTheBoardAway) {
   for (const bool kept : {false, true}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(kept ? "kept tap: " : "preview: ") + c.what);
-      Board b;
+      MapLayout b;
       b.action = kept ? 100 : 30;
       b.enemies = {{"Zombie", {0, 1}}};
       Start(b);
@@ -316,7 +283,7 @@ TEST_F(Tap, NoPreviewOrKeptTapSurvivesWhatTakesTheBoardAway) {
 // On a desktop the arrows move a cell cursor that starts on the player, and Enter taps its cell
 // as a finger would; Tab puts the focus on a button, and then Enter is the button's.
 TEST_F(Tap, ArrowKeysMoveTheCellCursorAndEnterTapsItUnlessAButtonHasTheFocus) {
-  Board b;
+  MapLayout b;
   b.action = 30;
   Start(b);
   Input& in = h.engine().input;
@@ -352,7 +319,7 @@ TEST_F(Tap, ArrowKeysMoveTheCellCursorAndEnterTapsItUnlessAButtonHasTheFocus) {
 // The cursor is the keyboard's finger on the board: resting on an enemy shows that enemy's own
 // reach, as pressing it does, and moving off takes it away.
 TEST_F(Tap, TheCursorOnAnEnemyShowsItsOwnReachUntilItMovesOff) {
-  Board b;
+  MapLayout b;
   b.enemies = {{"Zombie", {2, 0}}};
   Start(b);
   GameObject* zombie = nullptr;
@@ -413,7 +380,7 @@ TEST_F(Tap, ATapThatIsRefusedDrawsTheCrossOnItsCell) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Board b;
+    MapLayout b;
     b.action = c.action;
     b.enemies = {{"Zombie", {2, 2}}};
     Start(b);

@@ -1,18 +1,10 @@
 // The page draws again only where a frame changed: after every frame of a played game, the
 // canvas holds exactly the pixels of the same frame drawn whole.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { launch, open, phone, playerCell, settle, startServer, stats, tapAt, tapText, waitText } from './support.mjs';
+import { test } from 'node:test';
+import { open, phone, playerCell, settle, stats, tapAt, tapStart, tapText, usePage, waitText } from './support.mjs';
 
-let served, browser;
-before(async () => {
-  served = await startServer();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  served?.server.close();
-});
+const env = usePage();
 
 const checks = (page) => page.evaluate(() => Module.fcTest.frameChecks());
 
@@ -30,11 +22,11 @@ async function stepAside(page) {
 }
 
 test('every frame of walks, a shown far walk, enemies\' turns, the menu and the map equals a whole redraw', async () => {
-  const context = await browser.newContext(phone);
-  const page = await open(context, `${served.url}?seed=4`);
+  const context = await env.browser.newContext(phone);
+  const page = await open(context, `${env.served.url}?seed=4`);
   try {
     await page.evaluate(() => Module.fcTest.checkFrames(true));
-    await tapAt(page, 195, 422);
+    await tapStart(page);
     await tapText(page, '新游戏');
     await tapText(page, '否');
     await waitText(page, '行动力：100');

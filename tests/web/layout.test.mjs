@@ -5,18 +5,10 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import {
-  launch, open, phone, playerCell, settle, shoot, startServer, stats, tapAt, tapText, waitText,
+  newGameWithoutTutorial, open, phone, playerCell, settle, shoot, stats, tapAt, tapStart, tapText, usePage, waitText,
 } from './support.mjs';
 
-let served, browser;
-before(async () => {
-  served = await startServer();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  served?.server.close();
-});
+const env = usePage();
 
 // Upright, the canvas is 1080 x 2160 units fitted to the screen: a cell is 128 units, the
 // shortest button 150.
@@ -32,13 +24,10 @@ for (const shape of shapes) {
   describe(`the game screen at ${shape.width} x ${shape.height}`, () => {
     let context, page;
     before(async () => {
-      context = await browser.newContext({ ...phone, viewport: { width: shape.width, height: shape.height } });
-      page = await open(context, `${served.url}?seed=4`);
-      await tapAt(page, shape.width / 2, shape.height / 2);  // the tap that starts the page
-      await tapText(page, '新游戏');
-      await waitText(page, '是否进行新手教程？');
-      await tapText(page, '否');
-      await waitText(page, '行动力：100');
+      context = await env.browser.newContext({ ...phone, viewport: { width: shape.width, height: shape.height } });
+      page = await open(context, `${env.served.url}?seed=4`);
+      await tapStart(page);
+      await newGameWithoutTutorial(page);
       await settle(page);
     });
     after(async () => context?.close());

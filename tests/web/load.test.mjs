@@ -7,13 +7,13 @@ import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import { createServer, listen } from '../../web/serve.mjs';
-import { launch, open, pageDir, phone, ready, shoot, tapAt, tapText, waitText } from './support.mjs';
+import {
+  newGameWithoutTutorial, newPage, open, pageDir, phone, ready, shoot, tapAt, tapStart, useBrowser,
+} from './support.mjs';
 
-let browser;
-before(async () => { browser = await launch(); });
-after(async () => browser?.close());
+const env = useBrowser();
 
 const upright = { width: 390, height: 844 };
 const onItsSide = { width: 844, height: 390 };
@@ -61,14 +61,6 @@ const throwingScript = (size) => Buffer.from("throw new Error('a build that brea
 const notFoundPage = () => Buffer.from('<!doctype html><title>Not found</title><h1>Not found</h1>\n');
 const stallQuickly = () => { window.fcStallMs = 1500; };
 
-async function newPage(context) {
-  const page = await context.newPage();
-  page.logs = [];
-  page.on('console', (m) => page.logs.push(`${m.type()}: ${m.text()}`));
-  page.on('pageerror', (e) => page.logs.push(`pageerror: ${e.message}`));
-  return page;
-}
-
 async function failedLoad(page, url) {
   await page.goto(url);
   await page.waitForSelector('#fc-problem:not(.fc-hidden)', { timeout: 20000 })
@@ -114,7 +106,7 @@ describe('a load that fails says what failed and offers 重试', { concurrency: 
   for (const c of cases) {
     test(c.name, async () => {
       const served = await faultyServer();
-      const context = await browser.newContext(phone);
+      const context = await env.browser.newContext(phone);
       try {
         if (c.file) served.faults.set(c.file, c.serve);
         if (c.init) await context.addInitScript(c.init);
@@ -159,7 +151,7 @@ describe('the wasm starts the game however it comes', { concurrency: 3 }, () => 
   for (const c of compiling) {
     test(c.name, async () => {
       const served = await faultyServer();
-      const context = await browser.newContext(phone);
+      const context = await env.browser.newContext(phone);
       try {
         if (c.serve) served.faults.set('farcorner.wasm', c.serve);
         if (c.init) await context.addInitScript(c.init);
@@ -184,11 +176,8 @@ function pageCopy() {
 
 async function playsANewGame(page) {
   await ready(page);
-  await tapAt(page, 195, 422);
-  await tapText(page, '新游戏');
-  await waitText(page, '是否进行新手教程？');
-  await tapText(page, '否');
-  await waitText(page, '行动力：100');
+  await tapStart(page);
+  await newGameWithoutTutorial(page);
 }
 
 const retryBox = (page) => page.evaluate(() => {
@@ -199,7 +188,7 @@ const retryBox = (page) => page.evaluate(() => {
 test('with farcorner.data missing the page says so, and 重试 plays once the file is back; the offline copy then holds it', async () => {
   const dir = pageCopy();
   const served = await faultyServer(dir);
-  const context = await browser.newContext(phone);
+  const context = await env.browser.newContext(phone);
   try {
     const data = path.join(dir, 'farcorner.data');
     fs.renameSync(data, `${data}.away`);
@@ -230,7 +219,7 @@ test('with farcorner.data missing the page says so, and 重试 plays once the fi
 test('a broken wasm the offline copy kept is not served again: 重试 by Enter fetches it anew and keeps the good one', async () => {
   const dir = pageCopy();
   const served = await faultyServer(dir);
-  const context = await browser.newContext(phone);
+  const context = await env.browser.newContext(phone);
   try {
     const wasm = path.join(dir, 'farcorner.wasm');
     const good = fs.readFileSync(wasm);
@@ -262,7 +251,7 @@ test('a broken wasm the offline copy kept is not served again: 重试 by Enter f
 
 test('after a stalled download 重试 by mouse loads the game once the line flows again', async () => {
   const served = await faultyServer();
-  const context = await browser.newContext(phone);
+  const context = await env.browser.newContext(phone);
   try {
     await context.addInitScript(stallQuickly);
     served.faults.set('farcorner.data', fault.part(0.3));
@@ -281,7 +270,7 @@ test('after a stalled download 重试 by mouse loads the game once the line flow
 
 test('the bar counts farcorner.js too, only grows, and is never full before the first frame', async () => {
   const served = await faultyServer();
-  const context = await browser.newContext(phone);
+  const context = await env.browser.newContext(phone);
   try {
     await context.addInitScript(() => {
       window.fcBar = [];
@@ -318,7 +307,7 @@ test('the bar counts farcorner.js too, only grows, and is never full before the 
 
 test('the canvas and the start overlay are named, and a second tab says the game is open in another', async () => {
   const served = await faultyServer();
-  const context = await browser.newContext(phone);
+  const context = await env.browser.newContext(phone);
   try {
     const first = await open(context, served.url);
     assert.equal(await first.getByRole('application', { name: '远角' }).count(), 1);
@@ -339,7 +328,7 @@ test('the canvas and the start overlay are named, and a second tab says the game
 // pictures go to build/web/screenshots/ for a look.
 test('every overlay fits a phone upright and on its side', async () => {
   const served = await faultyServer();
-  let context = await browser.newContext(phone);
+  let context = await env.browser.newContext(phone);
   const outside = (page, overlay) => page.evaluate((id) => {
     const parts = [...document.querySelectorAll(`#${id} > :not(.fc-hidden)`)].filter((el) => getComputedStyle(el).display !== 'none');
     const off = parts.map((el) => [el.id || el.tagName, el.getBoundingClientRect()])
@@ -367,7 +356,7 @@ test('every overlay fits a phone upright and on its side', async () => {
     await context.close();
 
     // Fresh phones for the rest, with nothing kept offline from the visit above.
-    context = await browser.newContext(phone);
+    context = await env.browser.newContext(phone);
     const loading = await newPage(context);
     await loading.route(/farcorner\.data/, () => {});
     await loading.goto(served.url);
@@ -375,7 +364,7 @@ test('every overlay fits a phone upright and on its side', async () => {
     await look(loading, 'loading', 'fc-loading', 2);
     await context.close();
 
-    context = await browser.newContext(phone);
+    context = await env.browser.newContext(phone);
     served.faults.set('farcorner.data', fault.status(404));
     const failed = await failedLoad(await newPage(context), served.url);
     await look(failed, 'failed', 'fc-loading', 3);

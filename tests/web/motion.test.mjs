@@ -1,25 +1,17 @@
 // The page's prefers-reduced-motion reaches the game: at the start, and when the system changes
 // it while the game runs.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { launch, open, phone, startServer } from './support.mjs';
+import { test } from 'node:test';
+import { open, phone, usePage } from './support.mjs';
 
-let served, browser;
-before(async () => {
-  served = await startServer();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  served?.server.close();
-});
+const env = usePage();
 
 const reduced = (page) => page.evaluate(() => Module.fcTest.reducedMotion());
 
 test('a page that asks for less motion starts with it and follows a change either way', async () => {
-  const context = await browser.newContext({ ...phone, reducedMotion: 'reduce' });
+  const context = await env.browser.newContext({ ...phone, reducedMotion: 'reduce' });
   try {
-    const page = await open(context, `${served.url}?seed=4`);
+    const page = await open(context, `${env.served.url}?seed=4`);
     assert.equal(await reduced(page), true, 'the wish at the start did not reach the game');
     await page.emulateMedia({ reducedMotion: 'no-preference' });
     await page.waitForFunction(() => !Module.fcTest.reducedMotion(), null, { timeout: 5000 });
@@ -31,9 +23,9 @@ test('a page that asks for less motion starts with it and follows a change eithe
 });
 
 test('a page with no preference plays with motion', async () => {
-  const context = await browser.newContext({ ...phone, reducedMotion: 'no-preference' });
+  const context = await env.browser.newContext({ ...phone, reducedMotion: 'no-preference' });
   try {
-    const page = await open(context, `${served.url}?seed=4`);
+    const page = await open(context, `${env.served.url}?seed=4`);
     assert.equal(await reduced(page), false);
   } finally {
     await context.close();

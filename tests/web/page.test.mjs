@@ -9,18 +9,10 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { createServer, listen } from '../../web/serve.mjs';
 import {
-  findText, frames, launch, open, pageDir, phone, playerCell, ready, root, settle, shoot, startServer, stats, tapAt, tapObject, tapText, texts, waitText,
+  findText, frames, open, pageDir, phone, playerCell, ready, root, settle, shoot, stats, tapAt, tapStart, tapText, texts, usePage, waitText,
 } from './support.mjs';
 
-let served, browser;
-before(async () => {
-  served = await startServer();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  served?.server.close();
-});
+const env = usePage();
 
 // A fixed world, so the walk below meets the same map every run.
 const seed = 4;
@@ -85,8 +77,8 @@ async function walkThree(page, log) {
 describe('the page on a phone', () => {
   let context, page;
   before(async () => {
-    context = await browser.newContext(phone);
-    page = await open(context, `${served.url}?seed=${seed}`);
+    context = await env.browser.newContext(phone);
+    page = await open(context, `${env.served.url}?seed=${seed}`);
   });
   after(async () => context?.close());
 
@@ -144,9 +136,9 @@ describe('the page on a phone', () => {
     const log = [];
     for (let game = 0; game < 6 && !walked; game++) {
       if (game > 0) {
-        await page.goto(`${served.url}?seed=${seed + game}`);
+        await page.goto(`${env.served.url}?seed=${seed + game}`);
         await ready(page);
-        await tapAt(page, 195, 422);
+        await tapStart(page);
         await tapText(page, '新游戏');
         await waitText(page, '行动力：100');
         await settle(page);
@@ -190,7 +182,7 @@ describe('the page on a phone', () => {
     await page.reload();
     await ready(page);
     assert.equal(await startOverlayShown(page), true);
-    await tapAt(page, 195, 422);
+    await tapStart(page);
     await waitText(page, '继续游戏');
     await tapText(page, '继续游戏');
     await waitText(page, `行动力：${saved.action}`);
@@ -200,13 +192,13 @@ describe('the page on a phone', () => {
 });
 
 test('the bar fills while the wasm and the assets come, and gives way to the game', async () => {
-  const context = await browser.newContext(phone);
+  const context = await env.browser.newContext(phone);
   try {
     const page = await context.newPage();
     let release;
     const held = new Promise((r) => { release = r; });
     await page.route(/farcorner\.data/, async (route) => { await held; await route.continue(); });
-    await page.goto(served.url);
+    await page.goto(env.served.url);
     const width = () => page.evaluate(() => parseFloat(document.getElementById('fc-bar-fill').style.width) || 0);
     await page.waitForFunction(() => parseFloat(document.getElementById('fc-bar-fill').style.width) > 0);
     const partway = await width();
@@ -220,11 +212,11 @@ test('the bar fills while the wasm and the assets come, and gives way to the gam
 });
 
 test('a second tab waits, locked, and starts when the first one closes', async () => {
-  const context = await browser.newContext(phone);
+  const context = await env.browser.newContext(phone);
   try {
-    const first = await open(context, served.url);
+    const first = await open(context, env.served.url);
     const second = await context.newPage();
-    await second.goto(served.url);
+    await second.goto(env.served.url);
     await second.waitForSelector('#fc-wait:not(.fc-hidden)');
     await second.waitForTimeout(500);
     assert.equal(await second.evaluate(() => Boolean(window.Module && Module.fcTest)), false,
@@ -243,7 +235,7 @@ async function onLan(t, body) {
   const lan = Object.values(os.networkInterfaces()).flat().find((a) => a && a.family === 'IPv4' && !a.internal);
   if (!lan) { t.skip('no non-loopback address to serve on'); return; }
   const server = createServer(pageDir);
-  const context = await browser.newContext(phone);
+  const context = await env.browser.newContext(phone);
   try {
     await body(context, `http://${lan.address}:${await listen(server, lan.address, 0)}/`);
   } finally {
@@ -333,15 +325,15 @@ test('without Web Locks a lease left far in the future by a lost tab does not lo
 });
 
 test('once loaded, the page starts again offline', async () => {
-  const context = await browser.newContext(phone);
+  const context = await env.browser.newContext(phone);
   try {
-    const page = await open(context, served.url);
+    const page = await open(context, env.served.url);
     await page.evaluate(() => navigator.serviceWorker.ready);
     await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
     await context.setOffline(true);
     await page.reload();
     await ready(page);
-    await tapAt(page, 195, 422);
+    await tapStart(page);
     await waitText(page, '新游戏');
     assert.ok((await texts(page)).length > 0);
   } finally {
@@ -352,7 +344,7 @@ test('once loaded, the page starts again offline', async () => {
 test('a new build replaces the cached one', async () => {
   // A copy of the page, put together again after its script changed: a new hash, a new cache.
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'fc-page-'));
-  const context = await browser.newContext(phone);
+  const context = await env.browser.newContext(phone);
   const server = createServer(dir);
   try {
     for (const f of ['farcorner.js', 'farcorner.wasm', 'farcorner.data']) fs.copyFileSync(path.join(pageDir, f), path.join(dir, f));

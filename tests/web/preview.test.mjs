@@ -3,18 +3,10 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import {
-  launch, open, phone, playerCell, settle, shoot, startServer, stats, tapAt, tapText, texts, waitText,
+  newGameWithoutTutorial, open, phone, playerCell, settle, shoot, stats, tapAt, tapStart, texts, usePage,
 } from './support.mjs';
 
-let served, browser;
-before(async () => {
-  served = await startServer();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  served?.server.close();
-});
+const env = usePage();
 
 const costLabel = /^-(\d+) → (\d+)$/;
 const shownCost = async (page) => (await texts(page)).map((t) => t.text).find((s) => costLabel.test(s)) || null;
@@ -40,13 +32,10 @@ async function tapCell(page, c) {
 describe('a preview on a phone', () => {
   let context, page;
   before(async () => {
-    context = await browser.newContext(phone);
-    page = await open(context, `${served.url}?seed=4`);
-    await tapAt(page, 195, 422);
-    await tapText(page, '新游戏');
-    await waitText(page, '是否进行新手教程？');
-    await tapText(page, '否');
-    await waitText(page, '行动力：100');
+    context = await env.browser.newContext(phone);
+    page = await open(context, `${env.served.url}?seed=4`);
+    await tapStart(page);
+    await newGameWithoutTutorial(page);
     await settle(page);
   });
   after(async () => context?.close());

@@ -9,7 +9,7 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { after, before, describe, test } from 'node:test';
-import { open, phone, ready, root, tapAt, tapObject, tapText, texts, usePage, waitText } from './support.mjs';
+import { open, phone, ready, root, tapObject, tapStart, tapText, texts, usePage, waitText } from './support.mjs';
 
 const native = process.env.FC_NATIVE || path.join(root, 'build/debug/farcorner');
 const fixtures = new Map();
@@ -37,7 +37,7 @@ const status = async (page) => (await texts(page)).map((t) => t.text).filter((t)
 
 // The start overlay tapped away on a page that keeps drawing (a replay never comes to rest).
 async function start(page) {
-  await tapAt(page, phone.viewport.width / 2, phone.viewport.height / 2);
+  await tapStart(page);
   await page.waitForSelector('#fc-start', { state: 'hidden' });
 }
 

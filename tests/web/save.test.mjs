@@ -2,18 +2,12 @@
 // the save (a reload in the very frame of the tip keeps it, on a slow phone too), and storage
 // that refuses (blocked from the start, or full) shows the refusal, never the tip.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
-import { launch, open, phone, ready, settle, startServer, stats, tapAt, tapObject, tapText, waitText } from './support.mjs';
+import { describe, test } from 'node:test';
+import {
+  newGameWithoutTutorial, open, phone, ready, settle, stats, tapObject, tapStart, tapText, usePage, waitText,
+} from './support.mjs';
 
-let served, browser;
-before(async () => {
-  served = await startServer();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  served?.server.close();
-});
+const env = usePage();
 
 const seed = 4;
 
@@ -32,11 +26,8 @@ async function saveIsRefused(page, inHand) {
 // Past the play icon, a new game without the tutorial, one turn ended (so the saved game is not
 // the one a new game starts with).
 async function startGame(page) {
-  await tapAt(page, 195, 422);
-  await tapText(page, '新游戏');
-  await waitText(page, '是否进行新手教程？');
-  await tapText(page, '否');
-  await waitText(page, '行动力：100');
+  await tapStart(page);
+  await newGameWithoutTutorial(page);
   await settle(page, 300);
   await tapObject(page, 'EndTurnButton');
   await waitText(page, '饱食度：95');
@@ -67,9 +58,9 @@ async function menuDoesNotContinue(page) {
 describe('a save the tip announces is there after a reload at once', () => {
   for (const throttle of [1, 4]) {
     test(throttle === 1 ? 'at full speed' : `with the CPU slowed ${throttle}x`, async () => {
-      const context = await browser.newContext(phone);
+      const context = await env.browser.newContext(phone);
       try {
-        const page = await open(context, `${served.url}?seed=${seed}`);
+        const page = await open(context, `${env.served.url}?seed=${seed}`);
         const cdp = await context.newCDPSession(page);
         await startGame(page);
         const saved = await stats(page);
@@ -81,7 +72,7 @@ describe('a save the tip announces is there after a reload at once', () => {
         await reloaded;
         await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
         await ready(page);
-        await tapAt(page, 195, 422);
+        await tapStart(page);
         await tapText(page, '继续游戏');
         await waitText(page, `饱食度：${saved.food}`);
         await settle(page);
@@ -109,10 +100,10 @@ describe('storage that refuses never shows the tip', () => {
   };
   for (const [how, script] of Object.entries(blockedOpen)) {
     test(`an IndexedDB open that ${how}: the menu says so, and saving refuses`, async () => {
-      const context = await browser.newContext(phone);
+      const context = await env.browser.newContext(phone);
       try {
         await context.addInitScript(script);
-        const page = await open(context, `${served.url}?seed=${seed}`);
+        const page = await open(context, `${env.served.url}?seed=${seed}`);
         await waitText(page, '浏览器不允许保存，本次进度不会保留');
         await menuDoesNotContinue(page);
         await startGame(page);
@@ -127,12 +118,12 @@ describe('storage that refuses never shows the tip', () => {
   }
 
   test('a full storage (a put throws QuotaExceededError): the refusal, and no save after a reload', async () => {
-    const context = await browser.newContext(phone);
+    const context = await env.browser.newContext(phone);
     try {
       await context.addInitScript(() => {
         IDBObjectStore.prototype.put = function () { throw new DOMException('full', 'QuotaExceededError'); };
       });
-      const page = await open(context, `${served.url}?seed=${seed}`);
+      const page = await open(context, `${env.served.url}?seed=${seed}`);
       await startGame(page);
       const inHand = await stats(page);
       await tapText(page, '菜单');
@@ -142,7 +133,7 @@ describe('storage that refuses never shows the tip', () => {
       // Nothing was kept, and the menu does not offer what is not there.
       await page.reload();
       await ready(page);
-      await tapAt(page, 195, 422);
+      await tapStart(page);
       await menuDoesNotContinue(page);
     } finally {
       await context.close();

@@ -3,18 +3,10 @@
 // file, which nobody else downloads; where no file of the music decodes, or the sound never
 // starts, the music row in 设置 says so instead of a switch that turns nothing on.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
-import { launch, open, phone, settle, startServer, tapAt, tapText, waitText } from './support.mjs';
+import { describe, test } from 'node:test';
+import { newGameWithoutTutorial, open, phone, settle, tapStart, tapText, usePage, waitText } from './support.mjs';
 
-let served, browser;
-before(async () => {
-  served = await startServer();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  served?.server.close();
-});
+const env = usePage();
 
 // Put in front of the page's scripts: what this browser says it plays and what it decodes.
 function browserAs({ saysOgg, decodesOgg, decodesMp3 = true, runs = true }) {
@@ -44,10 +36,10 @@ async function started(context) {
   // The service worker's fetches too.
   const fetched = [];
   context.on('request', (r) => fetched.push(new URL(r.url()).pathname));
-  const page = await open(context, `${served.url}?seed=4`);
+  const page = await open(context, `${env.served.url}?seed=4`);
   page.fetched = fetched;
   await waitText(page, '新游戏');
-  await tapAt(page, 195, 422);
+  await tapStart(page);
   return page;
 }
 
@@ -62,7 +54,7 @@ const hearing = [
 describe('the music is heard in a browser that', { concurrency: 3 }, () => {
   for (const c of hearing) {
     test(c.name, async () => {
-      const context = await browser.newContext(phone);
+      const context = await env.browser.newContext(phone);
       try {
         await context.addInitScript(browserAs, c.as);
         const page = await started(context);
@@ -89,14 +81,11 @@ const silent = [
 describe('the music row in 设置 says no music can be heard when', { concurrency: 2 }, () => {
   for (const c of silent) {
     test(c.name, async () => {
-      const context = await browser.newContext(phone);
+      const context = await env.browser.newContext(phone);
       try {
         await context.addInitScript(browserAs, c.as);
         const page = await started(context);
-        await tapText(page, '新游戏');
-        await waitText(page, '是否进行新手教程？');
-        await tapText(page, '否');
-        await waitText(page, '行动力：100');
+        await newGameWithoutTutorial(page);
         await settle(page);
         await tapText(page, '菜单');
         await tapText(page, '设置');

@@ -43,6 +43,15 @@ export async function launch() {
   return chromium.launch({ executablePath, args, headless: true });
 }
 
+// Chromium for one file of tests that serves its pages itself, started before its tests and
+// stopped after: {browser} once they run.
+export function useBrowser() {
+  const env = {};
+  before(async () => { env.browser = await launch(); });
+  after(async () => env.browser?.close());
+  return env;
+}
+
 // The server and Chromium for one file of tests, started before its tests and stopped after:
 // {served, browser} once they run.
 export function usePage(extra = new Map()) {
@@ -58,12 +67,18 @@ export function usePage(extra = new Map()) {
   return env;
 }
 
-// The page up to its first frame; the console goes to the test's output on failure.
-export async function open(context, url) {
+// A new tab whose console is kept in `page.logs`, for the test's output on failure.
+export async function newPage(context) {
   const page = await context.newPage();
   page.logs = [];
   page.on('console', (m) => page.logs.push(`${m.type()}: ${m.text()}`));
   page.on('pageerror', (e) => page.logs.push(`pageerror: ${e.message}`));
+  return page;
+}
+
+// The page up to its first frame.
+export async function open(context, url) {
+  const page = await newPage(context);
   await page.goto(url);
   await ready(page);
   return page;
@@ -72,9 +87,23 @@ export async function open(context, url) {
 // The page opened at `url` on the phone, its start overlay tapped away, at rest.
 export async function openStarted(context, url) {
   const page = await open(context, url);
-  await tapAt(page, phone.viewport.width / 2, phone.viewport.height / 2);
+  await tapStart(page);
   await settle(page);
   return page;
+}
+
+// The tap that takes the start overlay away: the middle of the screen, whatever its shape.
+export async function tapStart(page) {
+  const { width, height } = page.viewportSize();
+  await tapAt(page, width / 2, height / 2);
+}
+
+// From the main menu: 新游戏, no tutorial, up to the new game's stats.
+export async function newGameWithoutTutorial(page) {
+  await tapText(page, '新游戏');
+  await waitText(page, '是否进行新手教程？');
+  await tapText(page, '否');
+  await waitText(page, '行动力：100');
 }
 
 export async function ready(page, timeout = 60000) {
