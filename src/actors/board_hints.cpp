@@ -256,8 +256,10 @@ class SharedSteps {
       return;
     }
     blocks_.resize(hits_.size());
+    owners_.resize(hits_.size());
     for (size_t i = 0; i < hits_.size(); ++i) {
-      const std::string* tag = hits_[i] ? &hits_[i]->gameObject()->tag : nullptr;
+      owners_[i] = hits_[i] ? hits_[i]->gameObject() : nullptr;
+      const std::string* tag = owners_[i] ? &owners_[i]->tag : nullptr;
       blocks_[i] = tag && (*tag == "Wall" || *tag == "Enemy");
     }
     x0_ = static_cast<float>(x0), y0_ = static_cast<float>(y0), w_ = w, h_ = h;
@@ -275,7 +277,7 @@ class SharedSteps {
     if (e >= 0) {
       const Collider2D* hit = hits_[static_cast<size_t>(e)];
       if (!hit) return true;
-      if (!own || (hit != own && hit->gameObject() != own->gameObject())) return !blocks_[static_cast<size_t>(e)];
+      if (!own || (hit != own && owners_[static_cast<size_t>(e)] != own->gameObject())) return !blocks_[static_cast<size_t>(e)];
     }
     return enemy_probes::CheckCanMove(own, player_, a, b);
   }
@@ -298,6 +300,17 @@ class SharedSteps {
       hit = caster_.Cast(a, b, skip);
     } while (hit && std::binary_search(more.begin(), more.end(), hit.collider));
     return hit;
+  }
+  // Whether the step meets a wall or an enemy first, looking through the player and `more`
+  // (sorted).
+  bool Stops(Vec2 a, Vec2 b, const std::vector<Collider2D*>& more) const {
+    if (const int e = Entry(Vec3(a), Vec3(b)); e >= 0) {
+      const Collider2D* hit = hits_[static_cast<size_t>(e)];
+      if (!hit) return false;
+      if (!std::binary_search(more.begin(), more.end(), hit)) return blocks_[static_cast<size_t>(e)];
+    }
+    const RaycastHit2D hit = Cast(a, b, more);
+    return hit && (hit.tag() == "Wall" || hit.tag() == "Enemy");
   }
   // The table's slot for a step, -1 where it has none; the same step always has the same.
   int EntryOf(Vec2 a, Vec2 b) const { return Entry(Vec3(a), Vec3(b)); }
@@ -330,6 +343,7 @@ class SharedSteps {
   float left_, right_, bottom_, top_;
   std::vector<Collider2D*> hits_;
   std::vector<uint8_t> blocks_;
+  std::vector<const GameObject*> owners_;  // each hit's object, read without a hop to it
 };
 
 
@@ -788,14 +802,10 @@ void BoardHints::Forecast(const std::vector<EnemyView>& enemies, Vec2 playerCell
   // searches.
   std::vector<uint8_t> walled(steps.Entries(), 0);  // 0 not asked yet, 1 open, 2 stopped
   auto stopped = [&](Vec2 a, Vec2 cell) {
-    auto ask = [&] {
-      const RaycastHit2D hit = steps.Cast(a, cell, ignore);
-      return hit && (hit.tag() == "Wall" || hit.tag() == "Enemy");
-    };
     const int e = steps.EntryOf(a, cell);
-    if (e < 0) return ask();
+    if (e < 0) return steps.Stops(a, cell, ignore);
     uint8_t& known = walled[static_cast<size_t>(e)];
-    if (!known) known = ask() ? 2 : 1;
+    if (!known) known = steps.Stops(a, cell, ignore) ? 2 : 1;
     return known == 2;
   };
   const MyData& d = MyData::Instance();
