@@ -128,12 +128,15 @@ class CellTable {
  public:
   CellTable() {
     const MyData& d = MyData::Instance();
-    x0_ = -(d.mainMapCols / 2) - 1, w_ = d.mainMapCols / 2 + 1 - x0_ + 1;
-    y0_ = d.mainMapYOffset + (-d.mainMapRows) / 2 - 1, h_ = d.mainMapYOffset + d.mainMapRows / 2 - y0_ + 1;
-    if (w_ > 0 && h_ > 0 && int64_t{w_} * h_ <= (1 << 20))
-      v_.assign(static_cast<size_t>(w_) * static_cast<size_t>(h_), T{});
-    else
-      w_ = h_ = 0;
+    const int64_t x0 = -(int64_t{d.mainMapCols} / 2) - 1, x1 = int64_t{d.mainMapCols} / 2 + 1;
+    const int64_t y0 = int64_t{d.mainMapYOffset} + (-int64_t{d.mainMapRows}) / 2 - 1;
+    const int64_t y1 = int64_t{d.mainMapYOffset} + int64_t{d.mainMapRows} / 2;
+    if (x1 < x0 || y1 < y0 || (x1 - x0 + 1) * (y1 - y0 + 1) > (1 << 20) || std::abs(x0) > (1 << 20) ||
+        std::abs(y0) > (1 << 20))
+      return;  // no table: every cell is beyond it
+    x0_ = static_cast<int>(x0), y0_ = static_cast<int>(y0);
+    w_ = static_cast<int>(x1 - x0 + 1), h_ = static_cast<int>(y1 - y0 + 1);
+    v_.assign(static_cast<size_t>(w_) * static_cast<size_t>(h_), T{});
   }
   T* Slot(Vec2 c) {
     const float fx = c.x - static_cast<float>(x0_), fy = c.y - static_cast<float>(y0_);
@@ -153,7 +156,7 @@ class CellTable {
   }
 
  private:
-  int x0_, y0_, w_, h_;
+  int x0_ = 0, y0_ = 0, w_ = 0, h_ = 0;
   std::vector<T> v_;
 };
 
