@@ -5,13 +5,11 @@
 #include <cmath>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
 
 #include "actors/path_search.h"
 #include "grid/enemy_probes.h"
 #include "game/current_map.h"
 #include "game/game_manager.h"
-#include "platform/core/bit_cast.h"
 #include "platform/engine.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
@@ -123,6 +121,67 @@ class Distances {
   int8_t d_[kSide * kSide];
 };
 
+// One value per cell of the grid and of the ring round it (no step of a search ends further
+// out); Slot is null for any other cell.
+template <class T>
+class CellTable {
+ public:
+  CellTable() {
+    const MyData& d = MyData::Instance();
+    const int64_t x0 = -(int64_t{d.mainMapCols} / 2) - 1, x1 = int64_t{d.mainMapCols} / 2 + 1;
+    const int64_t y0 = int64_t{d.mainMapYOffset} + (-int64_t{d.mainMapRows}) / 2 - 1;
+    const int64_t y1 = int64_t{d.mainMapYOffset} + int64_t{d.mainMapRows} / 2;
+    if (x1 < x0 || y1 < y0 || (x1 - x0 + 1) * (y1 - y0 + 1) > (1 << 20) || std::abs(x0) > (1 << 20) ||
+        std::abs(y0) > (1 << 20))
+      return;  // no table: every cell is beyond it
+    x0_ = static_cast<int>(x0), y0_ = static_cast<int>(y0);
+    w_ = static_cast<int>(x1 - x0 + 1), h_ = static_cast<int>(y1 - y0 + 1);
+    v_.assign(static_cast<size_t>(w_) * static_cast<size_t>(h_), T{});
+  }
+  T* Slot(Vec2 c) {
+    const float fx = c.x - static_cast<float>(x0_), fy = c.y - static_cast<float>(y0_);
+    if (!(fx >= 0 && fx < static_cast<float>(w_) && fy >= 0 && fy < static_cast<float>(h_))) return nullptr;
+    const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
+    if (static_cast<float>(ix) != fx || static_cast<float>(iy) != fy) return nullptr;
+    return &v_[static_cast<size_t>(iy) * static_cast<size_t>(w_) + static_cast<size_t>(ix)];
+  }
+  const T* Slot(Vec2 c) const { return const_cast<CellTable*>(this)->Slot(c); }
+  // Every cell whose value `keep` accepts, by x and then y.
+  template <class Keep>
+  void Collect(std::vector<Vec2>& out, const Keep& keep) const {
+    for (int x = 0; x < w_; ++x)
+      for (int y = 0; y < h_; ++y)
+        if (keep(v_[static_cast<size_t>(y) * static_cast<size_t>(w_) + static_cast<size_t>(x)]))
+          out.push_back({static_cast<float>(x0_ + x), static_cast<float>(y0_ + y)});
+  }
+
+ private:
+  int x0_ = 0, y0_ = 0, w_ = 0, h_ = 0;
+  std::vector<T> v_;
+};
+
+// How many enemies stand on each cell, so a step asks one table rather than every enemy; a
+// short list holds any that stand beyond the table.
+class StandingCount {
+ public:
+  int& operator[](Vec2 c) {
+    if (int* slot = table_.Slot(c)) return *slot;
+    for (auto& [cell, n] : beyond_)
+      if (cell == c) return n;
+    return beyond_.emplace_back(c, 0).second;
+  }
+  int At(Vec2 c) const {
+    if (const int* slot = table_.Slot(c)) return *slot;
+    for (const auto& [cell, n] : beyond_)
+      if (cell == c) return n;
+    return 0;
+  }
+
+ private:
+  CellTable<int> table_;
+  std::vector<std::pair<Vec2, int>> beyond_;
+};
+
 template <class Step>
 std::vector<Vec2> CellsWithinBy(Vec2 from, int steps, const Step& canStep) {
   std::vector<Vec2> out;
@@ -182,6 +241,11 @@ class SharedSteps {
   explicit SharedSteps(BoxCollider2D* player)
       : player_(player), mask_(LayerMask::GetMask({"Collider"})), caster_(*Engine::Current().physics, mask_) {
     const MyData& d = MyData::Instance();
+    // MyUtil::inGrid's edges, read once: every step of every search asks them.
+    left_ = static_cast<float>(-(d.mainMapCols / 2)) - 0.5f;
+    right_ = static_cast<float>(d.mainMapCols / 2) + 0.5f;
+    bottom_ = static_cast<float>(d.mainMapYOffset + (-d.mainMapRows) / 2) - 0.5f;
+    top_ = static_cast<float>(d.mainMapYOffset + d.mainMapRows / 2 - 1) + 0.5f;
     const int64_t x0 = -(d.mainMapCols / 2), x1 = d.mainMapCols / 2;
     const int64_t y0 = int64_t{d.mainMapYOffset} + (-d.mainMapRows) / 2, y1 = int64_t{d.mainMapYOffset} + d.mainMapRows / 2 - 1;
     if (x1 < x0 || y1 < y0 || (x1 - x0 + 1) * (y1 - y0 + 1) > kMaxCells || std::abs(x0) > (1 << 20) ||
@@ -195,26 +259,28 @@ class SharedSteps {
       return;
     }
     blocks_.resize(hits_.size());
+    owners_.resize(hits_.size());
     for (size_t i = 0; i < hits_.size(); ++i) {
-      const std::string* tag = hits_[i] ? &hits_[i]->gameObject()->tag : nullptr;
+      owners_[i] = hits_[i] ? hits_[i]->gameObject() : nullptr;
+      const std::string* tag = owners_[i] ? &owners_[i]->tag : nullptr;
       blocks_[i] = tag && (*tag == "Wall" || *tag == "Enemy");
     }
     x0_ = static_cast<float>(x0), y0_ = static_cast<float>(y0), w_ = w, h_ = h;
   }
   // The player's step test (MyUtil::CheckCanMove).
   bool PlayerStep(Vec3 a, Vec3 b) const {
-    if (!MyUtil::inGrid(b)) return false;
+    if (!InGrid(b)) return false;
     const int e = Entry(a, b);
     return e >= 0 ? !blocks_[static_cast<size_t>(e)] : MyUtil::CheckCanMove(player_, a, b);
   }
   // An enemy's step test (enemy_probes::CheckCanMove), which also looks through the enemy.
   bool EnemyStep(BoxCollider2D* own, Vec3 a, Vec3 b) const {
-    if (!MyUtil::inGrid(b)) return false;
+    if (!InGrid(b)) return false;
     const int e = Entry(a, b);
     if (e >= 0) {
       const Collider2D* hit = hits_[static_cast<size_t>(e)];
       if (!hit) return true;
-      if (!own || (hit != own && hit->gameObject() != own->gameObject())) return !blocks_[static_cast<size_t>(e)];
+      if (!own || (hit != own && owners_[static_cast<size_t>(e)] != own->gameObject())) return !blocks_[static_cast<size_t>(e)];
     }
     return enemy_probes::CheckCanMove(own, player_, a, b);
   }
@@ -222,18 +288,37 @@ class SharedSteps {
   // the table met is passed over one by one, while it is one of those: few lie on one step,
   // however many the list holds.
   RaycastHit2D Cast(Vec2 a, Vec2 b, const std::vector<Collider2D*>& more) const {
-    std::vector<Collider2D*> skip{player_};
     RaycastHit2D hit;
-    if (const int e = Entry(Vec3(a), Vec3(b)); e >= 0)
+    if (const int e = Entry(Vec3(a), Vec3(b)); e >= 0) {
       hit.collider = hits_[static_cast<size_t>(e)];
-    else
-      hit = caster_.Cast(a, b, skip);
-    while (hit && std::binary_search(more.begin(), more.end(), hit.collider)) {
+    } else {
+      Collider2D* const player[1] = {player_};
+      hit = caster_.Cast(a, b, player);
+    }
+    // Most steps meet nothing or a wall: only a step onto one of `more` needs a list.
+    if (!hit || !std::binary_search(more.begin(), more.end(), hit.collider)) return hit;
+    std::vector<Collider2D*> skip{player_};
+    do {
       skip.push_back(hit.collider);
       hit = caster_.Cast(a, b, skip);
-    }
+    } while (hit && std::binary_search(more.begin(), more.end(), hit.collider));
     return hit;
   }
+  // Whether the step meets a wall or an enemy first, looking through the player and `more`
+  // (sorted).
+  bool Stops(Vec2 a, Vec2 b, const std::vector<Collider2D*>& more) const {
+    if (const int e = Entry(Vec3(a), Vec3(b)); e >= 0) {
+      const Collider2D* hit = hits_[static_cast<size_t>(e)];
+      if (!hit) return false;
+      if (!std::binary_search(more.begin(), more.end(), hit)) return blocks_[static_cast<size_t>(e)];
+    }
+    const RaycastHit2D hit = Cast(a, b, more);
+    return hit && (hit.tag() == "Wall" || hit.tag() == "Enemy");
+  }
+  // The table's slot for a step, -1 where it has none; the same step always has the same.
+  int EntryOf(Vec2 a, Vec2 b) const { return Entry(Vec3(a), Vec3(b)); }
+  size_t Entries() const { return hits_.size(); }
+  bool InGrid(Vec3 v) const { return v.x >= left_ && v.x <= right_ && v.y >= bottom_ && v.y <= top_; }
   int mask() const { return mask_; }
 
  private:
@@ -258,8 +343,10 @@ class SharedSteps {
   StepCaster caster_;
   float x0_ = 0, y0_ = 0;
   int w_ = 0, h_ = 0;
+  float left_, right_, bottom_, top_;
   std::vector<Collider2D*> hits_;
   std::vector<uint8_t> blocks_;
+  std::vector<const GameObject*> owners_;  // each hit's object, read without a hop to it
 };
 
 
@@ -421,6 +508,8 @@ void BoardHints::ClearForEnd() {
   });
 }
 
+class BoardHints::DangerMarks : public CellTable<uint8_t> {};
+
 // What one refresh looks at: the world's step answers and the player's walk distances, each
 // worked out once, and only when a step of the refresh asks: every search of the refresh sees
 // the world as it stands now.
@@ -566,6 +655,16 @@ void BoardHints::RedrawThreats(const std::vector<EnemyView>& enemies, bool myTur
     if (name != "ReachMarks")
       if (GameObject* o = ref.Get()) o->GetComponent<Tilemap>()->ClearAllTiles();
   danger_.clear();
+  // The cells go onto a table of the grid, read back in order, where they all fit it: a sort
+  // of every enemy's cells would grow faster than the enemies.
+  DangerMarks marks;
+  bool flat = true;
+  auto mark = [&](Vec2 c) {
+    if (uint8_t* slot = flat ? marks.Slot(c) : nullptr)
+      *slot = 1;
+    else
+      flat = false;
+  };
   if (myTurn) {
     for (const EnemyView& e : enemies) {
       GameObject* eo = Engine::Current().Resolve(e.id);
@@ -577,15 +676,23 @@ void BoardHints::RedrawThreats(const std::vector<EnemyView>& enemies, bool myTur
         Tilemap* layer = Layer("ThreatMarks" + *e.name, ThreatTint(*e.name));
         for (Vec2 c : cells) layer->SetTile(Cell3(c), &ThreatTile());
       }
-      danger_.insert(danger_.end(), cells.begin(), cells.end());
-      danger_.push_back(e.cell);  // no hole round the enemy itself
+      for (Vec2 c : cells) mark(c);
+      mark(e.cell);  // no hole round the enemy itself
       threat_.emplace_back(e.id, std::move(cells));
     }
   }
-  auto less = [](Vec2 a, Vec2 b) { return a.x != b.x ? a.x < b.x : a.y < b.y; };
-  std::sort(danger_.begin(), danger_.end(), less);
-  danger_.erase(std::unique(danger_.begin(), danger_.end()), danger_.end());
-  DrawOutline();
+  if (flat) {
+    marks.Collect(danger_, [](uint8_t m) { return m != 0; });
+  } else {
+    for (size_t i = 0; i < threat_.size(); ++i) {
+      danger_.insert(danger_.end(), threat_[i].second.begin(), threat_[i].second.end());
+      danger_.push_back(enemies[i].cell);
+    }
+    auto less = [](Vec2 a, Vec2 b) { return a.x != b.x ? a.x < b.x : a.y < b.y; };
+    std::sort(danger_.begin(), danger_.end(), less);
+    danger_.erase(std::unique(danger_.begin(), danger_.end()), danger_.end());
+  }
+  DrawOutline(flat ? &marks : nullptr);
 }
 
 // An arrow is dimmed unless the action left once the walk there ends on it still pays the
@@ -603,8 +710,12 @@ void BoardHints::ShadeArrows(const std::vector<GameObject*>& arrows, Vec2 player
   }
 }
 
-void BoardHints::DrawOutline() {
-  auto in = [this](Vec2 c) {
+void BoardHints::DrawOutline(const DangerMarks* marks) {
+  auto in = [this, marks](Vec2 c) {
+    if (marks) {
+      const uint8_t* slot = marks->Slot(c);
+      return slot && *slot;
+    }
     return std::binary_search(danger_.begin(), danger_.end(), c,
                               [](Vec2 a, Vec2 b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
   };
@@ -665,6 +776,7 @@ std::vector<BoardHints::Mover> BoardHints::TurnOrder(const std::vector<EnemyView
   return order;
 }
 
+
 void BoardHints::Forecast(const std::vector<EnemyView>& enemies, Vec2 playerCell, GameObject* player,
                           const SharedSteps& steps) {
   strikes_.clear();
@@ -673,14 +785,10 @@ void BoardHints::Forecast(const std::vector<EnemyView>& enemies, Vec2 playerCell
   if (enemies.empty() || !record) return;
   const std::vector<Mover> order = TurnOrder(enemies, *record);
   std::vector<Vec2> at;
-  // How many of them stand on each cell, so a step asks one table rather than every enemy.
-  std::unordered_map<uint64_t, int> standing;
-  auto cellKey = [](Vec2 c) {
-    return (uint64_t{BitCast<uint32_t>(c.x + 0.0f)} << 32) | BitCast<uint32_t>(c.y + 0.0f);
-  };
+  StandingCount standing;
   for (const Mover& s : order) {
     at.push_back(s.view->cell);
-    ++standing[cellKey(s.view->cell)];
+    ++standing[s.view->cell];
   }
 
   // Walls stop a step as the enemies' own test says; the enemies stand where this turn has put
@@ -692,17 +800,26 @@ void BoardHints::Forecast(const std::vector<EnemyView>& enemies, Vec2 playerCell
     if (GameObject* eo = Engine::Current().Resolve(s.view->id))
       for (auto* c : eo->GetComponents<BoxCollider2D>()) ignore.push_back(c);
   std::sort(ignore.begin(), ignore.end());
+  // Whether a step meets a wall or an enemy that is not in the turn: the world does not change
+  // while the turn is played on paper, so each step of the table is asked once for all the
+  // searches.
+  std::vector<uint8_t> walled(steps.Entries(), 0);  // 0 not asked yet, 1 open, 2 stopped
+  auto stopped = [&](Vec2 a, Vec2 cell) {
+    const int e = steps.EntryOf(a, cell);
+    if (e < 0) return steps.Stops(a, cell, ignore);
+    uint8_t& known = walled[static_cast<size_t>(e)];
+    if (!known) known = steps.Stops(a, cell, ignore) ? 2 : 1;
+    return known == 2;
+  };
   const MyData& d = MyData::Instance();
   int64_t total = 0;
   for (size_t i = 0; i < order.size(); ++i) {
     auto canStep = [&](Vec3 a, Vec3 b) {
       // The search asks for whole cells, which need no rounding.
       const Vec2 cell = b.x == std::trunc(b.x) && b.y == std::trunc(b.y) ? b.xy() : MyUtil::GetIntPosition(b).xy();
-      if (!MyUtil::inGrid(b)) return false;
-      if (const auto it = standing.find(cellKey(cell)); it != standing.end() && it->second - (at[i] == cell) > 0)
-        return false;
-      const RaycastHit2D hit = steps.Cast(a.xy(), cell, ignore);
-      return !(hit && (hit.tag() == "Wall" || hit.tag() == "Enemy"));
+      if (!steps.InGrid(b)) return false;
+      if (standing.At(cell) - (at[i] == cell) > 0) return false;
+      return !stopped(a.xy(), cell);
     };
     const int action = order[i].action;
     if (action < 1) continue;
@@ -713,9 +830,9 @@ void BoardHints::Forecast(const std::vector<EnemyView>& enemies, Vec2 playerCell
     int walked = 0;
     if (path.size() >= 3) walked = std::min(static_cast<int>(path.size()) - 2, action);
     if (walked > 0) {
-      --standing[cellKey(at[i])];
+      --standing[at[i]];
       at[i] = path[static_cast<size_t>(walked)];
-      ++standing[cellKey(at[i])];
+      ++standing[at[i]];
     }
     const int left = action - walked;
     if (left >= 1 && Vec2::Distance(at[i], playerCell) == 1) {

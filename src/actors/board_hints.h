@@ -113,8 +113,9 @@ class BoardHints : public Component {
   // Plays the enemies' coming turn on a copy of the board (see NextTurnStrikes).
   void Forecast(const std::vector<EnemyView>& enemies, Vec2 playerCell, GameObject* player,
                 const SharedSteps& steps);
-  // The outline round danger_, from bars kept for reuse.
-  void DrawOutline();
+  // The outline round danger_, from bars kept for reuse; `marks`, when given, holds danger_.
+  class DangerMarks;
+  void DrawOutline(const DangerMarks* marks);
   void PlaceBadge(bool show, Vec2 playerCell);
 
   uint64_t focused_ = 0;

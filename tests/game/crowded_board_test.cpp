@@ -93,6 +93,7 @@ TEST_P(CrowdedBoard, EveryEnemysThreatAndThePlayersReachAreTheirOwnWalks) {
   EXPECT_EQ(AsSet(hints_->ReachCells()), reach);
 
   int checked = 0, crowded = 0;
+  Cells danger;
   for (const auto& r : CurrentMapRecord()->roles) {
     GameObject* e = r && r->name != "Player" ? r->go.Get() : nullptr;
     if (!e) continue;
@@ -112,11 +113,20 @@ TEST_P(CrowdedBoard, EveryEnemysThreatAndThePlayersReachAreTheirOwnWalks) {
       }
     }
     EXPECT_EQ(AsSet(hints_->ThreatCellsOf(e)), want) << e->name << " at " << cell.x << "," << cell.y;
+    danger.insert(want.begin(), want.end());
+    danger.insert({static_cast<int>(cell.x), static_cast<int>(cell.y)});
     ++checked;
     crowded += boxedIn;
   }
   EXPECT_EQ(checked, GetParam().enemies);
   EXPECT_GT(crowded, 0) << "the case should hold an enemy with a neighbour no path reaches";
+
+  // The outline goes round all of them and the cells they stand on, each cell once, by x and
+  // then y (the order its bars are drawn in).
+  std::vector<std::pair<int, int>> outlined;
+  for (Vec2 c : hints_->DangerCells()) outlined.push_back({static_cast<int>(c.x), static_cast<int>(c.y)});
+  const std::vector<std::pair<int, int>> inOrder(danger.begin(), danger.end());
+  EXPECT_EQ(outlined, inOrder);
 }
 
 TEST_P(CrowdedBoard, TheBadgeSaysWhatTheEnemiesTurnThenTakes) {

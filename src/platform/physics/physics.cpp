@@ -982,9 +982,17 @@ void PhysicsWorld::ProcessTriggerContacts() {
 void PhysicsWorld::BoxesNear(const Box2& bb, bool buckets, std::vector<uint32_t>& near) const {
   int x0, y0, x1, y1;
   if (buckets && gridW_ > 0 && BucketSpan(bb, x0, y0, x1, y1)) {
+    const int cx0 = std::max(x0, gridX0_), cx1 = std::min(x1, gridX0_ + gridW_ - 1);
+    const int cy0 = std::max(y0, gridY0_), cy1 = std::min(y1, gridY0_ + gridH_ - 1);
+    if (wide_.empty() && cx0 == cx1 && cy0 == cy1) {
+      // A box inside one cell, as most are: its bucket already holds each box once, in order.
+      const size_t k = static_cast<size_t>(cy0 - gridY0_) * static_cast<size_t>(gridW_) + static_cast<size_t>(cx0 - gridX0_);
+      near.assign(bucketItems_.begin() + bucketStart_[k], bucketItems_.begin() + bucketStart_[k + 1]);
+      return;
+    }
     near.assign(wide_.begin(), wide_.end());
-    for (int y = std::max(y0, gridY0_); y <= std::min(y1, gridY0_ + gridH_ - 1); ++y)
-      for (int x = std::max(x0, gridX0_); x <= std::min(x1, gridX0_ + gridW_ - 1); ++x) {
+    for (int y = cy0; y <= cy1; ++y)
+      for (int x = cx0; x <= cx1; ++x) {
         const size_t k = static_cast<size_t>(y - gridY0_) * static_cast<size_t>(gridW_) + static_cast<size_t>(x - gridX0_);
         near.insert(near.end(), bucketItems_.begin() + bucketStart_[k], bucketItems_.begin() + bucketStart_[k + 1]);
       }
