@@ -16,31 +16,14 @@
 #include "platform/tilemap/tilemap.h"
 #include "platform/ui/ui.h"
 #include "support/game_harness.h"
-#include "support/record_builders.h"
-#include "world/main_map_data.h"
-#include "world/my_data.h"
-#include "world/records.h"
-#include "world/save_data.h"
-#include "world/wall.h"
+#include "support/small_world.h"
 
 namespace fc {
 namespace {
 
 using test::GameHarness;
-
-struct Foe {
-  const char* name;
-  Vec2 cell;
-};
-
-// A map at world cell (0, 0): the player first among the roles, then the enemies in the
-// order they act, and the wall cells of a building.
-struct Board {
-  Vec2 player{0, 0};
-  std::vector<Foe> enemies;
-  std::vector<Vec2> walls, doors;
-  int hp = 100, food = 100, action = 100;
-};
+using test::MapLayout;
+using test::Placed;
 
 // A building of three by three with a door on its right side at (2, 2).
 const std::vector<Vec2> kBuilding = {{-1, 1}, {0, 1}, {1, 1}, {-1, 2}, {0, 2}, {1, 2}, {-1, 3}, {0, 3}, {1, 3}};
@@ -56,10 +39,10 @@ std::set<std::pair<int, int>> AsSet(const std::vector<Vec2>& cells) {
 struct Case {
   const char* label;
   Vec2 player;
-  std::vector<Foe> enemies;
+  std::vector<Placed> enemies;
   bool building = false;
-  Board ToBoard() const {
-    Board b;
+  MapLayout Layout() const {
+    MapLayout b;
     b.player = player;
     b.enemies = enemies;
     if (building) b.walls = kBuilding, b.doors = {{2, 2}};
@@ -69,18 +52,9 @@ struct Case {
 
 class BoardMarks : public ::testing::Test {
  protected:
-  void Start(const Board& b) {
-    auto save = test::SaveWithRoles({{"Player", "Player", b.player}});
-    save->playerHp = b.hp;
-    save->playerFood = b.food;
-    save->playerAction = b.action;
-    auto& m = save->mainMapDatas[0];
-    for (const Foe& f : b.enemies) m->AddRole(test::RoleRec(f.name, "Enemy", Vec3(f.cell), 0, 100));
-    for (Vec2 w : b.walls) m->AddWall(test::Rec<Wall>("WallTiles", Vec3Int(int(w.x), int(w.y), 0)));
-    for (Vec2 w : b.doors) m->AddWall(test::Rec<Wall>("DoorTiles", Vec3Int(int(w.x), int(w.y), 0)));
-    SaveData::SetInstance(save);
-    h.Load("Main");
-    ASSERT_TRUE(h.WaitIdle(10));
+  // The player first among the roles, then the enemies in the order they act.
+  void Start(const MapLayout& b) {
+    ASSERT_TRUE(test::PlayOn(h, b));
     hints = BoardHints::Find();
     ASSERT_TRUE(hints);
   }
@@ -141,7 +115,7 @@ TEST_F(BoardMarks, TheDangerOutlineGoesRoundTheUnionOfEveryEnemysThreat) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    Start(c.ToBoard());
+    Start(c.Layout());
     std::set<std::pair<int, int>> uni;
     for (GameObject* e : Enemies()) {
       const auto own = AsSet(hints->ThreatCellsOf(e));
@@ -186,7 +160,7 @@ TEST_F(BoardMarks, ReachIsDrawnOnlyWhileSomeCellLiesOutOfReach) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    Board b;
+    MapLayout b;
     b.player = c.player;
     b.action = c.action;
     Start(b);
@@ -221,7 +195,7 @@ TEST_F(BoardMarks, TheBadgeSaysWhatTheEnemiesThenTake) {
   };
   for (const Expect& c : cases) {
     SCOPED_TRACE(c.where.label);
-    Start(c.where.ToBoard());
+    Start(c.where.Layout());
     const int strikers = static_cast<int>(hints->NextTurnStrikes().size()), damage = hints->NextTurnDamage();
     if (c.strikers >= 0) {
       EXPECT_EQ(strikers, c.strikers);
@@ -245,7 +219,7 @@ TEST_F(BoardMarks, TheEndTurnWarningStandsExactlyWhenTheWorstCaseIsLethal) {
   struct Case {
     const char* label;
     int hp, food;
-    std::vector<Foe> enemies;
+    std::vector<Placed> enemies;
     bool lethal;
   };
   const Case cases[] = {
@@ -262,7 +236,7 @@ TEST_F(BoardMarks, TheEndTurnWarningStandsExactlyWhenTheWorstCaseIsLethal) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    Board b;
+    MapLayout b;
     b.hp = c.hp;
     b.food = c.food;
     b.enemies = c.enemies;
@@ -285,7 +259,7 @@ TEST_F(BoardMarks, TheEndTurnWarningStandsExactlyWhenTheWorstCaseIsLethal) {
 }
 
 TEST_F(BoardMarks, NoToTheWarningGoesBackAndSpendsNothing) {
-  Board b;
+  MapLayout b;
   b.hp = 20;
   b.enemies = {{"Wolf", {1, 0}}};
   Start(b);
@@ -315,7 +289,7 @@ TEST_F(BoardMarks, TheTurnSummarySaysWhatTheTurnDid) {
   struct Case {
     const char* label;
     int hp, food, action;
-    std::vector<Foe> enemies;
+    std::vector<Placed> enemies;
     const char* summary;
   };
   const Case cases[] = {
@@ -327,7 +301,7 @@ TEST_F(BoardMarks, TheTurnSummarySaysWhatTheTurnDid) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    Board b;
+    MapLayout b;
     b.hp = c.hp;
     b.food = c.food;
     b.action = c.action;

@@ -16,8 +16,7 @@
 #include "platform/storage/lasting.h"
 #include "platform/ui/ui.h"
 #include "support/game_harness.h"
-#include "support/record_builders.h"
-#include "world/landmark.h"
+#include "support/small_world.h"
 #include "world/main_map_data.h"
 #include "world/my_util.h"
 #include "world/save_data.h"
@@ -34,21 +33,16 @@ const char* kLeave = "返回主菜单？";
 
 // The player at (0, 0) beside a zombie one blow from death, and the arrow to the right three
 // cells away.
-std::shared_ptr<SaveData> SmallWorld() {
-  auto save = test::SaveWithRoles({{"Player", "Player", {0, 0}}, {"Zombie", "Enemy", {1, 0}}});
-  MainMapData& m = *save->mainMapDatas[0];
-  m.roles[1]->hp = 30;
-  m.AddLandmark(test::Rec<Landmark>("RightArrow", Vec3(3, 0, 0)));
-  return save;
+test::MapLayout SmallWorld() {
+  test::MapLayout s;
+  s.enemies = {{"Zombie", {1, 0}, 30}};
+  s.landmarks = {{"RightArrow", {3, 0}}};
+  return s;
 }
 
 class Ends : public ::testing::Test {
  protected:
-  void Start() {
-    SaveData::SetInstance(SmallWorld());
-    h.Load("Main");
-    ASSERT_TRUE(h.WaitIdle(10));
-  }
+  void Start() { ASSERT_TRUE(test::PlayOn(h, SmallWorld())); }
   void TearDown() override {
     Lasting::SetKeeper(nullptr);
     Lasting::SetAvailable(true);
@@ -359,7 +353,7 @@ TEST_F(Ends, TheEndPanelsSumUpTheGameAcrossASaveAndALoad) {
 
 // A save written before the counts: the panel counts its maps, and nothing else yet.
 TEST_F(Ends, ASaveFromBeforeTheCountsSumsUpItsMaps) {
-  auto save = SmallWorld();
+  auto save = test::MakeWorld(SmallWorld());
   auto second = std::make_shared<MainMapData>();
   second->xInMap = 1;
   save->UpdataMainMapData(second);
