@@ -74,7 +74,8 @@ void ReplayWindow::Build() {
 
 void ReplayWindow::Press(Vec2 canvas) {
   // The second press of a double click is one intent with the first: one pause, one turn.
-  const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  const double now = clock_ ? clock_()
+                            : std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
   if (now - lastPress_ < Input::kOneIntentSeconds) return;
   for (Control& c : controls_) {
     GameObject* o = c.object.Get();

@@ -26,6 +26,10 @@ class ReplayWindow {
   // One window frame: the viewer's presses, then as many recorded frames as the speed says.
   void Frame(float dt);
 
+  // Real seconds, to tell a double click from two presses: the wall clock unless given. Not
+  // the engine's clocks: playback sets and drives those, faster at 4x, and not while paused.
+  void UseClock(std::function<double()> seconds) { clock_ = std::move(seconds); }
+
  private:
   struct Control {
     std::string caption;
@@ -49,6 +53,7 @@ class ReplayWindow {
   int speed_ = 1;
   bool paused_ = false;
   double lastPress_ = -1e9;
+  std::function<double()> clock_;
 };
 
 }  // namespace fc::app

@@ -12,11 +12,15 @@
 
 #include "app/app_run.h"
 #include "app/replay_play.h"
+#include "app/replay_window.h"
 #include "game/game_manager.h"
 #include "game/replay.h"
 #include "game/replay_recorder.h"
 #include "platform/engine.h"
+#include "platform/input/input.h"
+#include "platform/scene/game_object.h"
 #include "platform/scene/scene_manager.h"
+#include "platform/ui/ui.h"
 #include "support/game_harness.h"
 #include "world/my_util.h"
 #include "world/run_record.h"
@@ -461,6 +465,64 @@ TEST(Replay, ARunThatDiesAgainAfterALoadIsOneEntryOfTheRecord) {
   const std::string text = ReadFile(h.dataDir() / replayFile);
   EXPECT_EQ(Count(text, "\"load\""), 1) << text;
   EXPECT_EQ(Count(text, "\"turn\""), 2) << "the turns between the save and the first death are cut";
+}
+
+// A double click on a replay control is one press, told by real time alone: the engine's
+// clocks are the recording's, standing still while paused and running ahead with each turn
+// skipped, so neither may say how long the viewer waited.
+TEST(ReplayWindow, ASecondPressWithinADoubleClickDoesNothingMore) {
+  test::TempDir dir;
+  const Recorded rec = RecordBotGame(dir.path(), 9, 12);
+  ASSERT_FALSE(rec.replay.empty());
+  const std::string text = ReadFile(rec.replay);
+  const double quick = Input::kOneIntentSeconds / 3, slow = Input::kOneIntentSeconds * 1.5;
+  struct Case {
+    const char* label;
+    int control;  // 0 暂停, 4 下一回合
+    double gap;   // real seconds between the two presses
+    bool paused;
+    int turns;    // played on by the presses
+  };
+  const Case cases[] = {
+      {"pause, double click: paused once", 0, quick, true, 0},
+      {"pause, two presses: paused and going again", 0, slow, false, 0},
+      {"next turn, double click: one turn", 4, quick, true, 1},
+      {"next turn, two presses: two turns", 4, slow, true, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::string why;
+    auto r = replay::Parse(text, &why);
+    ASSERT_TRUE(r) << why;
+    test::GameHarness h(99);
+    auto recorder = ReplayRecorder::Install(h.engine(), "test");
+    app::ReplayPlayback play(h.engine(), std::move(*r), recorder);
+    play.Begin();
+    app::ReplayWindow view(h.engine(), play);
+    double now = 1000;
+    view.UseClock([&now] { return now; });
+    const auto frame = [&] {
+      now += 1.0 / 60;
+      view.Frame(1.0f / 60);
+    };
+    const auto press = [&] {
+      GameObject* o = h.Find("ReplayControl" + std::to_string(c.control));
+      ASSERT_NE(o, nullptr);
+      h.engine().input.QueueTapAtCanvas(ui::RectOf(*o).centre);
+      frame();
+    };
+    for (int i = 0; i < 30; ++i) frame();  // under way, its controls on the screen
+    const int turn = play.turn();
+    press();
+    now += c.gap;
+    press();
+    const int64_t at = play.frame();
+    for (int i = 0; i < 5; ++i) frame();
+    ASSERT_FALSE(play.done());
+    EXPECT_EQ(play.frame() == at, c.paused);
+    EXPECT_EQ(h.Find("ReplayControlText0")->GetComponent<Text>()->text, c.paused ? "继续" : "暂停");
+    EXPECT_EQ(play.turn() - turn, c.turns);
+  }
 }
 
 }  // namespace
