@@ -7,6 +7,7 @@
 #include "frontend/audio_manager.h"
 #include "platform/backend/backend.h"
 #include "platform/engine.h"
+#include "platform/render/draw_list.h"
 #include "platform/ui/ui.h"
 #include "scenes/widgets.h"
 
@@ -69,6 +70,17 @@ void ReplayWindow::Build() {
     if (Transform* t = made.buttons[i]->transform.Find("ReplayControlText" + std::to_string(i)))
       controls_[i].label = t->gameObject()->GetComponent<Text>();
   }
+  // A frame in the focus ring's colour, of four bars fitted to the button's size as shown.
+  for (size_t i = 1; i <= 3 && i < controls_.size(); ++i) {
+    GameObject* button = controls_[i].object.Get();
+    if (!button) continue;
+    GameObject* frame = widgets::MakeNode(*s, &button->transform, "ReplayChosenFrame" + std::to_string(i), {0, 0}, {});
+    for (int side = 0; side < 4; ++side)
+      widgets::MakeNode(*s, &frame->transform, "ReplayChosenBar" + std::to_string(side), {0, 0}, {})
+          ->AddComponent<Image>()
+          ->color = kFocusRing;
+    controls_[i].chosenFrame = ObjectRef(frame);
+  }
   status_ = made.caption;
 }
 
@@ -93,10 +105,25 @@ void ReplayWindow::Press(Vec2 canvas) {
 void ReplayWindow::Show() {
   if (controls_.empty()) return;
   if (controls_[0].label) controls_[0].label->text = paused_ ? "继续" : "暂停";
-  for (int i = 1; i <= 3; ++i) {
-    const int speed = i == 1 ? 1 : i == 2 ? 4 : 16;
-    if (GameObject* o = controls_[i].object.Get())
-      if (auto* img = o->GetComponent<Image>()) img->color.a = speed == speed_ ? 1.0f : 0.55f;
+  // The chosen speed stands pressed in and framed; the other two stand raised, as any button
+  // that can be pressed does.
+  constexpr float kBar = 6;
+  for (size_t i = 1; i <= 3 && i < controls_.size(); ++i) {
+    const bool chosen = (i == 1 ? 1 : i == 2 ? 4 : 16) == speed_;
+    GameObject* o = controls_[i].object.Get();
+    if (!o) continue;
+    if (auto* img = o->GetComponent<Image>()) img->sprite = chosen ? "UI/ButtonPressed" : "UI/Button";
+    GameObject* frame = controls_[i].chosenFrame.Get();
+    if (!frame) continue;
+    frame->SetActive(chosen);
+    const Vec2 size = o->transform.size;
+    const Vec2 at[] = {{0, (size.y + kBar) / 2}, {0, -(size.y + kBar) / 2}, {-(size.x + kBar) / 2, 0}, {(size.x + kBar) / 2, 0}};
+    const Vec2 bar[] = {{size.x + 2 * kBar, kBar}, {size.x + 2 * kBar, kBar}, {kBar, size.y}, {kBar, size.y}};
+    for (int side = 0; side < 4; ++side)
+      if (Transform* t = frame->transform.Find("ReplayChosenBar" + std::to_string(side))) {
+        t->localPosition = Vec3(at[side]);
+        t->size = bar[side];
+      }
   }
   if (!status_) return;
   if (play_.partedAtTurn()) status_->text = "回放与记录不符：第" + std::to_string(play_.partedAtTurn()) + "回合";

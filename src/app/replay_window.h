@@ -36,6 +36,7 @@ class ReplayWindow {
     std::function<void()> act;
     ObjectRef object;
     Text* label = nullptr;
+    ObjectRef chosenFrame;  // the speeds': round the one chosen
   };
 
   void NextTurn();

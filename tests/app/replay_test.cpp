@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "app/app_run.h"
 #include "app/replay_play.h"
 #include "app/replay_window.h"
+#include "platform/backend/sdl/sdl_backend.h"
 #include "game/game_manager.h"
 #include "game/replay.h"
 #include "game/replay_recorder.h"
@@ -467,6 +470,44 @@ TEST(Replay, ARunThatDiesAgainAfterALoadIsOneEntryOfTheRecord) {
   EXPECT_EQ(Count(text, "\"turn\""), 2) << "the turns between the save and the first death are cut";
 }
 
+// A recorded bot game watched in the replay window, on a real-time clock the test moves.
+class Watching {
+ public:
+  explicit Watching(const std::string& text) {
+    std::string why;
+    auto r = replay::Parse(text, &why);
+    EXPECT_TRUE(r) << why;
+    if (!r) return;
+    play_ = std::make_unique<app::ReplayPlayback>(h.engine(), std::move(*r), ReplayRecorder::Install(h.engine(), "test"));
+    play_->Begin();
+    view_ = std::make_unique<app::ReplayWindow>(h.engine(), *play_);
+    view_->UseClock([this] { return now; });
+    for (int i = 0; i < 30; ++i) Frame();  // under way, its controls on the screen
+  }
+  bool ok() const { return view_ != nullptr; }
+  app::ReplayPlayback& play() { return *play_; }
+  void Frame() {
+    now += 1.0 / 60;
+    view_->Frame(1.0f / 60);
+  }
+  // A press on control `i` (0 暂停, 1 to 3 the speeds, 4 下一回合) and the frame that takes it.
+  void Press(int i) {
+    GameObject* o = Control(i);
+    ASSERT_NE(o, nullptr);
+    h.engine().input.QueueTapAtCanvas(ui::RectOf(*o).centre);
+    Frame();
+  }
+  GameObject* Control(int i) { return h.Find("ReplayControl" + std::to_string(i)); }
+  std::string Caption(int i) { return h.Find("ReplayControlText" + std::to_string(i))->GetComponent<Text>()->text; }
+
+  test::GameHarness h{99};  // another seed: the replay brings its own
+  double now = 1000;
+
+ private:
+  std::unique_ptr<app::ReplayPlayback> play_;
+  std::unique_ptr<app::ReplayWindow> view_;
+};
+
 // A double click on a replay control is one press, told by real time alone: the engine's
 // clocks are the recording's, standing still while paused and running ahead with each turn
 // skipped, so neither may say how long the viewer waited.
@@ -491,37 +532,52 @@ TEST(ReplayWindow, ASecondPressWithinADoubleClickDoesNothingMore) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    std::string why;
-    auto r = replay::Parse(text, &why);
-    ASSERT_TRUE(r) << why;
-    test::GameHarness h(99);
-    auto recorder = ReplayRecorder::Install(h.engine(), "test");
-    app::ReplayPlayback play(h.engine(), std::move(*r), recorder);
-    play.Begin();
-    app::ReplayWindow view(h.engine(), play);
-    double now = 1000;
-    view.UseClock([&now] { return now; });
-    const auto frame = [&] {
-      now += 1.0 / 60;
-      view.Frame(1.0f / 60);
-    };
-    const auto press = [&] {
-      GameObject* o = h.Find("ReplayControl" + std::to_string(c.control));
-      ASSERT_NE(o, nullptr);
-      h.engine().input.QueueTapAtCanvas(ui::RectOf(*o).centre);
-      frame();
-    };
-    for (int i = 0; i < 30; ++i) frame();  // under way, its controls on the screen
-    const int turn = play.turn();
-    press();
-    now += c.gap;
-    press();
-    const int64_t at = play.frame();
-    for (int i = 0; i < 5; ++i) frame();
-    ASSERT_FALSE(play.done());
-    EXPECT_EQ(play.frame() == at, c.paused);
-    EXPECT_EQ(h.Find("ReplayControlText0")->GetComponent<Text>()->text, c.paused ? "继续" : "暂停");
-    EXPECT_EQ(play.turn() - turn, c.turns);
+    Watching w(text);
+    ASSERT_TRUE(w.ok());
+    const int turn = w.play().turn();
+    w.Press(c.control);
+    w.now += c.gap;
+    w.Press(c.control);
+    const int64_t at = w.play().frame();
+    for (int i = 0; i < 5; ++i) w.Frame();
+    ASSERT_FALSE(w.play().done());
+    EXPECT_EQ(w.play().frame() == at, c.paused);
+    EXPECT_EQ(w.Caption(0), c.paused ? "继续" : "暂停");
+    EXPECT_EQ(w.play().turn() - turn, c.turns);
+  }
+}
+
+// The speed a press chose is the one that plays, and the one drawn pressed in and framed; the
+// other two stand raised.
+TEST(ReplayWindow, TheChosenSpeedIsTheOneMarked) {
+  test::TempDir dir;
+  const Recorded rec = RecordBotGame(dir.path(), 9, 12);
+  ASSERT_FALSE(rec.replay.empty());
+  Watching w(ReadFile(rec.replay));
+  ASSERT_TRUE(w.ok());
+  const int speeds[] = {1, 4, 16};
+  for (int chosen : {2, 3, 1}) {
+    SCOPED_TRACE(w.Caption(chosen));
+    w.now += 1;
+    w.Press(chosen);
+    const int64_t at = w.play().frame();
+    w.Frame();
+    ASSERT_FALSE(w.play().done());
+    EXPECT_EQ(w.play().frame() - at, speeds[chosen - 1]);
+    for (int i = 1; i <= 3; ++i) {
+      const Image* img = w.Control(i)->GetComponent<Image>();
+      EXPECT_EQ(img->sprite, i == chosen ? "UI/ButtonPressed" : "UI/Button") << w.Caption(i);
+      const Transform* frame = w.Control(i)->transform.Find("ReplayChosenFrame" + std::to_string(i));
+      ASSERT_NE(frame, nullptr);
+      EXPECT_EQ(frame->gameObject()->activeInHierarchy(), i == chosen) << w.Caption(i);
+    }
+    // FC_REPLAY_SHOTS=DIR keeps a picture of each choice to look at.
+    if (const char* shots = std::getenv("FC_REPLAY_SHOTS")) {
+      std::string error;
+      EXPECT_TRUE(RenderScreenshot(w.h.engine(), 540, 1080,
+                                   std::string(shots) + "/replay-speed-" + w.Caption(chosen) + ".png", &error))
+          << error;
+    }
   }
 }
 
