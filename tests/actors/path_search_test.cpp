@@ -173,7 +173,8 @@ TEST(PathSearchTest, StepsAnsweredPerCellSearchAsStepByStep) {
   auto open = [](int x, int y) { return (x * 7 + y * 13) % 11 != 0 && (x * 5 + y * 3) % 13 != 0; };
   // Far out, the search knows its cells as floats only and asks step by step.
   const std::pair<Vec2, bool> starts[] = {{{0, 0}, true}, {{-100, 50}, true}, {{3e6f, 200}, true}, {{5e6f, 200}, false}};
-  for (const auto& [s, perCellAsked] : starts) {
+  for (const auto& [start, perCellAsked] : starts) {
+    const Vec2 s = start;  // a lambda cannot take a structured binding
     for (const Vec2 end : {Vec2{5, 7}, Vec2{-6, 3}, Vec2{0, -9}}) {
       std::vector<std::pair<Vec2, Vec2>> plainAsks;
       auto plain = [&](Vec3 a, Vec3 b) {
