@@ -107,7 +107,7 @@ std::vector<Vec2> Search(Vec2 start, Vec2 end, StepFn&& canStep) {
   int frontierSize = 1, nextSize = 0;
   frontier[0] = static_cast<int16_t>(t.startCell);
   constexpr int kSide = FlatTree::kSide;
-  // The table's cell (0, 0) as whole numbers, for a step test that takes them.
+  // The flat tree's cell 0 as whole numbers, for a step test that takes them.
   const int cx0 = static_cast<int>(start.x) - FlatTree::kHalf, cy0 = static_cast<int>(start.y) - FlatTree::kHalf;
   for (int i = 0; i <= 20 && frontierSize > 0 && !t.startIsEnd; ++i) {
     nextSize = 0;
