@@ -93,7 +93,8 @@ void BM_PlayerPathSearchOpenGrid(benchmark::State& state) {
   for (auto _ : state) {
     // As Player::Pathfinding makes it.
     const PlayerStepProbe probe(own);
-    std::vector<Vec2> path = PathSearch({-3, -4}, {2, 5}, [&probe](Vec3 a, Vec3 b) { return probe.CheckCanMove(a, b); });
+    std::vector<Vec2> path = PathSearch({-3, -4}, {2, 5}, CellStepTest{[&probe](Vec3 a, Vec3 b) { return probe.CheckCanMove(a, b); },
+                                                                     [&probe](int x, int y) { return probe.CellSteps(x, y); }});
     cells = path.size();
     benchmark::DoNotOptimize(path.data());
   }
@@ -112,7 +113,8 @@ void BM_EnemyPathSearchOpenGrid(benchmark::State& state) {
   for (auto _ : state) {
     const EnemyStepProbe probe(own);
     std::vector<Vec2> path =
-        PathSearch({3, 5}, {-3, -4}, [&probe, player](Vec3 a, Vec3 b) { return probe.CheckCanMove(player, a, b); });
+        PathSearch({3, 5}, {-3, -4}, CellStepTest{[&probe, player](Vec3 a, Vec3 b) { return probe.CheckCanMove(player, a, b); },
+                                                   [&probe, player](int x, int y) { return probe.CellSteps(player, x, y); }});
     cells = path.size();
     benchmark::DoNotOptimize(path.data());
   }
@@ -132,7 +134,8 @@ void BM_PlayerPathSearchCorridor21(benchmark::State& state) {
   size_t cells = 0;
   for (auto _ : state) {
     const PlayerStepProbe probe(own);
-    std::vector<Vec2> path = PathSearch({-3, -4}, {2, 0}, [&probe](Vec3 a, Vec3 b) { return probe.CheckCanMove(a, b); });
+    std::vector<Vec2> path = PathSearch({-3, -4}, {2, 0}, CellStepTest{[&probe](Vec3 a, Vec3 b) { return probe.CheckCanMove(a, b); },
+                                                                     [&probe](int x, int y) { return probe.CellSteps(x, y); }});
     cells = path.size();
     benchmark::DoNotOptimize(path.data());
   }

@@ -177,7 +177,9 @@ void Enemy::EnemyActions() {
 std::vector<Vec2> Enemy::Pathfinding(Vec2 start, Vec2 end) {
   const EnemyStepProbe probe(boxCollider_);
   // The player's collider is fetched for every test, as it may change between steps.
-  return PathSearch(start, end, [this, &probe](Vec3 a, Vec3 b) { return probe.CheckCanMove(PlayerCollider(), a, b); });
+  return PathSearch(start, end,
+                    CellStepTest{[this, &probe](Vec3 a, Vec3 b) { return probe.CheckCanMove(PlayerCollider(), a, b); },
+                                 [this, &probe](int x, int y) { return probe.CellSteps(PlayerCollider(), x, y); }});
 }
 
 Task Enemy::IEConstanSpeedMove(std::function<void()> onComplete, std::function<void()> onUpdate) {

@@ -1,7 +1,9 @@
 #pragma once
 #include <cmath>
+#include <concepts>
 #include <cstdint>
 #include <functional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -69,7 +71,26 @@ class FlatTree {
 
 }  // namespace path_search_detail
 
+// A step test that knows the steps out of a whole-numbered cell at once: `cellSteps(x, y)`
+// sets bit dir (0 up, 1 left, 2 right, 3 down) where `canStep` allows the step from (x, y)
+// that way, or gives -1 where it cannot tell (then `canStep` is asked).
+template <class StepFn, class CellFn>
+struct CellStepTest {
+  StepFn canStep;
+  CellFn cellSteps;
+  bool operator()(Vec3 a, Vec3 b) const { return canStep(a, b); }
+  int CellSteps(int x, int y) const { return cellSteps(x, y); }
+};
+template <class StepFn, class CellFn>
+CellStepTest(StepFn, CellFn) -> CellStepTest<StepFn, CellFn>;
+
 namespace path_search_detail {
+// A step test that also answers the four steps out of a whole-numbered cell at once.
+template <class StepFn>
+concept HasCellSteps = requires(const std::remove_reference_t<StepFn>& f, int x, int y) {
+  { f.CellSteps(x, y) } -> std::convertible_to<int>;
+};
+
 template <bool kStopAtEnd, class StepFn>
 std::vector<Vec2> Search(Vec2 start, Vec2 end, StepFn&& canStep) {
   using path_search_detail::FlatTree;
@@ -86,16 +107,16 @@ std::vector<Vec2> Search(Vec2 start, Vec2 end, StepFn&& canStep) {
   int frontierSize = 1, nextSize = 0;
   frontier[0] = static_cast<int16_t>(t.startCell);
   constexpr int kSide = FlatTree::kSide;
+  // The flat tree's cell 0 as whole numbers, for a step test that takes them.
+  const int cx0 = static_cast<int>(start.x) - FlatTree::kHalf, cy0 = static_cast<int>(start.y) - FlatTree::kHalf;
   for (int i = 0; i <= 20 && frontierSize > 0 && !t.startIsEnd; ++i) {
     nextSize = 0;
     const uint8_t found = static_cast<uint8_t>((i + 1) << 2);
     for (int k = 0; k < frontierSize; ++k) {
       const int pc = frontier[k];
-      const Vec2 p = t.Value(pc);
-      const Vec3 from(p.x, p.y, 0);
-      // One neighbour; true when it is the end, which cuts this cell's remaining directions.
-      auto visit = [&](Vec3 to, int nc) {
-        if (!canStep(from, to)) return false;
+      // One neighbour whose step is allowed; true when it is the end, which cuts this
+      // cell's remaining directions.
+      auto enter = [&](int nc) {
         uint8_t& st = t.state[nc];
         if ((st & FlatTree::kClosed) || (st >> 2) == i + 1) return false;
         next[nextSize++] = static_cast<int16_t>(nc);
@@ -103,9 +124,19 @@ std::vector<Vec2> Search(Vec2 start, Vec2 end, StepFn&& canStep) {
         st = static_cast<uint8_t>((st & FlatTree::kClosed) | FlatTree::kNode | found);
         return nc == t.endCell;
       };
-      // Up, left, right, down.
-      visit(Vec3(p.x, p.y + 1, 0), pc + kSide) || visit(Vec3(p.x - 1, p.y, 0), pc - 1) ||
-          visit(Vec3(p.x + 1, p.y, 0), pc + 1) || visit(Vec3(p.x, p.y - 1, 0), pc - kSide);
+      int steps = -1;  // bit dir: up, left, right, down allowed; -1 asks step by step
+      if constexpr (HasCellSteps<StepFn>) steps = canStep.CellSteps(cx0 + pc % kSide, cy0 + pc / kSide);
+      if (steps >= 0) {
+        ((steps & 1) && enter(pc + kSide)) || ((steps & 2) && enter(pc - 1)) || ((steps & 4) && enter(pc + 1)) ||
+            ((steps & 8) && enter(pc - kSide));
+      } else {
+        const Vec2 p = t.Value(pc);
+        const Vec3 from(p.x, p.y, 0);
+        auto visit = [&](Vec3 to, int nc) { return canStep(from, to) && enter(nc); };
+        // Up, left, right, down.
+        visit(Vec3(p.x, p.y + 1, 0), pc + kSide) || visit(Vec3(p.x - 1, p.y, 0), pc - 1) ||
+            visit(Vec3(p.x + 1, p.y, 0), pc + 1) || visit(Vec3(p.x, p.y - 1, 0), pc - kSide);
+      }
       t.state[pc] |= FlatTree::kClosed;
       if (kStopAtEnd && t.endCell >= 0 && (t.state[t.endCell] & FlatTree::kNode)) return t.PathTo(end);
     }
@@ -121,7 +152,9 @@ std::vector<Vec2> Search(Vec2 start, Vec2 end, StepFn&& canStep) {
 // 21 steps through cells that `canStep` lets through, each cell reached from the first cell
 // of the previous pass that found it. Empty when `end` was not reached; just {start} when
 // `start` is `end`. Calls `canStep(Vec3 from, Vec3 to)` once for every neighbour it looks at,
-// in search order. A template, so that the step test is inlined into the search.
+// in search order. A template, so that the step test is inlined into the search. A step
+// test with a `CellSteps(int x, int y)` (a CellStepTest) is asked that once for a cell it
+// expands instead, and step by step only where it answers -1.
 template <class StepFn>
 std::vector<Vec2> PathSearch(Vec2 start, Vec2 end, StepFn&& canStep) {
   return path_search_detail::Search<false>(start, end, std::forward<StepFn>(canStep));

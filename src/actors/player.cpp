@@ -291,7 +291,8 @@ void Player::DismissPreview() {
 
 std::vector<Vec2> Player::Pathfinding(Vec2 start, Vec2 end) {
   const PlayerStepProbe probe(boxCollider_);
-  return PathSearch(start, end, [&probe](Vec3 a, Vec3 b) { return probe.CheckCanMove(a, b); });
+  return PathSearch(start, end, CellStepTest{[&probe](Vec3 a, Vec3 b) { return probe.CheckCanMove(a, b); },
+                                             [&probe](int x, int y) { return probe.CellSteps(x, y); }});
 }
 
 Task Player::IEConstanSpeedMove(std::function<void()> onComplete, std::function<void()> onUpdate) {

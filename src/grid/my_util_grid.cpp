@@ -158,6 +158,7 @@ void GridStepTable::Reset(const StepCaster& caster, int x0, int y0, int w, int h
   if (w <= 0 || h <= 0 || int64_t{w} * h > kMaxCells || !caster.StepsFit(x0, y0, w, h)) return;
   std::memset(cells_, 0, static_cast<size_t>(w) * static_cast<size_t>(h));
   x0_ = static_cast<float>(x0), y0_ = static_cast<float>(y0);
+  ix0_ = x0, iy0_ = y0;
   w_ = static_cast<float>(w), h_ = static_cast<float>(h);
   cols_ = w, rows_ = h;
 }
@@ -174,7 +175,7 @@ bool GridStepTable::Blocks(Collider2D* c) {
 
 uint8_t GridStepTable::WorkOut(const StepCaster& caster, int cell, std::span<Collider2D* const> ignore) {
   const int cx = cell % cols_, cy = cell / cols_;
-  const int x = static_cast<int>(x0_) + cx, y = static_cast<int>(y0_) + cy;
+  const int x = ix0_ + cx, y = iy0_ + cy;
   Collider2D* hits[4];
   if (!caster.StepsFrom(x, y, ignore, hits)) {
     const Vec2 a(static_cast<float>(x), static_cast<float>(y));

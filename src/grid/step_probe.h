@@ -47,13 +47,24 @@ class GridStepTable {
     if (!(bits & kKnown)) bits = WorkOut(caster, entry >> 2, ignore);
     return (bits >> (entry & 3)) & 1u;
   }
+  // The four steps out of cell (x, y) at once, bit dir (0 up, 1 left, 2 right, 3 down) set
+  // where Allowed would say so; -1 where the table does not hold the cell. Whole numbers in,
+  // so a search that knows its cells as such skips the floats.
+  int CellSteps(const StepCaster& caster, int x, int y, std::span<Collider2D* const> ignore) {
+    const unsigned tx = static_cast<unsigned>(x - ix0_), ty = static_cast<unsigned>(y - iy0_);
+    if (tx >= static_cast<unsigned>(cols_) || ty >= static_cast<unsigned>(rows_)) return -1;
+    const int cell = static_cast<int>(ty) * cols_ + static_cast<int>(tx);
+    uint8_t& bits = cells_[cell];
+    if (!(bits & kKnown)) bits = WorkOut(caster, cell, ignore);
+    return bits & 15;
+  }
 
  private:
   static constexpr uint8_t kKnown = 16;
   uint8_t WorkOut(const StepCaster& caster, int cell, std::span<Collider2D* const> ignore);
   bool Blocks(Collider2D* c);  // the tag of what a step hit blocks it
   float x0_ = 0, y0_ = 0, w_ = 0, h_ = 0;
-  int cols_ = 0, rows_ = 0;
+  int ix0_ = 0, iy0_ = 0, cols_ = 0, rows_ = 0;
   // Few colliders are hit (the wall map and the actors): each one's tag is read once.
   struct Seen {
     const Collider2D* collider;
@@ -82,6 +93,8 @@ class PlayerStepProbe {
     if (!(end.x >= left_ && end.x <= right_ && end.y >= bottom_ && end.y <= top_)) return false;
     return CastAllows(start, end);
   }
+  // CheckCanMove of the four steps out of a whole-numbered cell, as GridStepTable::CellSteps.
+  int CellSteps(int x, int y) const { return table_.CellSteps(caster_, x, y, ignore_); }
 
  private:
   bool CastAllows(Vec3 start, Vec3 end) const;
@@ -102,6 +115,10 @@ class EnemyStepProbe {
       return table_.Allowed(caster_, entry, tableIgnore_);
     if (!(end.x >= left_ && end.x <= right_ && end.y >= bottom_ && end.y <= top_)) return false;
     return CastAllows(playerCollider, start, end);
+  }
+  int CellSteps(BoxCollider2D* playerCollider, int x, int y) const {
+    if (!built_) Build(playerCollider);
+    return playerCollider == tablePlayer_ ? table_.CellSteps(caster_, x, y, tableIgnore_) : -1;
   }
 
  private:

@@ -165,6 +165,49 @@ TEST(PathSearchTest, WholeAndFractionalStartsSearchAlike) {
   }
 }
 
+// A step test that answers whole cells at once must give the search it would step by step:
+// the same path, and the step-by-step test asked only from the cells it could not answer.
+TEST(PathSearchTest, StepsAnsweredPerCellSearchAsStepByStep) {
+  // About every sixth cell walled, by a fixed rule on the cell that walls nothing in; a
+  // cell off the rule's table (odd x + y) answers -1, so the search mixes both ways.
+  auto open = [](int x, int y) { return (x * 7 + y * 13) % 11 != 0 && (x * 5 + y * 3) % 13 != 0; };
+  // Far out, the search knows its cells as floats only and asks step by step.
+  const std::pair<Vec2, bool> starts[] = {{{0, 0}, true}, {{-100, 50}, true}, {{3e6f, 200}, true}, {{5e6f, 200}, false}};
+  for (const auto& [start, perCellAsked] : starts) {
+    const Vec2 s = start;  // a lambda cannot take a structured binding
+    for (const Vec2 end : {Vec2{5, 7}, Vec2{-6, 3}, Vec2{0, -9}}) {
+      std::vector<std::pair<Vec2, Vec2>> plainAsks;
+      auto plain = [&](Vec3 a, Vec3 b) {
+        plainAsks.emplace_back(a.xy(), b.xy());
+        return open(static_cast<int>(b.x - s.x), static_cast<int>(b.y - s.y));
+      };
+      const Path want = PathSearch(s, s + end, plain);
+      std::vector<Vec2> steppedFrom;
+      const int sx = static_cast<int>(s.x), sy = static_cast<int>(s.y);
+      const CellStepTest perCell{[&](Vec3 a, Vec3 b) {
+                                   steppedFrom.push_back(a.xy());
+                                   return open(static_cast<int>(b.x - s.x), static_cast<int>(b.y - s.y));
+                                 },
+                                 [&](int x, int y) {
+                                   x -= sx, y -= sy;
+                                   if ((x + y) % 2) return -1;
+                                   return int{open(x, y + 1)} | int{open(x - 1, y)} << 1 | int{open(x + 1, y)} << 2 |
+                                          int{open(x, y - 1)} << 3;
+                                 }};
+      EXPECT_EQ(Show(PathSearch(s, s + end, perCell)), Show(want)) << Show({s, end});
+      EXPECT_GE(want.size(), 10u) << Show({s, end});
+      if (perCellAsked) {
+        for (const Vec2 a : steppedFrom)
+          EXPECT_NE(static_cast<int>(a.x - s.x + a.y - s.y) % 2, 0) << Show({s, a}) << " was answered per cell";
+        EXPECT_LT(steppedFrom.size(), plainAsks.size()) << Show({s, end});
+      } else {
+        EXPECT_EQ(steppedFrom.size(), plainAsks.size()) << Show({s, end});
+      }
+      EXPECT_EQ(Show(PathSearchToEnd(s, s + end, perCell)), Show(PathSearchToEnd(s, s + end, plain))) << Show({s, end});
+    }
+  }
+}
+
 // A scene with the wall tile map (TilemapCollider2D on "Collider", tag "Wall").
 class PathSceneTest : public ::testing::Test, protected test::WallMapScene {
  protected:

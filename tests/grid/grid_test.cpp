@@ -293,6 +293,28 @@ TEST_F(StepTest, ShortWaysForStepsAnswerWhatTheFullCastDoes) {
           EXPECT_EQ(enemyProbe.CheckCanMove(player, Vec3(a), Vec3(b)), enemy_probes::CheckCanMove(enemy, player, Vec3(a), Vec3(b)))
               << round << " one enemy probe, pass " << pass << ": " << a.x << "," << a.y << " -> " << b.x << "," << b.y;
         }
+      // A cell's four steps at once, as a search from a whole-numbered start asks them: where
+      // the table holds the cell, bit dir is that step's answer; elsewhere the steps are asked
+      // one by one. The enemy's table is its first player's: another player is asked that way.
+      int held = 0;
+      for (int x = -5; x <= 5; ++x)
+        for (int y = -6; y <= 7; ++y) {
+          const int mine = playerProbe.CellSteps(x, y), its = enemyProbe.CellSteps(player, x, y);
+          EXPECT_EQ(mine >= 0, its >= 0) << round << " " << x << "," << y;
+          EXPECT_EQ(enemyProbe.CellSteps(enemy, x, y), -1) << round << " " << x << "," << y;
+          if (mine < 0) continue;
+          ++held;
+          const Vec3 a(static_cast<float>(x), static_cast<float>(y), 0);
+          const Vec3 d[4] = {{0, 1, 0}, {-1, 0, 0}, {1, 0, 0}, {0, -1, 0}};
+          for (int dir = 0; dir < 4; ++dir) {
+            EXPECT_EQ((mine >> dir) & 1, MyUtil::CheckCanMove(player, a, a + d[dir]))
+                << round << " player's cell " << x << "," << y << " dir " << dir;
+            EXPECT_EQ((its >> dir) & 1, enemy_probes::CheckCanMove(enemy, player, a, a + d[dir]))
+                << round << " enemy's cell " << x << "," << y << " dir " << dir;
+          }
+        }
+      // The default grid's 7 x 10 cells, and no more; none where the world needs the long way.
+      EXPECT_EQ(held, shortWays ? 70 : 0) << round;
     }
     // The steps of a whole block at once, as the board's hints read them, and of one cell
     // at a time, as the probes do.
