@@ -190,6 +190,23 @@ TEST(FrameDiff, TheSameStartEndsAtTheFirstChange) {
   }
 }
 
+// What a compare learnt of a frame while it was the new one (from where the two frames parted)
+// must not narrow the next compare, which may part earlier.
+TEST(FrameDiff, AFrameIsSearchedFromWhereEachComparePartsWithIt) {
+  const size_t ground = 4, label = ground + 32 + 1;
+  BoxInk ink;
+  FrameDiff diff;
+  DrawList first = Board();
+  diff.Next(first, kW, kH, ink);
+  DrawList second = first;
+  second.commands[label].text = "第2天";
+  EXPECT_EQ(Show(diff.Next(second, kW, kH, ink)), "[40,50 24x8]");
+  DrawList third = second;
+  third.commands.erase(third.commands.begin() + ground + 5);  // a ground cell goes: the rest move up
+  EXPECT_EQ(Show(diff.Next(third, kW, kH, ink)), "[48,8 8x8]");
+  EXPECT_EQ(diff.SamePrefix(), ground + 5);
+}
+
 TEST(FrameDiff, AFrameWithNothingToCompareIsWhole) {
   BoxInk ink;
   const DrawList board = Board();

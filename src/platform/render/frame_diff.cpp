@@ -139,22 +139,18 @@ void FrameDiff::Record(const DrawList& list, int width, int height, TextInk& ink
     e.bounds = Intersect(extent, clip);
     if (Empty(e.bounds) || (e.color & 0xFF) == 0) continue;  // draws nothing: its place does not matter
     bounds_[i] = e.bounds;
-    uint64_t h = Mix(Mix(uint64_t(e.op), e.color), reinterpret_cast<uintptr_t>(c.picture));
-    h = MixRect(MixRect(h, e.bounds), e.clip);
     if (c.op == DrawOp::Text) {
-      h = KeepText(c, e, out, h);
+      KeepText(c, e, out);
     } else {
       e.dst = c.dst;
-      h = MixRect(h, c.dst);
     }
-    if (c.op == DrawOp::Image) h = KeepImage(list, c, e, out, h);
-    e.hash = h;
+    if (c.op == DrawOp::Image) KeepImage(list, c, e, out);
     e.command = static_cast<uint32_t>(i);
     out.entries.push_back(e);
   }
 }
 
-uint64_t FrameDiff::KeepText(const DrawCommand& c, Entry& e, Frame& out, uint64_t h) {
+void FrameDiff::KeepText(const DrawCommand& c, Entry& e, Frame& out) {
   e.box = c.box;
   e.pixelSize = c.pixelSize;
   e.bold = c.bold;
@@ -163,12 +159,9 @@ uint64_t FrameDiff::KeepText(const DrawCommand& c, Entry& e, Frame& out, uint64_
   e.text = static_cast<uint32_t>(out.strings.size());
   e.textLen = static_cast<uint32_t>(c.text.size());
   out.strings.append(c.text);
-  h = Mix(Mix(Mix(Mix(h, Bits(c.box.x)), Bits(c.box.y)), Bits(c.box.w)), Bits(c.box.h));
-  h = Mix(Mix(h, uint64_t(c.pixelSize) << 8 | c.bold << 2 | c.outline << 1), uint64_t(c.align));
-  return Mix(h, std::hash<std::string_view>{}(c.text));
 }
 
-uint64_t FrameDiff::KeepImage(const DrawList& list, const DrawCommand& c, Entry& e, Frame& out, uint64_t h) {
+void FrameDiff::KeepImage(const DrawList& list, const DrawCommand& c, Entry& e, Frame& out) {
   e.picture = c.picture;
   e.slicing = c.slicing;
   e.sliceSrc = c.sliceSrc;
@@ -178,17 +171,31 @@ uint64_t FrameDiff::KeepImage(const DrawList& list, const DrawCommand& c, Entry&
   out.strings.append(c.sprite);
   e.firstPiece = static_cast<uint32_t>(out.pieces.size());
   e.pieceCount = c.pieceCount;
-  for (const DrawPiece& p : list.PiecesOf(c)) {
-    out.pieces.push_back(p);
+  const std::span<const DrawPiece> pieces = list.PiecesOf(c);
+  out.pieces.insert(out.pieces.end(), pieces.begin(), pieces.end());
+}
+
+uint64_t FrameDiff::HashOf(const Frame& f, const Entry& e) {
+  // Only what Same compares goes in, so equal entries hash alike.
+  uint64_t h = Mix(Mix(uint64_t(e.op), e.color), reinterpret_cast<uintptr_t>(e.picture));
+  h = MixRect(MixRect(MixRect(h, e.bounds), e.clip), e.dst);
+  if (e.op == DrawOp::Text) {
+    h = Mix(Mix(Mix(Mix(h, Bits(e.box.x)), Bits(e.box.y)), Bits(e.box.w)), Bits(e.box.h));
+    h = Mix(Mix(h, uint64_t(e.pixelSize) << 8 | e.bold << 2 | e.outline << 1), uint64_t(e.align));
+    return Mix(h, std::hash<std::string_view>{}(std::string_view(f.strings).substr(e.text, e.textLen)));
+  }
+  if (e.op != DrawOp::Image) return h;
+  for (uint32_t k = 0; k < e.pieceCount; ++k) {
+    const DrawPiece& p = f.pieces[e.firstPiece + k];
     h = MixRect(MixRect(h, p.src), p.dst);
   }
-  h = Mix(Mix(Mix(h, uint64_t(c.slicing)), uint32_t(c.sliceSrc)), uint32_t(c.sliceDst));
+  h = Mix(Mix(Mix(h, uint64_t(e.slicing)), uint32_t(e.sliceSrc)), uint32_t(e.sliceDst));
   // The picture stands for its path in the hash (Same compares the paths themselves).
-  return c.picture ? h : Mix(h, std::hash<std::string_view>{}(c.sprite));
+  return e.picture ? h : Mix(h, std::hash<std::string_view>{}(std::string_view(f.strings).substr(e.sprite, e.spriteLen)));
 }
 
 bool FrameDiff::Same(const Frame& fa, const Entry& a, const Frame& fb, const Entry& b) {
-  if (a.hash != b.hash || a.op != b.op || a.color != b.color || a.picture != b.picture || !(a.bounds == b.bounds) ||
+  if (a.op != b.op || a.color != b.color || a.picture != b.picture || !(a.bounds == b.bounds) ||
       !(a.clip == b.clip) || !(a.dst == b.dst))
     return false;
   if (a.op == DrawOp::Text) {
@@ -213,15 +220,21 @@ bool FrameDiff::Same(const Frame& fa, const Entry& a, const Frame& fb, const Ent
   return true;
 }
 
-size_t FrameDiff::Find(Frame& f, size_t from, const Frame& ef, const Entry& e) {
+size_t FrameDiff::Find(Frame& f, size_t from, size_t start, Frame& ef, Entry& e) {
+  // Hashes and the index only for what is searched: the common start of the two frames never is.
+  auto hashed = [](Frame& fr, Entry& en) {
+    if (!en.hashed) en.hash = HashOf(fr, en), en.hashed = true;
+    return en.hash;
+  };
   if (!f.indexed) {
-    f.index.resize(f.entries.size());
-    for (uint32_t i = 0; i < f.entries.size(); ++i) f.index[i] = {f.entries[i].hash, i};
+    f.index.clear();
+    for (size_t i = start; i < f.entries.size(); ++i) f.index.emplace_back(hashed(f, f.entries[i]), static_cast<uint32_t>(i));
     std::sort(f.index.begin(), f.index.end());
     f.indexed = true;
   }
-  auto p = std::lower_bound(f.index.begin(), f.index.end(), std::pair{e.hash, static_cast<uint32_t>(from)});
-  for (; p != f.index.end() && p->first == e.hash; ++p)
+  const uint64_t h = hashed(ef, e);
+  auto p = std::lower_bound(f.index.begin(), f.index.end(), std::pair{h, static_cast<uint32_t>(from)});
+  for (; p != f.index.end() && p->first == h; ++p)
     if (Same(f, f.entries[p->second], ef, e)) return p->second;
   return SIZE_MAX;
 }
@@ -232,14 +245,16 @@ DirtyRegion FrameDiff::Next(const DrawList& now, int width, int height, TextInk&
   DirtyRegion region;
   samePrefix_ = 0;
   if (comparable) {
+    last_.index.clear();  // made for another start, when it was the next frame
+    last_.indexed = false;
     size_t k = 0;
     while (k < last_.entries.size() && k < next_.entries.size() && Same(last_, last_.entries[k], next_, next_.entries[k]))
       ++k;
     samePrefix_ = k < next_.entries.size() ? next_.entries[k].command : now.commands.size();
     // Matched commands form a sequence common to both frames, in order: a pixel no unmatched
     // command touches sees the same commands in the same order, so it does not change.
-    const std::vector<Entry>& a = last_.entries;
-    const std::vector<Entry>& b = next_.entries;
+    std::vector<Entry>& a = last_.entries;
+    std::vector<Entry>& b = next_.entries;
     std::vector<PixelRect> changed;
     size_t i = k, j = k;  // the first k match already
     while (i < a.size() && j < b.size()) {
@@ -247,8 +262,8 @@ DirtyRegion FrameDiff::Next(const DrawList& now, int width, int height, TextInk&
         ++i, ++j;
         continue;
       }
-      const size_t p = Find(last_, i, next_, b[j]);  // b[j] further on in the last frame
-      const size_t q = Find(next_, j, last_, a[i]);  // a[i] further on in this one
+      const size_t p = Find(last_, i, k, next_, b[j]);  // b[j] further on in the last frame
+      const size_t q = Find(next_, j, k, last_, a[i]);  // a[i] further on in this one
       if (p != SIZE_MAX && (q == SIZE_MAX || p - i <= q - j)) {
         for (; i < p; ++i) changed.push_back(a[i].bounds);  // gone
       } else if (q != SIZE_MAX) {

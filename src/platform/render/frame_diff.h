@@ -61,7 +61,8 @@ class FrameDiff {
 
  private:
   struct Entry {
-    uint64_t hash = 0;
+    uint64_t hash = 0;    // worked out the first time the entry is searched for
+    bool hashed = false;
     DrawOp op = DrawOp::Fill;
     PixelRect bounds, dst, clip;
     PixelRectF box;
@@ -79,7 +80,8 @@ class FrameDiff {
     std::vector<Entry> entries;  // drawing commands only, in order
     std::string strings;
     std::vector<DrawPiece> pieces;
-    // (hash, place) of every entry, sorted; made the first time a frame is searched.
+    // (hash, place) of every entry from the compare's start on, sorted; made the first time a
+    // frame is searched in a compare.
     std::vector<std::pair<uint64_t, uint32_t>> index;
     bool indexed = false;
     void Clear() {
@@ -91,13 +93,15 @@ class FrameDiff {
     }
   };
   void Record(const DrawList& list, int width, int height, TextInk& ink, Frame& out);
-  // What a text or a picture adds to its entry beyond the place and colour every command has,
-  // mixed into the entry's hash `h`.
-  static uint64_t KeepText(const DrawCommand& c, Entry& e, Frame& out, uint64_t h);
-  static uint64_t KeepImage(const DrawList& list, const DrawCommand& c, Entry& e, Frame& out, uint64_t h);
+  // What a text or a picture adds to its entry beyond the place and colour every command has.
+  static void KeepText(const DrawCommand& c, Entry& e, Frame& out);
+  static void KeepImage(const DrawList& list, const DrawCommand& c, Entry& e, Frame& out);
+  static uint64_t HashOf(const Frame& f, const Entry& e);
   static bool Same(const Frame& fa, const Entry& a, const Frame& fb, const Entry& b);
-  // The first place at or after `from` in `f` that holds a command equal to `e` of `ef`, or SIZE_MAX.
-  static size_t Find(Frame& f, size_t from, const Frame& ef, const Entry& e);
+  // The first place at or after `from` in `f` that holds a command equal to `e` of `ef`, or
+  // SIZE_MAX. Every search of one compare passes the same `start` (at most `from`): the places
+  // before it are never indexed.
+  static size_t Find(Frame& f, size_t from, size_t start, Frame& ef, Entry& e);
 
   Frame last_, next_;
   std::vector<PixelRect> bounds_;
