@@ -777,6 +777,19 @@ std::vector<BoardHints::Mover> BoardHints::TurnOrder(const std::vector<EnemyView
 }
 
 
+// Walls stop a step as the enemies' own test says; the enemies stand where this turn has put
+// them. An enemy's box lies inside its cell, so a step meets another enemy only by ending on its
+// cell: the player's and the movers' boxes are left out of the test, sorted for its lookups.
+std::vector<Collider2D*> BoardHints::StepIgnores(const std::vector<Mover>& order, GameObject* player) {
+  std::vector<Collider2D*> ignore;
+  if (auto* pc = player->GetComponent<BoxCollider2D>()) ignore.push_back(pc);
+  for (const Mover& s : order)
+    if (GameObject* eo = Engine::Current().Resolve(s.view->id))
+      for (auto* c : eo->GetComponents<BoxCollider2D>()) ignore.push_back(c);
+  std::sort(ignore.begin(), ignore.end());
+  return ignore;
+}
+
 void BoardHints::Forecast(const std::vector<EnemyView>& enemies, Vec2 playerCell, GameObject* player,
                           const SharedSteps& steps) {
   strikes_.clear();
@@ -791,15 +804,7 @@ void BoardHints::Forecast(const std::vector<EnemyView>& enemies, Vec2 playerCell
     ++standing[s.view->cell];
   }
 
-  // Walls stop a step as the enemies' own test says; the enemies stand where this turn has put
-  // them. An enemy's box lies inside its cell, so a step meets another enemy only by ending
-  // on its cell.
-  std::vector<Collider2D*> ignore;
-  if (auto* pc = player->GetComponent<BoxCollider2D>()) ignore.push_back(pc);
-  for (const Mover& s : order)
-    if (GameObject* eo = Engine::Current().Resolve(s.view->id))
-      for (auto* c : eo->GetComponents<BoxCollider2D>()) ignore.push_back(c);
-  std::sort(ignore.begin(), ignore.end());
+  const std::vector<Collider2D*> ignore = StepIgnores(order, player);
   // Whether a step meets a wall or an enemy that is not in the turn: the world does not change
   // while the turn is played on paper, so each step of the table is asked once for all the
   // searches.

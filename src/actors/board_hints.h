@@ -12,6 +12,7 @@
 namespace fc {
 
 class BoxCollider2D;
+class Collider2D;
 class MainMapData;
 class Role;
 class SharedSteps;
@@ -110,6 +111,7 @@ class BoardHints : public Component {
     int action;  // its role's, for the turn
   };
   static std::vector<Mover> TurnOrder(const std::vector<EnemyView>& enemies, const MainMapData& record);
+  static std::vector<Collider2D*> StepIgnores(const std::vector<Mover>& order, GameObject* player);
   // Plays the enemies' coming turn on a copy of the board (see NextTurnStrikes).
   void Forecast(const std::vector<EnemyView>& enemies, Vec2 playerCell, GameObject* player,
                 const SharedSteps& steps);
