@@ -191,6 +191,46 @@ describe('the page on a phone', () => {
   });
 });
 
+// The second press of a double tap on the play icon, or on 进入游戏 after a refused replay, is the
+// start's too: it must not press the 新游戏 under it. A press after the game's one-intent time does.
+for (const how of ['touch', 'mouse']) {
+  for (const over of ['the play icon', '进入游戏']) {
+    test(`a double ${how === 'touch' ? 'tap' : 'click'} on ${over} starts the game and presses nothing under it`, async () => {
+      const context = await env.browser.newContext(phone);
+      try {
+        const page = await context.newPage();
+        await page.goto(`${env.served.url}${over === '进入游戏' ? '?replay=fixtures/missing.jsonl' : ''}`);
+        await ready(page);
+        await waitText(page, '新游戏');
+        const button = await page.evaluate(() => Module.fcTest.locate('NewGameButton'));
+        let x = button.x + button.w / 2, y = button.y + button.h / 2;
+        if (over === '进入游戏') {
+          await page.waitForSelector('#fc-refused', { state: 'visible' });
+          const go = await page.locator('#fc-refused-go').boundingBox();
+          x = go.x + go.width / 2;
+          y = go.y + go.height / 2;
+          // Else the second press would prove nothing.
+          assert.ok(Math.abs(y - (button.y + button.h / 2)) < button.h / 2, '进入游戏 is not over 新游戏');
+        }
+        if (how === 'touch') {
+          await tapAt(page, x, y);
+          await page.waitForTimeout(80);
+          await tapAt(page, x, y);
+        } else {
+          await page.mouse.dblclick(x, y);
+        }
+        await settle(page);
+        assert.equal(await startOverlayShown(page), false);
+        assert.equal(await findText(page, '是否进行新手教程？'), null);
+        await tapText(page, '新游戏');
+        await waitText(page, '是否进行新手教程？');
+      } finally {
+        await context.close();
+      }
+    });
+  }
+}
+
 test('the bar fills while the wasm and the assets come, and gives way to the game', async () => {
   const context = await env.browser.newContext(phone);
   try {

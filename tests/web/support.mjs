@@ -92,10 +92,13 @@ export async function openStarted(context, url) {
   return page;
 }
 
-// The tap that takes the start overlay away: the middle of the screen, whatever its shape.
+// The tap that takes the start overlay away: the middle of the screen, whatever its shape. The
+// next press comes after the page's one-intent time, as a player's would: one sooner is taken
+// for the start's double tap and goes nowhere.
 export async function tapStart(page) {
   const { width, height } = page.viewportSize();
   await tapAt(page, width / 2, height / 2);
+  await page.waitForTimeout(350);
 }
 
 // From the main menu: 新游戏, no tutorial, up to the new game's stats.
