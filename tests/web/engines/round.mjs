@@ -75,6 +75,7 @@ export async function playRound(driver, url) {
   await until(driver, '"新游戏" drawn', textBox, '新游戏');
   await driver.tap(195, 422);
   await until(driver, 'the start overlay gone', () => document.getElementById('fc-start').classList.contains('fc-hidden'));
+  await sleep(350);  // a press sooner is the start's double tap
 
   await tapText(driver, '新游戏');
   await until(driver, 'the tutorial question', textBox, '是否进行新手教程？');
@@ -110,6 +111,7 @@ export async function playRound(driver, url) {
   await until(driver, '"继续游戏" drawn', textBox, '继续游戏');
   await driver.tap(195, 422);
   await until(driver, 'the start overlay gone', () => document.getElementById('fc-start').classList.contains('fc-hidden'));
+  await sleep(350);  // a press sooner is the start's double tap
   await tapText(driver, '继续游戏');
   await until(driver, 'the saved game', textBox, `行动力：${turned.action}`);
   await settle(driver);
