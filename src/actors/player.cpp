@@ -87,8 +87,10 @@ void Player::TapBoard(Vec2 cell) {
   if (accepted) {
     ActOn(cell, true);
   } else if (gameManager->EnemyTurn()) {
-    // The board is the enemies' now: a tap on it asks for their pace, and is spent on that.
-    gameManager->HurryEnemyTurn();
+    // The board is the enemies' now: a tap on it asks for their pace, and is spent on that. The
+    // tapped cell answers it, where no enemy moves in sight as much as anywhere.
+    if (gameManager->HurryEnemyTurn())
+      if (TapFeedback* fb = TapFeedback::Find()) fb->ShowTap(cell);
   } else if (GameManager::inputValidity && !gameManager->GameStop() && attackCd > 0) {
     // The strike is still swinging: the tap waits for it, the latest one being the intent.
     kept_ = cell;

@@ -370,13 +370,14 @@ void GameManager::EndTurnQuestionYes() {
 
 void GameManager::EndTurnQuestionNo() { SetPausePanel(PausePanel::kEndTurnQuestion, false); }
 
-void GameManager::HurryEnemyTurn() {
-  if (hurried || !enemyTurn || gameStop || winningTheGame || hp == 0) return;
-  if (Time::frameCount() == enemyTurnFrame) return;
+bool GameManager::HurryEnemyTurn() {
+  if (hurried || !enemyTurn || gameStop || winningTheGame || hp == 0) return false;
+  if (Time::frameCount() == enemyTurnFrame) return false;
   hurried = true;
   Time::setTimeScale(kHurriedTimeScale);
   // A sleeping window wakes to the new pace at once.
   Engine::Current().RequestFrame();
+  return true;
 }
 
 void GameManager::EndHurry() {

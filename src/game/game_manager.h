@@ -96,8 +96,8 @@ class GameManager : public Component {
   // The player asks for the rest of the enemies' turn at a quicker pace: only the time scale
   // changes, so every wait and walk, and so the outcome, stays what it was. Refused outside the
   // enemies' turn, while play halts, after the end of the game, and in the frame that turn
-  // began (the key that ended the player's turn is not also a hurry).
-  void HurryEnemyTurn();
+  // began (the key that ended the player's turn is not also a hurry). True when the pace changed.
+  bool HurryEnemyTurn();
   bool Hurried() const { return hurried; }
   static constexpr float kHurriedTimeScale = 4;
 

@@ -837,6 +837,7 @@ struct TurnPlayed {
   std::string save;
   int64_t frames = 0;
   float scaleWhenOver = 0;
+  bool tapMarked = false;  // the hurrying tap's cell marked in its frame
 };
 
 // Plays one enemies' turn of `s` in an engine of its own; `hurry` taps the board in the
@@ -858,7 +859,11 @@ TurnPlayed PlayOneEnemyTurn(const MapLayout& s, bool hurry, float* scaleAtDeath 
   if (h.engine().scenes.Find("EndTurnQuestionPanel")) {
     EXPECT_TRUE(h.Click("EndTurnYesButton"));
   }
-  if (hurry) h.TapCell({-3, 5});
+  if (hurry) {
+    h.TapCell({-3, 5});
+    GameObject* mark = h.Find("Sprites/TapMarker");
+    out.tapMarked = mark && mark->activeInHierarchy() && mark->transform.position() == Vec3(-3, 5, 0);
+  }
   const bool over = h.StepUntil([&] {
     for (size_t i = 0; i < enemies.size(); ++i) {
       const Vec3 p = enemies[i]->transform.position();
@@ -913,6 +918,7 @@ TEST_P(HurriedTurn, PlaysTheSameTurnInAQuarterOfTheFrames) {
   ASSERT_FALSE(slow.save.empty());
   EXPECT_EQ(slow.scaleWhenOver, 1);
   EXPECT_EQ(fast.scaleWhenOver, 1) << "the player's turn is at the normal pace";
+  EXPECT_TRUE(fast.tapMarked) << "the tap that hurries is answered where it was made";
   if (c.lethal) {
     EXPECT_EQ(scaleAtDeath, 1) << "the end of the game ends the hurry";
     EXPECT_LT(fast.frames, slow.frames);
