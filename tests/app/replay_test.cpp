@@ -473,7 +473,12 @@ TEST(Replay, ARunThatDiesAgainAfterALoadIsOneEntryOfTheRecord) {
 // A recorded bot game watched in the replay window, on a real-time clock the test moves.
 class Watching {
  public:
-  explicit Watching(const std::string& text) {
+  // In a window of width x height (the harness's own when 0).
+  explicit Watching(const std::string& text, int width = 0, int height = 0) {
+    if (width > 0) {
+      h.engine().input.layout.width = width;
+      h.engine().input.layout.height = height;
+    }
     std::string why;
     auto r = replay::Parse(text, &why);
     EXPECT_TRUE(r) << why;
@@ -577,6 +582,18 @@ TEST(ReplayWindow, TheChosenSpeedIsTheOneMarked) {
       EXPECT_TRUE(RenderScreenshot(w.h.engine(), 540, 1080,
                                    std::string(shots) + "/replay-speed-" + w.Caption(chosen) + ".png", &error))
           << error;
+    }
+  }
+  // And of 4x chosen in a tall phone and on its side, where the controls sit elsewhere.
+  if (const char* shots = std::getenv("FC_REPLAY_SHOTS")) {
+    for (const auto& [width, height] : {std::pair{1080, 2400}, {1920, 1080}}) {
+      Watching other(ReadFile(rec.replay), width, height);
+      other.now += 1;
+      other.Press(2);
+      std::string error;
+      const std::string name = std::string(shots) + "/replay-speed-4x-" + std::to_string(width) + "x" +
+                               std::to_string(height) + ".png";
+      EXPECT_TRUE(RenderScreenshot(other.h.engine(), width, height, name, &error)) << error;
     }
   }
 }
