@@ -43,7 +43,7 @@ OffscreenRenderer::OffscreenRenderer(int width, int height) : impl_(std::make_un
     impl_->Failed();
     return;
   }
-  impl_->drawer = std::make_unique<sdl::SceneDrawer>(impl_->renderer);
+  impl_->drawer = std::make_unique<sdl::SceneDrawer>(impl_->renderer, impl_->surface);
 }
 
 OffscreenRenderer::~OffscreenRenderer() = default;
