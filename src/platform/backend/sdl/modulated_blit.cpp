@@ -7,67 +7,55 @@ namespace fc::sdl {
 
 namespace {
 
-// x / 255 rounded down, for x up to 255 * 255.
-inline uint32_t Div255(uint32_t x) { return x / 255; }
+// A pixel's four channels, one to each 16 bits (blue lowest, alpha highest), so one multiply
+// by a byte scales them all without carrying from one into the next.
+inline uint64_t Spread(uint32_t p) { return (p & 0x00FF00FFu) | static_cast<uint64_t>(p & 0xFF00FF00u) << 24; }
+inline uint32_t Gather(uint64_t x) {
+  return static_cast<uint32_t>((x & 0x00FF00FFu) | ((x >> 24) & 0xFF00FF00u));
+}
+constexpr uint64_t kLow = 0x00FF00FF00FF00FFull, kOnes = 0x0001000100010001ull;
+// Each channel of x (each at most 255 * 255) divided by 255, rounded down as SDL's integer
+// division rounds.
+inline uint64_t Div255(uint64_t x) { return ((x + kOnes + ((x >> 8) & kLow)) >> 8) & kLow; }
 
-template <bool kDstAlpha, bool kColor, bool kAlpha, bool kBlend>
+// SDL's arithmetic, as its software renderer's modulated copies give it: each channel
+// modulated (c * m / 255), then blended by
+//   out = c * a / 255 + (255 - a) * dst / 255, alpha too with 255 for c,
+// or copied; a target without alpha gets 0 in its unused byte.
+template <bool kDstAlpha, bool kBlend>
 void Rows(const uint8_t* sp, int spitch, uint8_t* dp, int dpitch, int w, int h, SDL_Color mod) {
-  const uint32_t mr = mod.r, mg = mod.g, mb = mod.b, ma = mod.a;
+  // The modulation of each channel as tables, made once a copy.
+  uint8_t ta[256], tr[256], tg[256], tb[256];
+  for (uint32_t v = 0; v < 256; ++v) {
+    ta[v] = static_cast<uint8_t>(v * mod.a / 255);
+    tr[v] = static_cast<uint8_t>(v * mod.r / 255);
+    tg[v] = static_cast<uint8_t>(v * mod.g / 255);
+    tb[v] = static_cast<uint8_t>(v * mod.b / 255);
+  }
+  constexpr uint32_t kUnused = kDstAlpha ? 0xFFFFFFFFu : 0x00FFFFFFu;
   for (int y = 0; y < h; ++y) {
     const auto* s = reinterpret_cast<const uint32_t*>(sp + static_cast<ptrdiff_t>(y) * spitch);
     auto* d = reinterpret_cast<uint32_t*>(dp + static_cast<ptrdiff_t>(y) * dpitch);
     for (int x = 0; x < w; ++x) {
       const uint32_t p = s[x];
-      uint32_t sa = p >> 24, sr = p >> 16 & 0xFF, sg = p >> 8 & 0xFF, sb = p & 0xFF;
-      if constexpr (kAlpha) sa = Div255(sa * ma);
+      const uint32_t a = ta[p >> 24];
+      const uint32_t c = static_cast<uint32_t>(tr[p >> 16 & 0xFF]) << 16 | static_cast<uint32_t>(tg[p >> 8 & 0xFF]) << 8 |
+                         tb[p & 0xFF];
       if constexpr (kBlend) {
-        if (sa == 0) {  // leaves the colour as it was; SDL clears the unused byte of a target without alpha
-          if constexpr (!kDstAlpha) d[x] &= 0xFFFFFF;
+        if (a == 0) {  // the colour stays
+          if constexpr (!kDstAlpha) d[x] &= kUnused;
           continue;
         }
-      }
-      if constexpr (kColor) {
-        sr = Div255(sr * mr);
-        sg = Div255(sg * mg);
-        sb = Div255(sb * mb);
-      }
-      uint32_t out;
-      if constexpr (kBlend) {
-        if (sa < 255) {
-          sr = Div255(sr * sa);
-          sg = Div255(sg * sa);
-          sb = Div255(sb * sa);
-        }
-        const uint32_t q = d[x], k = 255 - sa;
-        const uint32_t r = sr + Div255(k * (q >> 16 & 0xFF)), g = sg + Div255(k * (q >> 8 & 0xFF)),
-                       b = sb + Div255(k * (q & 0xFF));
-        out = r << 16 | g << 8 | b;
-        if constexpr (kDstAlpha) out |= (sa + Div255(k * (q >> 24))) << 24;
+        const uint64_t src = Div255(Spread(0xFF000000u | c) * a), dst = Div255(Spread(d[x]) * (255 - a));
+        d[x] = Gather(src + dst) & kUnused;
       } else {
-        out = sr << 16 | sg << 8 | sb;
-        if constexpr (kDstAlpha) out |= sa << 24;
+        d[x] = (a << 24 | c) & kUnused;
       }
-      d[x] = out;
     }
   }
 }
 
 using RowsFn = void (*)(const uint8_t*, int, uint8_t*, int, int, int, SDL_Color);
-
-template <bool kDstAlpha>
-RowsFn Pick(bool color, bool alpha, bool blend) {
-  const int k = color << 2 | alpha << 1 | blend;
-  switch (k) {
-    case 1: return &Rows<kDstAlpha, false, false, true>;
-    case 2: return &Rows<kDstAlpha, false, true, false>;
-    case 3: return &Rows<kDstAlpha, false, true, true>;
-    case 4: return &Rows<kDstAlpha, true, false, false>;
-    case 5: return &Rows<kDstAlpha, true, false, true>;
-    case 6: return &Rows<kDstAlpha, true, true, false>;
-    case 7: return &Rows<kDstAlpha, true, true, true>;
-    default: return nullptr;
-  }
-}
 
 // What the loop does as SDL does.
 bool Matched(const SDL_Surface* src, const SDL_Surface* target, SDL_Color mod) {
@@ -83,9 +71,9 @@ bool Matched(const SDL_Surface* src, const SDL_Surface* target, SDL_Color mod) {
 bool BlitModulated(SDL_Surface* src, const SDL_Rect& part, SDL_Surface* target, const SDL_Rect& clip, int x, int y,
                    SDL_Color mod, bool blend) {
   if (!Matched(src, target, mod)) return false;
-  const bool color = (mod.r & mod.g & mod.b) != 255, alpha = mod.a != 255;
-  RowsFn rows = target->format->format == SDL_PIXELFORMAT_ARGB8888 ? Pick<true>(color, alpha, blend) : Pick<false>(color, alpha, blend);
-  if (!rows) return false;
+  const bool alpha = target->format->format == SDL_PIXELFORMAT_ARGB8888;
+  const RowsFn rows = alpha ? (blend ? &Rows<true, true> : &Rows<true, false>)
+                            : (blend ? &Rows<false, true> : &Rows<false, false>);
   // The source part inside the source, then the destination inside the clip and the target.
   SDL_Rect s = part;
   const SDL_Rect whole{0, 0, src->w, src->h};
