@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace fc::sdl {
 
@@ -22,8 +25,52 @@ inline uint64_t Div255(uint64_t x) { return ((x + kOnes + ((x >> 8) & kLow)) >> 
 // modulated (c * m / 255), then blended by
 //   out = c * a / 255 + (255 - a) * dst / 255, alpha too with 255 for c,
 // or copied; a target without alpha gets 0 in its unused byte.
+#if defined(__SSE2__)
+// Each 16-bit lane divided by 255 as above.
+inline __m128i Div255(__m128i x) {
+  return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+}
+
+// Two pixels spread to 16 bits a channel: modulated, and blended over two of the target's.
+template <bool kBlend>
+inline __m128i Two(__m128i s, __m128i d, __m128i mod, __m128i alphaLanes) {
+  const __m128i c = Div255(_mm_mullo_epi16(s, mod));
+  if constexpr (!kBlend) return c;
+  const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+  const __m128i src = Div255(_mm_mullo_epi16(_mm_or_si128(c, alphaLanes), a));
+  const __m128i dst = Div255(_mm_mullo_epi16(d, _mm_sub_epi16(_mm_set1_epi16(255), a)));
+  return _mm_add_epi16(src, dst);
+}
+#endif
+
 template <bool kDstAlpha, bool kBlend>
 void Rows(const uint8_t* sp, int spitch, uint8_t* dp, int dpitch, int w, int h, SDL_Color mod) {
+  constexpr uint32_t kUnused = kDstAlpha ? 0xFFFFFFFFu : 0x00FFFFFFu;
+#if defined(__SSE2__)
+  const __m128i mod2 = _mm_setr_epi16(mod.b, mod.g, mod.r, mod.a, mod.b, mod.g, mod.r, mod.a);
+  const __m128i alphaLanes = _mm_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255);
+  const __m128i unused = _mm_set1_epi32(static_cast<int>(kUnused)), zero = _mm_setzero_si128();
+  auto four = [&](const uint32_t* s, uint32_t* d) {
+    const __m128i s4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const __m128i d4 = kBlend ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(d)) : zero;
+    const __m128i lo = Two<kBlend>(_mm_unpacklo_epi8(s4, zero), _mm_unpacklo_epi8(d4, zero), mod2, alphaLanes);
+    const __m128i hi = Two<kBlend>(_mm_unpackhi_epi8(s4, zero), _mm_unpackhi_epi8(d4, zero), mod2, alphaLanes);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_and_si128(_mm_packus_epi16(lo, hi), unused));
+  };
+  for (int y = 0; y < h; ++y) {
+    const auto* s = reinterpret_cast<const uint32_t*>(sp + static_cast<ptrdiff_t>(y) * spitch);
+    auto* d = reinterpret_cast<uint32_t*>(dp + static_cast<ptrdiff_t>(y) * dpitch);
+    int x = 0;
+    for (; x + 4 <= w; x += 4) four(s + x, d + x);
+    if (x < w) {  // the row's last pixels, four at a time from a copy
+      uint32_t ts[4] = {}, td[4] = {};
+      std::copy(s + x, s + w, ts);
+      std::copy(d + x, d + w, td);
+      four(ts, td);
+      std::copy(td, td + (w - x), d + x);
+    }
+  }
+#else
   // The modulation of each channel as tables, made once a copy.
   uint8_t ta[256], tr[256], tg[256], tb[256];
   for (uint32_t v = 0; v < 256; ++v) {
@@ -32,7 +79,6 @@ void Rows(const uint8_t* sp, int spitch, uint8_t* dp, int dpitch, int w, int h, 
     tg[v] = static_cast<uint8_t>(v * mod.g / 255);
     tb[v] = static_cast<uint8_t>(v * mod.b / 255);
   }
-  constexpr uint32_t kUnused = kDstAlpha ? 0xFFFFFFFFu : 0x00FFFFFFu;
   for (int y = 0; y < h; ++y) {
     const auto* s = reinterpret_cast<const uint32_t*>(sp + static_cast<ptrdiff_t>(y) * spitch);
     auto* d = reinterpret_cast<uint32_t*>(dp + static_cast<ptrdiff_t>(y) * dpitch);
@@ -42,10 +88,6 @@ void Rows(const uint8_t* sp, int spitch, uint8_t* dp, int dpitch, int w, int h, 
       const uint32_t c = static_cast<uint32_t>(tr[p >> 16 & 0xFF]) << 16 | static_cast<uint32_t>(tg[p >> 8 & 0xFF]) << 8 |
                          tb[p & 0xFF];
       if constexpr (kBlend) {
-        if (a == 0) {  // the colour stays
-          if constexpr (!kDstAlpha) d[x] &= kUnused;
-          continue;
-        }
         const uint64_t src = Div255(Spread(0xFF000000u | c) * a), dst = Div255(Spread(d[x]) * (255 - a));
         d[x] = Gather(src + dst) & kUnused;
       } else {
@@ -53,6 +95,7 @@ void Rows(const uint8_t* sp, int spitch, uint8_t* dp, int dpitch, int w, int h, 
       }
     }
   }
+#endif
 }
 
 using RowsFn = void (*)(const uint8_t*, int, uint8_t*, int, int, int, SDL_Color);
