@@ -10,21 +10,11 @@ namespace fc::sdl {
 
 namespace {
 
-// A pixel's four channels, one to each 16 bits (blue lowest, alpha highest), so one multiply
-// by a byte scales them all without carrying from one into the next.
-inline uint64_t Spread(uint32_t p) { return (p & 0x00FF00FFu) | static_cast<uint64_t>(p & 0xFF00FF00u) << 24; }
-inline uint32_t Gather(uint64_t x) {
-  return static_cast<uint32_t>((x & 0x00FF00FFu) | ((x >> 24) & 0xFF00FF00u));
-}
-constexpr uint64_t kLow = 0x00FF00FF00FF00FFull, kOnes = 0x0001000100010001ull;
-// Each channel of x (each at most 255 * 255) divided by 255, rounded down as SDL's integer
-// division rounds.
-inline uint64_t Div255(uint64_t x) { return ((x + kOnes + ((x >> 8) & kLow)) >> 8) & kLow; }
-
 // SDL's arithmetic, as its software renderer's modulated copies give it: each channel
 // modulated (c * m / 255), then blended by
 //   out = c * a / 255 + (255 - a) * dst / 255, alpha too with 255 for c,
-// or copied; a target without alpha gets 0 in its unused byte.
+// or copied; a target without alpha gets 0 in its unused byte. Each x / 255 is rounded down,
+// as SDL's integer division rounds: (x + 1 + x / 256) / 256 is that for x up to 255 * 255.
 #if defined(__SSE2__)
 // Each 16-bit lane divided by 255 as above.
 inline __m128i Div255(__m128i x) {
@@ -41,6 +31,17 @@ inline __m128i Two(__m128i s, __m128i d, __m128i mod, __m128i alphaLanes) {
   const __m128i dst = Div255(_mm_mullo_epi16(d, _mm_sub_epi16(_mm_set1_epi16(255), a)));
   return _mm_add_epi16(src, dst);
 }
+#else
+// A pixel's four channels, one to each 16 bits (blue lowest, alpha highest), so one multiply
+// by a byte scales them all without carrying from one into the next.
+inline uint64_t Spread(uint32_t p) { return (p & 0x00FF00FFu) | static_cast<uint64_t>(p & 0xFF00FF00u) << 24; }
+inline uint32_t Gather(uint64_t x) {
+  return static_cast<uint32_t>((x & 0x00FF00FFu) | ((x >> 24) & 0xFF00FF00u));
+}
+constexpr uint64_t kLow = 0x00FF00FF00FF00FFull, kOnes = 0x0001000100010001ull;
+// Each channel of x (each at most 255 * 255) divided by 255.
+inline uint64_t Div255(uint64_t x) { return ((x + kOnes + ((x >> 8) & kLow)) >> 8) & kLow; }
+
 #endif
 
 template <bool kDstAlpha, bool kBlend>
