@@ -62,11 +62,15 @@ struct Side {
 SDL_Surface* RandomPicture(std::mt19937& rng, int w, int h) {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!s) return nullptr;
+  Uint32 kind = 0, run = 0;
   for (int y = 0; y < h; ++y) {
     auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
     for (int x = 0; x < w; ++x) {
       const int i = y * w + x;
-      const Uint32 kind = rng() % 4;
+      if (run-- == 0) {
+        kind = rng() % 4;
+        run = rng() % 12;
+      }
       const Uint32 a = i < 256 ? Uint32(i) : kind == 0 ? 0 : kind == 1 ? 255 : rng() & 0xFF;
       row[x] = a << 24 | (rng() & 0xFFFFFF);
     }

@@ -51,9 +51,15 @@ void Rows(const uint8_t* sp, int spitch, uint8_t* dp, int dpitch, int w, int h, 
   const __m128i mod2 = _mm_setr_epi16(mod.b, mod.g, mod.r, mod.a, mod.b, mod.g, mod.r, mod.a);
   const __m128i alphaLanes = _mm_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255);
   const __m128i unused = _mm_set1_epi32(static_cast<int>(kUnused)), zero = _mm_setzero_si128();
+  const __m128i alphaBytes = _mm_set1_epi32(static_cast<int>(0xFF000000u));
   auto four = [&](const uint32_t* s, uint32_t* d) {
     const __m128i s4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
     const __m128i d4 = kBlend ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(d)) : zero;
+    if (kBlend && _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s4, alphaBytes), zero)) == 0xFFFF) {
+      // Four see-through pixels (most of a text's) leave the colours as they are.
+      if constexpr (!kDstAlpha) _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_and_si128(d4, unused));
+      return;
+    }
     const __m128i lo = Two<kBlend>(_mm_unpacklo_epi8(s4, zero), _mm_unpacklo_epi8(d4, zero), mod2, alphaLanes);
     const __m128i hi = Two<kBlend>(_mm_unpackhi_epi8(s4, zero), _mm_unpackhi_epi8(d4, zero), mod2, alphaLanes);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_and_si128(_mm_packus_epi16(lo, hi), unused));
