@@ -1,5 +1,6 @@
 // The window in software draws only what changed over the last frame's pixels: through a
-// played game, every such frame must come out as the frame drawn whole.
+// played game, every such frame must come out as the frame drawn whole, and that as SDL alone
+// draws it.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -30,11 +31,15 @@ class PartialFrames : public ::testing::Test {
   void Check(const std::string& what) {
     DirtyRegion region;
     ASSERT_TRUE(partial_.DrawChanges(h.engine(), &region)) << partial_.error();
-    OffscreenRenderer whole(kW, kH);
+    OffscreenRenderer whole(kW, kH), sdlOnly(kW, kH, true);
     ASSERT_TRUE(whole.Draw(h.engine())) << whole.error();
-    RenderedFrame got, want;
+    ASSERT_TRUE(sdlOnly.Draw(h.engine())) << sdlOnly.error();
+    RenderedFrame got, want, sdls;
     ASSERT_TRUE(partial_.ReadPixels(&got));
     ASSERT_TRUE(whole.ReadPixels(&want));
+    ASSERT_TRUE(sdlOnly.ReadPixels(&sdls));
+    // Tinted copies (the texts, a fading tip) blended by our own loop, as SDL blends them.
+    EXPECT_TRUE(want.rgba == sdls.rgba) << what << ", frame " << frames_ + 1 << ": not the bytes SDL blends";
     ++frames_;
     if (!region.whole) {
       ++partialFrames_;

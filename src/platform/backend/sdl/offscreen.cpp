@@ -27,7 +27,7 @@ struct OffscreenRenderer::Impl {
   }
 };
 
-OffscreenRenderer::OffscreenRenderer(int width, int height) : impl_(std::make_unique<Impl>()) {
+OffscreenRenderer::OffscreenRenderer(int width, int height, bool sdlBlendsAll) : impl_(std::make_unique<Impl>()) {
   if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
     impl_->error = "image size " + std::to_string(width) + " x " + std::to_string(height) + " is out of range";
     return;
@@ -43,7 +43,8 @@ OffscreenRenderer::OffscreenRenderer(int width, int height) : impl_(std::make_un
     impl_->Failed();
     return;
   }
-  impl_->drawer = std::make_unique<sdl::SceneDrawer>(impl_->renderer);
+  // Not told its target, the drawer cannot blend into it and leaves every copy to SDL.
+  impl_->drawer = std::make_unique<sdl::SceneDrawer>(impl_->renderer, sdlBlendsAll ? nullptr : impl_->surface);
 }
 
 OffscreenRenderer::~OffscreenRenderer() = default;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/backend/sdl/modulated_blit.h"
 #include "platform/backend/sdl/sdl_check.h"
 #include "platform/backend/sdl/text_draw.h"
 #include "platform/engine.h"
@@ -36,8 +37,8 @@ struct SceneDrawer::Pictures final : PictureSource {
   }
 };
 
-SceneDrawer::SceneDrawer(SDL_Renderer* renderer)
-    : renderer_(renderer), text_(std::make_unique<TextRenderer>(renderer)) {
+SceneDrawer::SceneDrawer(SDL_Renderer* renderer, SDL_Surface* target)
+    : renderer_(renderer), target_(target), text_(std::make_unique<TextRenderer>(renderer, target)) {
   SDL_RendererInfo info{};
   software_ = Ok(SDL_GetRendererInfo(renderer, &info), "SDL_GetRendererInfo") && (info.flags & SDL_RENDERER_SOFTWARE);
 }
@@ -53,8 +54,10 @@ SceneDrawer::~SceneDrawer() {
 }
 
 void SceneDrawer::DropComposed() {
-  for (auto& [key, t] : composed_)
+  for (auto& [key, t] : composed_) {
     if (t.texture) SDL_DestroyTexture(t.texture);
+    if (t.pixels) SDL_FreeSurface(t.pixels);
+  }
   composed_.clear();
   composedBytes_ = 0;
 }
@@ -172,7 +175,7 @@ std::string ComposedKey(const DrawCommand& cmd) {
 const SceneDrawer::Tex* SceneDrawer::Composed(const Tex& t, const std::string& key, int w, int h,
                                               std::span<const DrawPiece> pieces, const Uint8* tint) {
   if (auto it = composed_.find(key); it != composed_.end()) return &it->second;
-  size_t bytes = static_cast<size_t>(w) * h * 4;
+  size_t bytes = static_cast<size_t>(w) * h * 8;  // the texture, and the pixels kept to blend from
   if (composedBytes_ + bytes > kComposedMaxBytes) DropComposed();
   SDL_Surface* out = Ok(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888), "SDL_CreateRGBSurface");
   if (!out) return nullptr;
@@ -188,8 +191,11 @@ const SceneDrawer::Tex* SceneDrawer::Composed(const Tex& t, const std::string& k
   c.w = w;
   c.h = h;
   c.opaque = t.opaque && (!tint || tint[3] == 255);
-  SDL_FreeSurface(out);
-  if (!c.texture) return nullptr;
+  if (!c.texture) {
+    SDL_FreeSurface(out);
+    return nullptr;
+  }
+  c.pixels = out;
   composedBytes_ += bytes;
   return &composed_.emplace(key, c).first->second;
 }
@@ -215,17 +221,29 @@ void SceneDrawer::DrawImage(const DrawList& list, const DrawCommand& cmd) {
     }
     if (bake || !exact) {
       if (const Tex* c = Composed(*t, key, dst.w, dst.h, pieces, bake ? tint : nullptr)) {
+        if (!bake && BlendOwn(*c, nullptr, dst, cmd.color)) return;
         Tint(*c, bake ? Color{} : cmd.color);
         Ok(SDL_RenderCopy(renderer_, c->texture, nullptr, &dst), "SDL_RenderCopy");
         return;
       }
     }
   }
-  Tint(*t, cmd.color);
+  bool tinted = false;
   for (const DrawPiece& p : pieces) {
     SDL_Rect src = Sdl(p.src), o{dst.x + p.dst.x, dst.y + p.dst.y, p.dst.w, p.dst.h};
+    if (BlendOwn(*t, &src, o, cmd.color)) continue;
+    if (!tinted) Tint(*t, cmd.color);
+    tinted = true;
     Ok(SDL_RenderCopy(renderer_, t->texture, &src, &o), "SDL_RenderCopy");
   }
+}
+
+bool SceneDrawer::BlendOwn(const Tex& t, const SDL_Rect* src, const SDL_Rect& dst, Color c) {
+  if (!software_ || !t.pixels) return false;
+  const SDL_Color mod{Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
+  // Blended as Tint sets it: an opaque picture at full alpha is copied.
+  return CopyModulated(renderer_, SoftwareTarget(renderer_, target_), t.pixels, src, dst, mod,
+                       !(t.opaque && mod.a == 255));
 }
 
 namespace {

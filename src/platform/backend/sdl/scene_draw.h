@@ -25,7 +25,7 @@ class TextRenderer;
 
 struct SpriteTexture {
   SDL_Texture* texture = nullptr;
-  SDL_Surface* pixels = nullptr;  // kept by a software renderer, to make sized copies from
+  SDL_Surface* pixels = nullptr;  // kept by a software renderer, to make sized copies and blend from
   int w = 0, h = 0;
   bool opaque = false;  // no see-through pixel: copied without blending (much faster in software)
   PictureFacts facts;   // the same, for the draw list; its picture is this
@@ -36,7 +36,8 @@ struct SpriteTexture {
 // renderer's life.
 class SceneDrawer {
  public:
-  explicit SceneDrawer(SDL_Renderer* renderer);
+  // `target`: the surface a software renderer made on one draws into (a window's is found).
+  explicit SceneDrawer(SDL_Renderer* renderer, SDL_Surface* target = nullptr);
   ~SceneDrawer();
   SceneDrawer(const SceneDrawer&) = delete;
   SceneDrawer& operator=(const SceneDrawer&) = delete;
@@ -66,6 +67,9 @@ class SceneDrawer {
   // fast one. A tint that changes every frame (a fade, a flash) stays a modulation, so it
   // does not fill the cache with a copy per step.
   void DrawImage(const DrawList& list, const DrawCommand& cmd);
+  // A copy of `t` with the tint `c` blended by our own loop, as SDL would blend it; false where
+  // SDL must draw it.
+  bool BlendOwn(const Tex& t, const SDL_Rect* src, const SDL_Rect& dst, Color c);
   const Tex* Composed(const Tex& t, const std::string& key, int w, int h, std::span<const DrawPiece> pieces,
                       const Uint8* tint = nullptr);
   void DropComposed();
@@ -83,6 +87,7 @@ class SceneDrawer {
   void Fill(const PixelRect& dst, Color c);
 
   SDL_Renderer* renderer_;
+  SDL_Surface* target_;
   std::unique_ptr<TextRenderer> text_;
   std::unordered_map<std::string, Tex> textures_;
   std::string lastTexturePath_;

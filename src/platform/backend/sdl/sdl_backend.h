@@ -72,7 +72,9 @@ struct RenderedFrame {
 // and rendered texts between frames. `engine` must be the current engine when drawing.
 class OffscreenRenderer {
  public:
-  OffscreenRenderer(int width, int height);
+  // `sdlBlendsAll`: SDL blends every copy itself, tinted ones too, which the drawer otherwise
+  // blends by its own loop to the same bytes; a reference to check that loop against.
+  OffscreenRenderer(int width, int height, bool sdlBlendsAll = false);
   ~OffscreenRenderer();
   OffscreenRenderer(const OffscreenRenderer&) = delete;
   OffscreenRenderer& operator=(const OffscreenRenderer&) = delete;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/backend/sdl/modulated_blit.h"
 #include "platform/backend/sdl/sdl_check.h"
 #include "platform/render/draw_list.h"
 #include "platform/resources/asset_file.h"
@@ -82,7 +83,9 @@ const std::optional<FontFile>& FindCjkFont() {
   return font;
 }
 
-TextRenderer::TextRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
+TextRenderer::TextRenderer(SDL_Renderer* renderer, SDL_Surface* target) : renderer_(renderer), target_(target) {
+  SDL_RendererInfo info{};
+  software_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
   font_ = FindCjkFont();
   if (!font_) return;
   if (std::string why = AssetFileProblem(font_->path, kMaxFontBytes); !why.empty()) {
@@ -97,10 +100,7 @@ TextRenderer::TextRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
 }
 
 TextRenderer::~TextRenderer() {
-  for (Entry& e : lru_) {
-    if (e.fill) SDL_DestroyTexture(e.fill);
-    if (e.outline) SDL_DestroyTexture(e.outline);
-  }
+  for (Entry& e : lru_) Free(e);
   for (auto& [key, f] : fonts_)
     if (f) TTF_CloseFont(f);
   if (ttfInit_) TTF_Quit();
@@ -183,7 +183,15 @@ std::string BreakLines(TTF_Font* font, const std::string& text, int wrap) {
 
 }  // namespace
 
-SDL_Texture* TextRenderer::Render(TTF_Font* font, const std::string& text, int wrap, Align align, int* w, int* h) {
+void TextRenderer::Free(Entry& e) {
+  if (e.fill) SDL_DestroyTexture(e.fill);
+  if (e.outline) SDL_DestroyTexture(e.outline);
+  if (e.fillPixels) SDL_FreeSurface(e.fillPixels);
+  if (e.outlinePixels) SDL_FreeSurface(e.outlinePixels);
+}
+
+SDL_Texture* TextRenderer::Render(TTF_Font* font, const std::string& text, int wrap, Align align, int* w, int* h,
+                                  SDL_Surface** pixels) {
   TTF_SetFontWrappedAlign(font, align == Align::Left    ? TTF_WRAPPED_ALIGN_LEFT
                                 : align == Align::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                         : TTF_WRAPPED_ALIGN_CENTER);
@@ -195,7 +203,10 @@ SDL_Texture* TextRenderer::Render(TTF_Font* font, const std::string& text, int w
   SDL_Texture* t = Ok(SDL_CreateTextureFromSurface(renderer_, s), "SDL_CreateTextureFromSurface");
   *w = s->w;
   *h = s->h;
-  SDL_FreeSurface(s);
+  if (t && software_ && s->format->format == SDL_PIXELFORMAT_ARGB8888)
+    *pixels = s;
+  else
+    SDL_FreeSurface(s);
   if (t) Ok(SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND), "SDL_SetTextureBlendMode");
   return t;
 }
@@ -224,14 +235,14 @@ const TextRenderer::Entry* TextRenderer::Get(std::string_view view, const Style&
   Entry e;
   e.key = key;
   if (!font_) return nullptr;
-  if (TTF_Font* f = Font(style.pixelSize, style.bold, 0)) e.fill = Render(f, text, wrap, style.align, &e.w, &e.h);
+  if (TTF_Font* f = Font(style.pixelSize, style.bold, 0)) e.fill = Render(f, text, wrap, style.align, &e.w, &e.h, &e.fillPixels);
   if (e.fill && style.outline) {
     e.outlinePx = std::max(1, style.pixelSize / 14);
     if (TTF_Font* f = Font(style.pixelSize, style.bold, e.outlinePx))
-      e.outline = Render(f, text, wrap + 2 * e.outlinePx, style.align, &e.ow, &e.oh);
-    e.bytes += static_cast<size_t>(e.ow) * e.oh * 4;
+      e.outline = Render(f, text, wrap + 2 * e.outlinePx, style.align, &e.ow, &e.oh, &e.outlinePixels);
+    e.bytes += static_cast<size_t>(e.ow) * e.oh * (e.outlinePixels ? 8 : 4);
   }
-  e.bytes += static_cast<size_t>(e.w) * e.h * 4;
+  e.bytes += static_cast<size_t>(e.w) * e.h * (e.fillPixels ? 8 : 4);
   // A failed render is kept too (without textures), so it is not retried every frame.
   bytes_ += e.bytes;
   lru_.push_front(std::move(e));
@@ -243,8 +254,7 @@ const TextRenderer::Entry* TextRenderer::Get(std::string_view view, const Style&
 void TextRenderer::Evict() {
   while (lru_.size() > 1 && (lru_.size() > kMaxEntries || bytes_ > kMaxBytes)) {
     Entry& old = lru_.back();
-    if (old.fill) SDL_DestroyTexture(old.fill);
-    if (old.outline) SDL_DestroyTexture(old.outline);
+    Free(old);
     bytes_ -= old.bytes;
     index_.erase(old.key);
     lru_.pop_back();
@@ -283,14 +293,17 @@ void TextRenderer::Draw(std::string_view text, const Style& style, const SDL_FRe
   const SDL_Rect dst = Place(*e, style, rect);
   if (e->outline) {
     SDL_Rect od{dst.x - e->outlinePx, dst.y - e->outlinePx, e->ow, e->oh};
-    Ok(SDL_SetTextureColorMod(e->outline, ColorByte(kTextOutlineColor.r), ColorByte(kTextOutlineColor.g), ColorByte(kTextOutlineColor.b)),
-       "SDL_SetTextureColorMod");
-    Ok(SDL_SetTextureAlphaMod(e->outline, color.a), "SDL_SetTextureAlphaMod");
-    Ok(SDL_RenderCopy(renderer_, e->outline, nullptr, &od), "SDL_RenderCopy(text)");
+    Copy(e->outline, e->outlinePixels, od,
+         {ColorByte(kTextOutlineColor.r), ColorByte(kTextOutlineColor.g), ColorByte(kTextOutlineColor.b), color.a});
   }
-  Ok(SDL_SetTextureColorMod(e->fill, color.r, color.g, color.b), "SDL_SetTextureColorMod");
-  Ok(SDL_SetTextureAlphaMod(e->fill, color.a), "SDL_SetTextureAlphaMod");
-  Ok(SDL_RenderCopy(renderer_, e->fill, nullptr, &dst), "SDL_RenderCopy(text)");
+  Copy(e->fill, e->fillPixels, dst, color);
+}
+
+void TextRenderer::Copy(SDL_Texture* t, SDL_Surface* pixels, const SDL_Rect& dst, SDL_Color mod) {
+  if (pixels && CopyModulated(renderer_, SoftwareTarget(renderer_, target_), pixels, nullptr, dst, mod, true)) return;
+  Ok(SDL_SetTextureColorMod(t, mod.r, mod.g, mod.b), "SDL_SetTextureColorMod");
+  Ok(SDL_SetTextureAlphaMod(t, mod.a), "SDL_SetTextureAlphaMod");
+  Ok(SDL_RenderCopy(renderer_, t, nullptr, &dst), "SDL_RenderCopy(text)");
 }
 
 }  // namespace fc::sdl

@@ -36,7 +36,8 @@ class TextRenderer {
   static constexpr size_t kMaxEntries = 256;
   static constexpr size_t kMaxBytes = 32u << 20;
 
-  explicit TextRenderer(SDL_Renderer* renderer);
+  // `target`: the surface a software renderer made on one draws into (a window's is found).
+  explicit TextRenderer(SDL_Renderer* renderer, SDL_Surface* target = nullptr);
   ~TextRenderer();
   TextRenderer(const TextRenderer&) = delete;
   TextRenderer& operator=(const TextRenderer&) = delete;
@@ -54,18 +55,26 @@ class TextRenderer {
     std::string key;
     SDL_Texture* fill = nullptr;
     SDL_Texture* outline = nullptr;
+    // Their pixels, kept by a software renderer: a text's tint is blended by our own loop.
+    SDL_Surface* fillPixels = nullptr;
+    SDL_Surface* outlinePixels = nullptr;
     int w = 0, h = 0, outlinePx = 0;
     int ow = 0, oh = 0;  // the outline's size
     size_t bytes = 0;
   };
   TTF_Font* Font(int px, bool bold, int outlinePx);
   const Entry* Get(std::string_view text, const Style& style, int wrap);
-  SDL_Texture* Render(TTF_Font* font, const std::string& text, int wrap, Align align, int* w, int* h);
+  SDL_Texture* Render(TTF_Font* font, const std::string& text, int wrap, Align align, int* w, int* h,
+                      SDL_Surface** pixels);
+  static void Free(Entry& e);
+  void Copy(SDL_Texture* t, SDL_Surface* pixels, const SDL_Rect& dst, SDL_Color mod);
   void Evict();
   const Entry* Drawable(std::string_view text, const Style& style, const SDL_FRect& rect, Uint8 alpha);
   static SDL_Rect Place(const Entry& e, const Style& style, const SDL_FRect& rect);
 
   SDL_Renderer* renderer_;
+  SDL_Surface* target_;
+  bool software_ = false;
   std::optional<FontFile> font_;
   bool ttfInit_ = false;
   std::map<std::tuple<int, bool, int>, TTF_Font*> fonts_;
