@@ -116,12 +116,20 @@ DirtyRegion MergeDirty(std::vector<PixelRect> rects, int width, int height, cons
   return out;
 }
 
-void FrameDiff::Record(const DrawList& list, int width, int height, TextInk& ink, Frame& out) {
+void FrameDiff::Record(const DrawList& list, size_t first, PixelRect clip, int width, int height, TextInk& ink,
+                       Frame& out, size_t kept) {
   out.Clear();
-  bounds_.assign(list.commands.size(), PixelRect{});
+  // The texts of last_ in order: the next one not yet taken, and the one after it (a text
+  // changed in between still lets the rest be found).
+  auto nextText = [&](size_t from) {
+    while (from < last_.entries.size() && last_.entries[from].op != DrawOp::Text) ++from;
+    return from;
+  };
+  const size_t none = last_.entries.size();
+  size_t text = &out != &last_ && kept < none ? nextText(kept) : none;
+  size_t after = text < none ? nextText(text + 1) : none;
   const PixelRect window{0, 0, width, height};
-  PixelRect clip = window;
-  for (size_t i = 0; i < list.commands.size(); ++i) {
+  for (size_t i = first; i < list.commands.size(); ++i) {
     const DrawCommand& c = list.commands[i];
     if (c.op == DrawOp::Clip) {
       clip = Intersect(c.dst, window);
@@ -135,9 +143,20 @@ void FrameDiff::Record(const DrawList& list, int width, int height, TextInk& ink
     e.op = c.op;
     e.clip = clip;
     e.color = ColorBytes(c.color);
-    const PixelRect extent = c.op == DrawOp::Text ? ink.InkOf(c) : c.dst;
-    e.bounds = Intersect(extent, clip);
-    if (Empty(e.bounds) || (e.color & 0xFF) == 0) continue;  // draws nothing: its place does not matter
+    e.given = c.color;
+    if ((e.color & 0xFF) == 0) continue;  // draws nothing: its place does not matter
+    if (c.op != DrawOp::Text) {
+      e.bounds = Intersect(c.dst, clip);
+    } else if (text < last_.entries.size() && SameAsKept(list, c, clip, last_.entries[text])) {
+      e.bounds = last_.entries[text].bounds;
+      text = after, after = nextText(after + 1);
+    } else if (after < last_.entries.size() && SameAsKept(list, c, clip, last_.entries[after])) {
+      e.bounds = last_.entries[after].bounds;
+      text = nextText(after + 1), after = nextText(text + 1);
+    } else {
+      e.bounds = Intersect(ink.InkOf(c), clip);
+    }
+    if (Empty(e.bounds)) continue;
     bounds_[i] = e.bounds;
     if (c.op == DrawOp::Text) {
       KeepText(c, e, out);
@@ -146,8 +165,54 @@ void FrameDiff::Record(const DrawList& list, int width, int height, TextInk& ink
     }
     if (c.op == DrawOp::Image) KeepImage(list, c, e, out);
     e.command = static_cast<uint32_t>(i);
+    e.stringsEnd = static_cast<uint32_t>(out.strings.size());
+    e.piecesEnd = static_cast<uint32_t>(out.pieces.size());
     out.entries.push_back(e);
   }
+}
+
+bool FrameDiff::SameAsKept(const DrawList& list, const DrawCommand& c, const PixelRect& clip, const Entry& e) const {
+  if (c.op != e.op || !(clip == e.clip)) return false;
+  if (std::memcmp(&c.color, &e.given, sizeof(Color)) != 0 && ColorBytes(c.color) != e.color) return false;
+  const std::string_view kept(last_.strings);
+  if (c.op == DrawOp::Text) {
+    // Everything the ink is measured from: the same ink, in the same clip.
+    return c.box.x == e.box.x && c.box.y == e.box.y && c.box.w == e.box.w && c.box.h == e.box.h &&
+           c.pixelSize == e.pixelSize && c.bold == e.bold && c.outline == e.outline && c.align == e.align &&
+           c.text == kept.substr(e.text, e.textLen);
+  }
+  if (!(c.dst == e.dst)) return false;
+  if (c.op != DrawOp::Image) return true;
+  if (c.picture != e.picture || c.slicing != e.slicing || c.sliceSrc != e.sliceSrc || c.sliceDst != e.sliceDst ||
+      c.pieceCount != e.pieceCount || c.sprite != kept.substr(e.sprite, e.spriteLen))
+    return false;
+  const std::span<const DrawPiece> pieces = list.PiecesOf(c);
+  for (uint32_t k = 0; k < e.pieceCount; ++k) {
+    const DrawPiece& q = last_.pieces[e.firstPiece + k];
+    if (!(pieces[k].src == q.src) || !(pieces[k].dst == q.dst)) return false;
+  }
+  return true;
+}
+
+void FrameDiff::Splice(size_t keep) {
+  Frame& f = last_;
+  const uint32_t s = keep ? f.entries[keep - 1].stringsEnd : 0, p = keep ? f.entries[keep - 1].piecesEnd : 0;
+  f.entries.resize(keep);
+  f.strings.resize(s);
+  f.pieces.resize(p);
+  for (Entry e : next_.entries) {
+    e.text += s;
+    e.sprite += s;
+    e.stringsEnd += s;
+    e.firstPiece += p;
+    e.piecesEnd += p;
+    f.entries.push_back(e);
+  }
+  f.strings += next_.strings;
+  f.pieces.insert(f.pieces.end(), next_.pieces.begin(), next_.pieces.end());
+  f.index.clear();
+  f.indexed = false;
+  next_.Clear();
 }
 
 void FrameDiff::KeepText(const DrawCommand& c, Entry& e, Frame& out) {
@@ -240,48 +305,73 @@ size_t FrameDiff::Find(Frame& f, size_t from, size_t start, Frame& ef, Entry& e)
 }
 
 DirtyRegion FrameDiff::Next(const DrawList& now, int width, int height, TextInk& ink, const DirtyLimits& limits) {
-  Record(now, width, height, ink, next_);
-  const bool comparable = valid_ && width == width_ && height == height_;
-  DirtyRegion region;
+  bounds_.assign(now.commands.size(), PixelRect{});
+  const PixelRect window{0, 0, width, height};
   samePrefix_ = 0;
-  if (comparable) {
-    last_.index.clear();  // made for another start, when it was the next frame
-    last_.indexed = false;
-    size_t k = 0;
-    while (k < last_.entries.size() && k < next_.entries.size() && Same(last_, last_.entries[k], next_, next_.entries[k]))
-      ++k;
-    samePrefix_ = k < next_.entries.size() ? next_.entries[k].command : now.commands.size();
-    // Matched commands form a sequence common to both frames, in order: a pixel no unmatched
-    // command touches sees the same commands in the same order, so it does not change.
-    std::vector<Entry>& a = last_.entries;
-    std::vector<Entry>& b = next_.entries;
-    std::vector<PixelRect> changed;
-    size_t i = k, j = k;  // the first k match already
-    while (i < a.size() && j < b.size()) {
-      if (Same(last_, a[i], next_, b[j])) {
-        ++i, ++j;
-        continue;
-      }
-      const size_t p = Find(last_, i, k, next_, b[j]);  // b[j] further on in the last frame
-      const size_t q = Find(next_, j, k, last_, a[i]);  // a[i] further on in this one
-      if (p != SIZE_MAX && (q == SIZE_MAX || p - i <= q - j)) {
-        for (; i < p; ++i) changed.push_back(a[i].bounds);  // gone
-      } else if (q != SIZE_MAX) {
-        for (; j < q; ++j) changed.push_back(b[j].bounds);  // new
-      } else {
-        changed.push_back(a[i++].bounds);
-        changed.push_back(b[j++].bounds);
-      }
-    }
-    for (; i < a.size(); ++i) changed.push_back(a[i].bounds);
-    for (; j < b.size(); ++j) changed.push_back(b[j].bounds);
-    region = MergeDirty(std::move(changed), width, height, limits);
+  if (!valid_ || width != width_ || height != height_) {
+    Record(now, 0, window, width, height, ink, last_);
+    width_ = width;
+    height_ = height;
+    valid_ = true;
+    return {};
   }
-  std::swap(last_, next_);
-  width_ = width;
-  height_ = height;
-  valid_ = true;
-  return region;
+  // The common start is compared in place with the kept frame: its entries stay as they are,
+  // so nothing of it is copied and no text of it measured again.
+  std::vector<Entry>& a = last_.entries;
+  size_t k = 0, parted = now.commands.size();
+  PixelRect clip = window;
+  for (size_t i = 0; i < now.commands.size(); ++i) {
+    const DrawCommand& c = now.commands[i];
+    if (c.op == DrawOp::Clip) {
+      clip = Intersect(c.dst, window);
+      continue;
+    }
+    if (c.op == DrawOp::Unclip) {
+      clip = window;
+      continue;
+    }
+    if (ColorByte(c.color.a) == 0) continue;
+    if (c.op != DrawOp::Text && Empty(Intersect(c.dst, clip))) continue;
+    if (k < a.size() && SameAsKept(now, c, clip, a[k])) {
+      bounds_[i] = a[k].bounds;
+      a[k++].command = static_cast<uint32_t>(i);
+      continue;
+    }
+    if (c.op == DrawOp::Text && Empty(Intersect(ink.InkOf(c), clip))) continue;
+    parted = i;
+    break;
+  }
+  samePrefix_ = parted;
+  // From where the frames part, this one is recorded and searched as a whole.
+  if (parted < now.commands.size()) Record(now, parted, clip, width, height, ink, next_, k);
+  else next_.Clear();
+  last_.index.clear();
+  last_.indexed = false;
+  // Matched commands form a sequence common to both frames, in order: a pixel no unmatched
+  // command touches sees the same commands in the same order, so it does not change.
+  std::vector<Entry>& b = next_.entries;
+  std::vector<PixelRect> changed;
+  size_t i = k, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (Same(last_, a[i], next_, b[j])) {
+      ++i, ++j;
+      continue;
+    }
+    const size_t p = Find(last_, i, k, next_, b[j]);  // b[j] further on in the last frame
+    const size_t q = Find(next_, j, 0, last_, a[i]);  // a[i] further on in this one
+    if (p != SIZE_MAX && (q == SIZE_MAX || p - i <= q - j)) {
+      for (; i < p; ++i) changed.push_back(a[i].bounds);  // gone
+    } else if (q != SIZE_MAX) {
+      for (; j < q; ++j) changed.push_back(b[j].bounds);  // new
+    } else {
+      changed.push_back(a[i++].bounds);
+      changed.push_back(b[j++].bounds);
+    }
+  }
+  for (; i < a.size(); ++i) changed.push_back(a[i].bounds);
+  for (; j < b.size(); ++j) changed.push_back(b[j].bounds);
+  Splice(k);
+  return MergeDirty(std::move(changed), width, height, limits);
 }
 
 }  // namespace fc

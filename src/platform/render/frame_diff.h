@@ -67,6 +67,7 @@ class FrameDiff {
     PixelRect bounds, dst, clip;
     PixelRectF box;
     uint32_t color = 0;  // the colour's bytes
+    Color given;         // the colour as the command had it: the same parts give the same bytes
     const void* picture = nullptr;
     Slicing slicing = Slicing::Whole;
     int sliceSrc = 0, sliceDst = 0, pixelSize = 0;
@@ -75,6 +76,7 @@ class FrameDiff {
     uint32_t sprite = 0, spriteLen = 0, text = 0, textLen = 0;  // in strings_
     uint32_t firstPiece = 0, pieceCount = 0;                      // in pieces_
     uint32_t command = 0;                                         // its index in the list
+    uint32_t stringsEnd = 0, piecesEnd = 0;  // the frame's strings and pieces up to and with this one
   };
   struct Frame {
     std::vector<Entry> entries;  // drawing commands only, in order
@@ -92,7 +94,15 @@ class FrameDiff {
       indexed = false;
     }
   };
-  void Record(const DrawList& list, int width, int height, TextInk& ink, Frame& out);
+  // Records commands from `first` on into `out` (cleared first), starting in `clip`. A text
+  // found unchanged in last_ from entry `kept` on takes its bounds from there.
+  void Record(const DrawList& list, size_t first, PixelRect clip, int width, int height, TextInk& ink, Frame& out,
+              size_t kept = SIZE_MAX);
+  // Whether command `c`, drawn in `clip`, draws just as entry `e` of the kept frame; its bounds
+  // are those of `e` then (a text's ink follows from what is compared).
+  bool SameAsKept(const DrawList& list, const DrawCommand& c, const PixelRect& clip, const Entry& e) const;
+  // Keeps the first `keep` entries of last_ and the tail recorded in next_ after them.
+  void Splice(size_t keep);
   // What a text or a picture adds to its entry beyond the place and colour every command has.
   static void KeepText(const DrawCommand& c, Entry& e, Frame& out);
   static void KeepImage(const DrawList& list, const DrawCommand& c, Entry& e, Frame& out);
