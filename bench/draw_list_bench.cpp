@@ -2,7 +2,8 @@
 // without a window: each iteration is one engine step, BuildDrawList and FrameDiff::Next, on
 // the real game scene (four enemies, 1080 x 2160). Texts are measured by the real fonts on a
 // software renderer drawing nowhere; pictures come from a table keyed by path as a backend's.
-// Count it in instructions (see bench/README.md, "The draw list, built and compared").
+// Counted in instructions over its fixed run (see bench/README.md, "The draw list, built and
+// compared").
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -118,6 +119,8 @@ void BM_DrawListEnemiesTurn(benchmark::State& state) {
   SDL_FreeSurface(target);
 }
 BENCHMARK(BM_DrawListEnemiesTurn)->Unit(benchmark::kMicrosecond);
+// The same first 1000 frames every run, for counting instructions.
+BENCHMARK(BM_DrawListEnemiesTurn)->Unit(benchmark::kMicrosecond)->Iterations(1000);
 
 }  // namespace
 }  // namespace fc

@@ -211,6 +211,11 @@ void SortByOrder(std::vector<WorldItem>& items, std::vector<WorldItem>& scratch)
 
 void Builder::CollectWorld(Engine& engine, std::vector<WorldItem>& items) {
   items.clear();
+  // Most components are none of the four, and known to be after the first frame.
+  const uint64_t bits[] = {Component::TypeBit<SpriteRenderer>(), Component::TypeBit<Animator>(),
+                           Component::TypeBit<WorldText>(), Component::TypeBit<Tilemap>()};
+  const bool known = std::find(std::begin(bits), std::end(bits), uint64_t{0}) == std::end(bits);
+  const uint64_t none = known ? bits[0] | bits[1] | bits[2] | bits[3] : 0;
   engine.scenes.ForEachObject([&](GameObject& o) {
     if (o.destroyPending()) return;
     // One look at the components finds all four kinds; the walks up the parents come only for
@@ -220,6 +225,7 @@ void Builder::CollectWorld(Engine& engine, std::vector<WorldItem>& items) {
     WorldText* wt = nullptr;
     Tilemap* tm = nullptr;
     for (const auto& c : o.components()) {
+      if (none && c->KnownNoneOf(none)) continue;
       if (!sr) sr = c->As<SpriteRenderer>();
       if (!an) an = c->As<Animator>();
       if (!wt) wt = c->As<WorldText>();

@@ -8,15 +8,6 @@
 
 namespace fc {
 
-PixelRect Intersect(const PixelRect& a, const PixelRect& b) {
-  const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-  const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
-  if (x1 <= x0 || y1 <= y0) return {};
-  return {x0, y0, x1 - x0, y1 - y0};
-}
-
-bool Overlaps(const PixelRect& a, const PixelRect& b) { return !Empty(Intersect(a, b)); }
-
 PixelRect Union(const PixelRect& a, const PixelRect& b) {
   if (Empty(a)) return b;
   if (Empty(b)) return a;
@@ -78,6 +69,14 @@ uint32_t Bits(float f) {
   uint32_t u;
   std::memcpy(&u, &f, sizeof u);
   return u;
+}
+// `a` against `len` bytes of `pool` at `at`.
+bool SameChars(std::string_view a, const std::string& pool, uint32_t at, uint32_t len) {
+  return a.size() == len && (len == 0 || std::memcmp(a.data(), pool.data() + at, len) == 0);
+}
+bool SamePieces(const DrawPiece* a, const DrawPiece* b, uint32_t n) {
+  static_assert(sizeof(DrawPiece) == 8 * sizeof(int), "pieces compare as their bytes");
+  return n == 0 || std::memcmp(a, b, n * sizeof(DrawPiece)) == 0;
 }
 uint32_t ColorBytes(const Color& c) {
   return uint32_t(ColorByte(c.r)) << 24 | uint32_t(ColorByte(c.g)) << 16 | uint32_t(ColorByte(c.b)) << 8 |
@@ -174,24 +173,17 @@ void FrameDiff::Record(const DrawList& list, size_t first, PixelRect clip, int w
 bool FrameDiff::SameAsKept(const DrawList& list, const DrawCommand& c, const PixelRect& clip, const Entry& e) const {
   if (c.op != e.op || !(clip == e.clip)) return false;
   if (std::memcmp(&c.color, &e.given, sizeof(Color)) != 0 && ColorBytes(c.color) != e.color) return false;
-  const std::string_view kept(last_.strings);
   if (c.op == DrawOp::Text) {
     // Everything the ink is measured from: the same ink, in the same clip.
     return c.box.x == e.box.x && c.box.y == e.box.y && c.box.w == e.box.w && c.box.h == e.box.h &&
            c.pixelSize == e.pixelSize && c.bold == e.bold && c.outline == e.outline && c.align == e.align &&
-           c.text == kept.substr(e.text, e.textLen);
+           SameChars(c.text, last_.strings, e.text, e.textLen);
   }
   if (!(c.dst == e.dst)) return false;
   if (c.op != DrawOp::Image) return true;
-  if (c.picture != e.picture || c.slicing != e.slicing || c.sliceSrc != e.sliceSrc || c.sliceDst != e.sliceDst ||
-      c.pieceCount != e.pieceCount || c.sprite != kept.substr(e.sprite, e.spriteLen))
-    return false;
-  const std::span<const DrawPiece> pieces = list.PiecesOf(c);
-  for (uint32_t k = 0; k < e.pieceCount; ++k) {
-    const DrawPiece& q = last_.pieces[e.firstPiece + k];
-    if (!(pieces[k].src == q.src) || !(pieces[k].dst == q.dst)) return false;
-  }
-  return true;
+  return c.picture == e.picture && c.slicing == e.slicing && c.sliceSrc == e.sliceSrc && c.sliceDst == e.sliceDst &&
+         c.pieceCount == e.pieceCount && SameChars(c.sprite, last_.strings, e.sprite, e.spriteLen) &&
+         SamePieces(list.pieces.data() + c.firstPiece, last_.pieces.data() + e.firstPiece, e.pieceCount);
 }
 
 void FrameDiff::Splice(size_t keep) {
@@ -291,6 +283,13 @@ size_t FrameDiff::Find(Frame& f, size_t from, size_t start, Frame& ef, Entry& e)
     if (!en.hashed) en.hash = HashOf(fr, en), en.hashed = true;
     return en.hash;
   };
+  // What is near is looked at in turn: a frame that changed in one place finds the rest at
+  // once, without hashing all of both. The index serves what lies further.
+  constexpr size_t kNear = 32;
+  const size_t near = std::min(f.entries.size(), from + kNear);
+  for (size_t p = from; p < near; ++p)
+    if (Same(f, f.entries[p], ef, e)) return p;
+  if (near == f.entries.size()) return SIZE_MAX;
   if (!f.indexed) {
     f.index.clear();
     for (size_t i = start; i < f.entries.size(); ++i) f.index.emplace_back(hashed(f, f.entries[i]), static_cast<uint32_t>(i));
@@ -298,7 +297,7 @@ size_t FrameDiff::Find(Frame& f, size_t from, size_t start, Frame& ef, Entry& e)
     f.indexed = true;
   }
   const uint64_t h = hashed(ef, e);
-  auto p = std::lower_bound(f.index.begin(), f.index.end(), std::pair{h, static_cast<uint32_t>(from)});
+  auto p = std::lower_bound(f.index.begin(), f.index.end(), std::pair{h, static_cast<uint32_t>(near)});
   for (; p != f.index.end() && p->first == h; ++p)
     if (Same(f, f.entries[p->second], ef, e)) return p->second;
   return SIZE_MAX;

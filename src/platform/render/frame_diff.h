@@ -7,6 +7,7 @@
 // Redrawing a rectangle: set the clip to it (each Clip of the list narrowed to it), and carry
 // out, in order, the commands whose Bounds touch it. The list covers every pixel, so what was
 // there before does not matter.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -38,8 +39,14 @@ struct DirtyLimits {
 };
 
 constexpr bool Empty(const PixelRect& r) { return r.w <= 0 || r.h <= 0; }
-PixelRect Intersect(const PixelRect& a, const PixelRect& b);  // empty ({}) when they do not meet
-bool Overlaps(const PixelRect& a, const PixelRect& b);
+// Empty ({}) when they do not meet.
+inline PixelRect Intersect(const PixelRect& a, const PixelRect& b) {
+  const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+  if (x1 <= x0 || y1 <= y0) return {};
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+inline bool Overlaps(const PixelRect& a, const PixelRect& b) { return !Empty(Intersect(a, b)); }
 PixelRect Union(const PixelRect& a, const PixelRect& b);  // the box around both
 
 // Remembers the last frame given to it (its own copies: the list's strings live only as long
