@@ -329,14 +329,14 @@ DirtyRegion FrameDiff::Next(const DrawList& now, int width, int height, TextInk&
       clip = window;
       continue;
     }
-    if (ColorByte(c.color.a) == 0) continue;
-    if (c.op != DrawOp::Text && Empty(Intersect(c.dst, clip))) continue;
+    // Equal to a kept entry, it draws: the entry does.
     if (k < a.size() && SameAsKept(now, c, clip, a[k])) {
       bounds_[i] = a[k].bounds;
       a[k++].command = static_cast<uint32_t>(i);
       continue;
     }
-    if (c.op == DrawOp::Text && Empty(Intersect(ink.InkOf(c), clip))) continue;
+    if (ColorByte(c.color.a) == 0) continue;
+    if (Empty(Intersect(c.op == DrawOp::Text ? ink.InkOf(c) : c.dst, clip))) continue;
     parted = i;
     break;
   }
