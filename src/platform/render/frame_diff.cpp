@@ -283,13 +283,18 @@ size_t FrameDiff::Find(Frame& f, size_t from, size_t start, Frame& ef, Entry& e)
     if (!en.hashed) en.hash = HashOf(fr, en), en.hashed = true;
     return en.hash;
   };
-  // What is near is looked at in turn: a frame that changed in one place finds the rest at
-  // once, without hashing all of both. The index serves what lies further.
-  constexpr size_t kNear = 32;
-  const size_t near = std::min(f.entries.size(), from + kNear);
-  for (size_t p = from; p < near; ++p)
-    if (Same(f, f.entries[p], ef, e)) return p;
-  if (near == f.entries.size()) return SIZE_MAX;
+  // What is near is looked at in turn: a frame that changed in a few places finds the rest at
+  // once, without hashing all of both. The index serves what lies further, and everything once
+  // a compare has looked near in vain a few times (a frame of many changes).
+  constexpr size_t kNear = 64, kNearTries = 8;
+  size_t near = from;
+  if (nearMisses_ < kNearTries) {
+    near = std::min(f.entries.size(), from + kNear);
+    for (size_t p = from; p < near; ++p)
+      if (Same(f, f.entries[p], ef, e)) return p;
+    ++nearMisses_;
+    if (near == f.entries.size()) return SIZE_MAX;
+  }
   if (!f.indexed) {
     f.index.clear();
     for (size_t i = start; i < f.entries.size(); ++i) f.index.emplace_back(hashed(f, f.entries[i]), static_cast<uint32_t>(i));
@@ -346,6 +351,7 @@ DirtyRegion FrameDiff::Next(const DrawList& now, int width, int height, TextInk&
   else next_.Clear();
   last_.index.clear();
   last_.indexed = false;
+  nearMisses_ = 0;
   // Matched commands form a sequence common to both frames, in order: a pixel no unmatched
   // command touches sees the same commands in the same order, so it does not change.
   std::vector<Entry>& b = next_.entries;

@@ -118,11 +118,12 @@ class FrameDiff {
   // The first place at or after `from` in `f` that holds a command equal to `e` of `ef`, or
   // SIZE_MAX. Every search of one compare passes the same `start` (at most `from`): the places
   // before it are never indexed.
-  static size_t Find(Frame& f, size_t from, size_t start, Frame& ef, Entry& e);
+  size_t Find(Frame& f, size_t from, size_t start, Frame& ef, Entry& e);
 
   Frame last_, next_;
   std::vector<PixelRect> bounds_;
   size_t samePrefix_ = 0;
+  size_t nearMisses_ = 0;  // searches of this compare that looked near in vain
   int width_ = 0, height_ = 0;
   bool valid_ = false;
 };
