@@ -207,6 +207,89 @@ TEST(FrameDiff, AFrameIsSearchedFromWhereEachComparePartsWithIt) {
   EXPECT_EQ(diff.SamePrefix(), ground + 5);
 }
 
+// A command equal to the one drawn before in all but one field, where the frames still start
+// alike (compared in place with the kept frame) and after they parted (where a text's ink may be
+// taken from the kept frame): the region holds it, over three frames, the third as the first.
+TEST(FrameDiff, OneFieldOffIsAChangeWhereverTheFramesPart) {
+  const size_t ground = 4, player = ground + 32, label = player + 1;
+  const std::string kSameName = "Ground", kOtherName = "Grounc", kOtherText = "第1夭";
+  struct Case {
+    const char* name;
+    size_t at;  // the command changed
+    std::function<void(DrawList&, DrawCommand&)> edit;
+  };
+  auto piece = [](DrawList& l, DrawCommand& c) -> DrawPiece& { return l.pieces[c.firstPiece]; };
+  const Case cases[] = {
+      {"moved", ground + 5, [](DrawList&, DrawCommand& c) { c.dst.x += 1; }},
+      {"grown", ground + 5, [](DrawList&, DrawCommand& c) { c.dst.h -= 1; }},
+      {"a colour byte off", ground + 5, [](DrawList&, DrawCommand& c) { c.color.b = 254 / 255.0f; }},
+      {"see-through by a byte", ground + 5, [](DrawList&, DrawCommand& c) { c.color.a = 254 / 255.0f; }},
+      {"another picture", ground + 5, [](DrawList&, DrawCommand& c) { c.picture = &kPic2; }},
+      {"another path", ground + 5, [&](DrawList&, DrawCommand& c) { c.sprite = kOtherName; }},
+      {"cut otherwise", ground + 5, [](DrawList&, DrawCommand& c) { c.slicing = Slicing::Nine; }},
+      {"another slice border", ground + 5, [](DrawList&, DrawCommand& c) { c.sliceSrc = 1; }},
+      {"another drawn border", ground + 5, [](DrawList&, DrawCommand& c) { c.sliceDst = 2; }},
+      {"a piece's source", ground + 5, [&](DrawList& l, DrawCommand& c) { piece(l, c).src.y = 1; }},
+      {"a piece's place", ground + 5, [&](DrawList& l, DrawCommand& c) { piece(l, c).dst.w = 4; }},
+      {"a piece more",
+       ground + 5,
+       [](DrawList& l, DrawCommand& c) {
+         const DrawPiece first = l.pieces[c.firstPiece];
+         c.firstPiece = static_cast<uint32_t>(l.pieces.size());
+         c.pieceCount = 2;
+         l.pieces.push_back(first);
+         l.pieces.push_back({{0, 0, 1, 1}, {0, 0, 1, 1}});
+       }},
+      {"a fill for the picture", ground + 5, [](DrawList&, DrawCommand& c) { c.op = DrawOp::Fill; }},
+      {"a text's letters", label, [&](DrawList&, DrawCommand& c) { c.text = kOtherText; }},
+      {"a text's box moved", label, [](DrawList&, DrawCommand& c) { c.box.x -= 1; }},
+      {"a text's size", label, [](DrawList&, DrawCommand& c) { c.pixelSize = 9; }},
+      {"a text in bold", label, [](DrawList&, DrawCommand& c) { c.bold = true; }},
+      {"a text outlined", label, [](DrawList&, DrawCommand& c) { c.outline = true; }},
+      {"a text aligned left", label, [](DrawList&, DrawCommand& c) { c.align = TextAlign::Left; }},
+      {"a text's colour", label, [](DrawList&, DrawCommand& c) { c.color.r = 0.5f; }},
+  };
+  // Clipped to the lower half just for the command changed: a clip moved changes only it.
+  auto clipped = [](DrawList l, size_t at, PixelRect clip) {
+    l.commands.insert(l.commands.begin() + static_cast<long>(at + 1), ClipCmd(kCanvas));
+    l.commands.insert(l.commands.begin() + static_cast<long>(at), ClipCmd(clip));
+    return l;
+  };
+  BoxInk ink;
+  for (const bool parted : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (parted ? ", after the frames part" : ", in the same start"));
+      DrawList before = Board();
+      before.commands[ground + 5].sprite = kSameName;  // the same path in another string: no change
+      if (parted) Find(before, "Player")->dst.x += 8;
+      DrawList after = Board();
+      c.edit(after, after.commands[c.at]);
+      FrameDiff diff;
+      ASSERT_TRUE(diff.Next(before, kW, kH, ink).whole);
+      const std::vector<PixelRect> was = diff.Bounds();
+      const DirtyRegion changed = diff.Next(after, kW, kH, ink);
+      const std::vector<PixelRect> is = diff.Bounds();
+      const DirtyRegion back = diff.Next(before, kW, kH, ink);
+      for (const DirtyRegion* r : {&changed, &back}) {
+        ASSERT_FALSE(r->whole);
+        PixelRect covers{};
+        for (const PixelRect& p : r->rects) covers = Union(covers, p);
+        for (const PixelRect& b : {was[c.at], is[c.at]})
+          EXPECT_EQ(Intersect(b, covers), b) << Show(*r);
+      }
+      EXPECT_EQ(diff.SamePrefix(), std::min(c.at, parted ? player : c.at));
+    }
+    SCOPED_TRACE(parted ? "a clip moved, after the frames part" : "a clip moved, in the same start");
+    const DrawList base = Board();
+    DrawList before = clipped(base, label, {8, 52, 80, 12});
+    if (parted) Find(before, "Player")->dst.x += 8;
+    FrameDiff diff;
+    diff.Next(before, kW, kH, ink);
+    EXPECT_EQ(Show(diff.Next(clipped(base, label, {8, 53, 80, 11}), kW, kH, ink)),
+              parted ? "[16,16 16x8][40,52 24x6]" : "[40,52 24x6]");
+  }
+}
+
 TEST(FrameDiff, AFrameWithNothingToCompareIsWhole) {
   BoxInk ink;
   const DrawList board = Board();

@@ -152,6 +152,31 @@ class PictureSource {
   ~PictureSource() = default;
 };
 
+// A PictureSource's answers kept by the string they were asked with: a frame asks for the same
+// pictures through the same strings (a renderer's sprite, a widget's image) every frame, and a
+// pointer and a compare cost less than hashing the path. The answers must outlive the memo.
+class PictureMemo {
+ public:
+  template <class Look>  // const PictureFacts* (const std::string&)
+  const PictureFacts* Find(const std::string& sprite, Look&& look) {
+    Slot& s = slots_[(reinterpret_cast<uintptr_t>(&sprite) >> 4) % kSlots];
+    if (s.key == &sprite && s.path == sprite) return s.facts;  // the path may have changed in place
+    s.facts = look(sprite);
+    s.key = &sprite;
+    s.path = sprite;
+    return s.facts;
+  }
+
+ private:
+  static constexpr size_t kSlots = 512;
+  struct Slot {
+    const std::string* key = nullptr;
+    std::string path;
+    const PictureFacts* facts = nullptr;
+  };
+  std::vector<Slot> slots_ = std::vector<Slot>(kSlots);
+};
+
 // Draws the engine's scenes into `out` (cleared first) for a window of layout.width x
 // layout.height pixels: the 1080 x 2160 canvas letterboxed (or widened) into it, letterbox
 // bars, the world layer (sprites and tile maps by sorting order, then scene order), then the

@@ -32,8 +32,10 @@ struct SceneDrawer::Pictures final : PictureSource {
   Engine& engine;
   Pictures(SceneDrawer& d, Engine& e) : drawer(d), engine(e) {}
   const PictureFacts* Find(const std::string& sprite) override {
-    const Tex* t = drawer.Texture(engine, sprite);
-    return t ? &t->facts : nullptr;
+    return drawer.pictureMemo_.Find(sprite, [&](const std::string& path) {
+      const Tex* t = drawer.Texture(engine, path);
+      return t ? &t->facts : nullptr;
+    });
   }
 };
 

@@ -92,6 +92,7 @@ class SceneDrawer {
   std::unordered_map<std::string, Tex> textures_;
   std::string lastTexturePath_;
   const Tex* lastTexture_ = nullptr;  // textures_[lastTexturePath_]
+  PictureMemo pictureMemo_;           // answers from textures_, which keeps every one
   std::unordered_map<std::string, Tex> composed_;
   size_t composedBytes_ = 0;
   // The tinted copies' keys drawn this frame and the frame before (see DrawImage).
