@@ -93,7 +93,8 @@ endfunction()
 # type name or target() of its own. The compiler's RTTI stays (dynamic_cast, typeid). Both only
 # change templates the game instantiates itself: the prebuilt libc++ holds no std::function,
 # and shared_ptr's control block keeps its type_info virtual whatever the macro says.
-add_compile_definitions(_LIBCPP_NO_RTTI _LIBCPP_ABI_OPTIMIZED_FUNCTION)
+# GoogleTest then names a std::any's type as it does without RTTI (in a failure's message).
+add_compile_definitions(_LIBCPP_NO_RTTI _LIBCPP_ABI_OPTIMIZED_FUNCTION GTEST_HAS_RTTI=0)
 
 # Its clang finds the coroutine machinery in std::experimental (see platform/core/coroutine.h).
 add_compile_options(-Wno-deprecated-experimental-coroutine)
