@@ -118,6 +118,11 @@ function(fc_web_page)
     -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=0
     # binaryen once more at -Os after its -O2: it folds and shrinks, it inlines nothing more.
     -sBINARYEN_EXTRA_PASSES=-Os)
+  # Function names kept in the wasm, for bench/web/code_sizes.mjs and profile_walk.mjs.
+  option(FC_WEB_PROFILING_FUNCS "Keep the function names in the page's wasm" OFF)
+  if(FC_WEB_PROFILING_FUNCS)
+    target_link_options(farcorner_web PRIVATE --profiling-funcs)
+  endif()
   file(GLOB_RECURSE assets CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/*")
   set_target_properties(farcorner_web PROPERTIES
     OUTPUT_NAME farcorner SUFFIX ".js"
