@@ -38,10 +38,12 @@ function(fc_web_gtest)
 endfunction()
 
 # A smaller page: the web build is made for size (-Oz) and linked as one (LTO drops what
-# nothing calls), except the layers a frame or a bot game runs through, which stay at -O2:
-# at -Oz those play about three times slower (bench/README.md, "Web build"). Each source gets
-# one level only, as emcc keeps a -Oz once given whatever follows it; fc_web_fast_layers()
-# names the fast ones.
+# nothing calls). What a walk frame of the page runs through is kept faster: the draw list's
+# builder, the frame compare and the canvas calls at -O2, the engine's step, the widgets,
+# the layout and the page's frame at -Os (bench/README.md, "Web build"). The game's layers
+# and the bot go at -Oz: the bot then plays about three times slower, which no figure of
+# the page feels. Each source gets one level only, as emcc keeps a -Oz once given whatever
+# follows it; fc_web_fast_layers() names the layers that hold the fast files.
 option(FC_WEB_LTO "Link the web build as one (LTO)" ON)
 set(CMAKE_CXX_FLAGS_RELEASE "-DNDEBUG")
 add_compile_options("$<$<CONFIG:Release>:$<IF:$<BOOL:$<TARGET_PROPERTY:FC_WEB_FAST>>,-O2,-Oz>>")
@@ -56,20 +58,21 @@ function(fc_web_fast_layers)
       set_target_properties(${layer} PROPERTIES FC_WEB_FAST ON)
     endif()
   endforeach()
-  # What runs on loading and saving only, inside those layers: reading assets and settings,
-  # files, object templates, sound, the options, start and screens of the app, the world map
-  # screen, the replays and their window (a recorder's hooks are a small share of a frame).
+  # What a frame does not run through, inside those layers: reading assets and settings,
+  # files, sound, the scene's objects and their loading, physics (a line cast on a tap, the
+  # buckets kept between), tile maps, input, tasks.
   file(GLOB small CONFIGURE_DEPENDS
     "${CMAKE_SOURCE_DIR}/src/platform/resources/*.cpp" "${CMAKE_SOURCE_DIR}/src/platform/storage/*.cpp"
-    "${CMAKE_SOURCE_DIR}/src/platform/audio/*.cpp" "${CMAKE_SOURCE_DIR}/src/platform/scene/component_registry.cpp"
-    "${CMAKE_SOURCE_DIR}/src/app/options.cpp" "${CMAKE_SOURCE_DIR}/src/app/screens.cpp"
-    "${CMAKE_SOURCE_DIR}/src/app/scratch_dir.cpp" "${CMAKE_SOURCE_DIR}/src/game/world_map_view.cpp"
-    "${CMAKE_SOURCE_DIR}/src/game/replay.cpp" "${CMAKE_SOURCE_DIR}/src/game/replay_recorder.cpp"
-    "${CMAKE_SOURCE_DIR}/src/app/replay_play.cpp" "${CMAKE_SOURCE_DIR}/src/app/app.cpp"
-    "${CMAKE_SOURCE_DIR}/src/app/replay_window.cpp"
-    "${CMAKE_SOURCE_DIR}/src/platform/scene/object_template.cpp" "${CMAKE_SOURCE_DIR}/src/platform/backend/web/web_audio.cpp")
+    "${CMAKE_SOURCE_DIR}/src/platform/audio/*.cpp" "${CMAKE_SOURCE_DIR}/src/platform/scene/*.cpp"
+    "${CMAKE_SOURCE_DIR}/src/platform/physics/*.cpp" "${CMAKE_SOURCE_DIR}/src/platform/tilemap/*.cpp"
+    "${CMAKE_SOURCE_DIR}/src/platform/input/*.cpp" "${CMAKE_SOURCE_DIR}/src/platform/task/*.cpp"
+    "${CMAKE_SOURCE_DIR}/src/platform/backend/web/web_audio.cpp")
   # After the target's -O2 on the command line, so it is the level that holds.
   set_source_files_properties(${small} PROPERTIES COMPILE_OPTIONS "$<$<CONFIG:Release>:-Oz>")
+  file(GLOB middle CONFIGURE_DEPENDS
+    "${CMAKE_SOURCE_DIR}/src/platform/engine.cpp" "${CMAKE_SOURCE_DIR}/src/platform/ui/*.cpp"
+    "${CMAKE_SOURCE_DIR}/src/platform/layout/*.cpp" "${CMAKE_SOURCE_DIR}/src/platform/backend/web/web_runner.cpp")
+  set_source_files_properties(${middle} PROPERTIES COMPILE_OPTIONS "$<$<CONFIG:Release>:-Os>")
 endfunction()
 
 # The game catches no exception, and the page's runtime cannot catch one anyway (a throw ends
@@ -83,6 +86,15 @@ function(fc_web_without_exceptions)
     endif()
   endforeach()
 endfunction()
+
+# Nothing here asks a std::function what it holds nor a std::any its type_info, so the
+# standard library is told to leave those questions out, and std::function is its table-free
+# kind: a lambda kept in one is then a call and, when big, a copy and a free, with no class,
+# type name or target() of its own. The compiler's RTTI stays (dynamic_cast, typeid). Both only
+# change templates the game instantiates itself: the prebuilt libc++ holds no std::function,
+# and shared_ptr's control block keeps its type_info virtual whatever the macro says.
+# GoogleTest then names a std::any's type as it does without RTTI (in a failure's message).
+add_compile_definitions(_LIBCPP_NO_RTTI _LIBCPP_ABI_OPTIMIZED_FUNCTION GTEST_HAS_RTTI=0)
 
 # Its clang finds the coroutine machinery in std::experimental (see platform/core/coroutine.h).
 add_compile_options(-Wno-deprecated-experimental-coroutine)
@@ -103,7 +115,14 @@ function(fc_web_page)
   target_link_options(farcorner_web PRIVATE
     "--js-library=${dir}/library_farcorner.js" "--pre-js=${dir}/pre.js" -lidbfs.js
     "--preload-file=${CMAKE_SOURCE_DIR}/assets@/assets"
-    -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=0)
+    -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=0
+    # binaryen once more at -Os after its -O2: it folds and shrinks, it inlines nothing more.
+    -sBINARYEN_EXTRA_PASSES=-Os)
+  # Function names kept in the wasm, for bench/web/code_sizes.mjs and profile_walk.mjs.
+  option(FC_WEB_PROFILING_FUNCS "Keep the function names in the page's wasm" OFF)
+  if(FC_WEB_PROFILING_FUNCS)
+    target_link_options(farcorner_web PRIVATE --profiling-funcs)
+  endif()
   file(GLOB_RECURSE assets CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/*")
   set_target_properties(farcorner_web PROPERTIES
     OUTPUT_NAME farcorner SUFFIX ".js"

@@ -11,6 +11,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/json_text.h"
 #include "platform/input/input.h"
 #include "platform/storage/storage.h"
 
@@ -298,7 +299,7 @@ std::optional<Replay> Parse(std::string_view text, std::string* error) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty()) continue;
     if (line.size() > kMaxLineBytes) return fail(lineNo, "a line too long");
-    const json j = json::parse(line, nullptr, false);
+    const json j = ParseJson(line);
     if (j.is_discarded() || !j.is_object()) return fail(lineNo, "not a JSON object");
     if (!header) {
       header = true;

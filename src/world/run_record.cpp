@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "platform/core/json_text.h"
 #include "platform/engine.h"
 #include "platform/storage/storage.h"
 #include "world/my_util.h"
@@ -226,7 +227,7 @@ std::string RunRecord::ToJson(const std::vector<RunEntry>& runs) {
 
 std::optional<std::vector<RunEntry>> RunRecord::FromJson(std::string_view text) {
   if (text.size() > kMaxBytes) return std::nullopt;
-  const json j = json::parse(text.begin(), text.end(), nullptr, false);
+  const json j = ParseJson(text);
   if (j.is_discarded() || !j.is_object()) return std::nullopt;
   auto version = j.find("version");
   if (version == j.end() || !version->is_number_integer() || version->get<int64_t>() != 1) return std::nullopt;

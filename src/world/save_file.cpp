@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/core/json_text.h"
 #include "world/json_fields.h"
 #include "world/my_data.h"
 #include "world/record_support.h"
@@ -618,7 +619,7 @@ std::shared_ptr<SaveData> SaveFile::FromJson(std::string_view text, const MyData
   if (text.empty()) return refuse("empty");
   if (text.size() > kMaxBytes) return refuse("too large");
   if (!NestingWithin(text, kMaxDepth)) return refuse("nested too deep");
-  json j = json::parse(text, nullptr, false);
+  json j = ParseJson(text);
   if (j.is_discarded()) return refuse("not JSON");
 
   const Bounds b(settings);

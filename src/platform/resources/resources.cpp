@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/json_text.h"
 #include "platform/core/text_out.h"
 #include "platform/resources/asset_file.h"
 #include "platform/storage/storage.h"
@@ -102,8 +103,7 @@ std::optional<nlohmann::json> Resources::ReadJson(const std::string& path) {
       ReportOnce(path, "farcorner: asset " + file.string() + " cannot be read");
       return std::nullopt;
   }
-  // Read as a view, like every JSON text of the game: each kind of input makes a parser of its own.
-  auto j = nlohmann::json::parse(std::string_view(text), nullptr, false);
+  auto j = ParseJson(text);
   if (j.is_discarded()) {
     ReportOnce(path, "farcorner: asset " + file.string() + " is not valid JSON");
     return std::nullopt;

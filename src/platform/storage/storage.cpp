@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/json_text.h"
 #include "platform/storage/lasting.h"
 
 namespace fc {
@@ -287,8 +288,7 @@ void PlayerPrefs::EnsureLoaded() {
   loaded_ = true;
   auto text = storage_->Read(kFileName, 1u << 20);
   if (!text) return;
-  // Read as a view, like every JSON text of the game: each kind of input makes a parser of its own.
-  auto j = nlohmann::json::parse(std::string_view(*text), nullptr, false);
+  auto j = ParseJson(*text);
   if (!j.is_object()) return;  // a broken file is as good as none
   for (auto& [k, v] : j.items())
     if (v.is_string()) values_[k] = v.get<std::string>();
