@@ -21,12 +21,7 @@ const std::string kToggleOn = "UI/ToggleOn";
 const std::string kToggleOff = "UI/ToggleOff";
 
 Color Mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
-// std::floor(v + 0.5f) as an int, without the library call (four a rectangle, hundreds a frame).
-int Round(float v) {
-  const float x = v + 0.5f;
-  const int t = static_cast<int>(x);
-  return static_cast<float>(t) > x ? t - 1 : t;
-}
+int Round(float v) { return static_cast<int>(std::floor(v + 0.5f)); }
 
 // The sprite an object shows now and how it is tinted.
 const std::string* LookOf(const SpriteRenderer& sr, const Animator* an, Color* tint) {
@@ -54,8 +49,7 @@ class Builder {
   void Build(Engine& engine);
 
  private:
-  // Into `items`, by sorting order, equal orders in scene order.
-  void CollectWorld(Engine& engine, std::vector<WorldItem>& items);
+  std::vector<WorldItem> CollectWorld(Engine& engine);
   void DrawWidget(Engine& engine, GameObject& obj);
   // The pieces of one widget, in the order they are drawn over each other.
   void WidgetImage(const fc::Image& img, const PixelRect& dst, Color mod);
@@ -168,54 +162,8 @@ void Builder::BlitThreeSlice(const std::string& sprite, const PixelRect& dst, in
   Image(sprite, *f, dst, tint, Slicing::Three, c, d, pieces, n);
 }
 
-// Stable as std::stable_sort by order; the few orders a board uses are counted instead of
-// compared.
-void SortByOrder(std::vector<WorldItem>& items, std::vector<WorldItem>& scratch) {
-  struct Bucket {
-    int order;
-    size_t count;
-  };
-  Bucket buckets[16];
-  size_t n = 0;
-  bool sorted = true;
-  for (size_t i = 0; i < items.size(); ++i) {
-    const int o = items[i].order;
-    if (i > 0 && o < items[i - 1].order) sorted = false;
-    size_t b = 0;
-    while (b < n && buckets[b].order != o) ++b;
-    if (b == n) {
-      if (n == std::size(buckets)) {  // many orders: compared after all
-        std::stable_sort(items.begin(), items.end(), [](const WorldItem& x, const WorldItem& y) { return x.order < y.order; });
-        return;
-      }
-      buckets[n++] = {o, 0};
-    }
-    ++buckets[b].count;
-  }
-  if (sorted) return;
-  std::sort(buckets, buckets + n, [](const Bucket& x, const Bucket& y) { return x.order < y.order; });
-  size_t at = 0;
-  for (size_t b = 0; b < n; ++b) {  // where each order starts
-    const size_t count = buckets[b].count;
-    buckets[b].count = at;
-    at += count;
-  }
-  scratch.resize(items.size());
-  for (const WorldItem& it : items) {
-    size_t b = 0;
-    while (buckets[b].order != it.order) ++b;
-    scratch[buckets[b].count++] = it;
-  }
-  items.swap(scratch);
-}
-
-void Builder::CollectWorld(Engine& engine, std::vector<WorldItem>& items) {
-  items.clear();
-  // Most components are none of the four, and known to be after the first frame.
-  const uint64_t bits[] = {Component::TypeBit<SpriteRenderer>(), Component::TypeBit<Animator>(),
-                           Component::TypeBit<WorldText>(), Component::TypeBit<Tilemap>()};
-  const bool known = std::find(std::begin(bits), std::end(bits), uint64_t{0}) == std::end(bits);
-  const uint64_t none = known ? bits[0] | bits[1] | bits[2] | bits[3] : 0;
+std::vector<WorldItem> Builder::CollectWorld(Engine& engine) {
+  std::vector<WorldItem> items;
   engine.scenes.ForEachObject([&](GameObject& o) {
     if (o.destroyPending()) return;
     // One look at the components finds all four kinds; the walks up the parents come only for
@@ -225,7 +173,6 @@ void Builder::CollectWorld(Engine& engine, std::vector<WorldItem>& items) {
     WorldText* wt = nullptr;
     Tilemap* tm = nullptr;
     for (const auto& c : o.components()) {
-      if (none && c->KnownNoneOf(none)) continue;
       if (!sr) sr = c->As<SpriteRenderer>();
       if (!an) an = c->As<Animator>();
       if (!wt) wt = c->As<WorldText>();
@@ -254,8 +201,9 @@ void Builder::CollectWorld(Engine& engine, std::vector<WorldItem>& items) {
                            tm->color});
     }
   });
-  static thread_local std::vector<WorldItem> scratch;
-  SortByOrder(items, scratch);
+  std::stable_sort(items.begin(), items.end(),
+                   [](const WorldItem& a, const WorldItem& b) { return a.order < b.order; });
+  return items;
 }
 
 void Builder::WorldLabel(const WorldText& t, Vec2 centre, Vec2 size) {
@@ -369,9 +317,7 @@ void Builder::Build(Engine& engine) {
   clip.op = DrawOp::Clip;
   clip.dst = canvas;
 
-  // Kept from frame to frame: the board's items are many, and about as many each frame.
-  static thread_local std::vector<WorldItem> items;
-  CollectWorld(engine, items);
+  std::vector<WorldItem> items = CollectWorld(engine);
   // A background picture that hides the whole canvas is the canvas colour's stand-in.
   bool covered = false;
   if (!items.empty() && !items.front().text && !items.front().solid) {

@@ -8,6 +8,15 @@
 
 namespace fc {
 
+PixelRect Intersect(const PixelRect& a, const PixelRect& b) {
+  const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+  if (x1 <= x0 || y1 <= y0) return {};
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool Overlaps(const PixelRect& a, const PixelRect& b) { return !Empty(Intersect(a, b)); }
+
 PixelRect Union(const PixelRect& a, const PixelRect& b) {
   if (Empty(a)) return b;
   if (Empty(b)) return a;
@@ -70,14 +79,6 @@ uint32_t Bits(float f) {
   std::memcpy(&u, &f, sizeof u);
   return u;
 }
-// `a` against `len` bytes of `pool` at `at`.
-bool SameChars(std::string_view a, const std::string& pool, uint32_t at, uint32_t len) {
-  return a.size() == len && (len == 0 || std::memcmp(a.data(), pool.data() + at, len) == 0);
-}
-bool SamePieces(const DrawPiece* a, const DrawPiece* b, uint32_t n) {
-  static_assert(sizeof(DrawPiece) == 8 * sizeof(int), "pieces compare as their bytes");
-  return n == 0 || std::memcmp(a, b, n * sizeof(DrawPiece)) == 0;
-}
 uint32_t ColorBytes(const Color& c) {
   return uint32_t(ColorByte(c.r)) << 24 | uint32_t(ColorByte(c.g)) << 16 | uint32_t(ColorByte(c.b)) << 8 |
          ColorByte(c.a);
@@ -115,20 +116,12 @@ DirtyRegion MergeDirty(std::vector<PixelRect> rects, int width, int height, cons
   return out;
 }
 
-void FrameDiff::Record(const DrawList& list, size_t first, PixelRect clip, int width, int height, TextInk& ink,
-                       Frame& out, size_t kept) {
+void FrameDiff::Record(const DrawList& list, int width, int height, TextInk& ink, Frame& out) {
   out.Clear();
-  // The texts of last_ in order: the next one not yet taken, and the one after it (a text
-  // changed in between still lets the rest be found).
-  auto nextText = [&](size_t from) {
-    while (from < last_.entries.size() && last_.entries[from].op != DrawOp::Text) ++from;
-    return from;
-  };
-  const size_t none = last_.entries.size();
-  size_t text = &out != &last_ && kept < none ? nextText(kept) : none;
-  size_t after = text < none ? nextText(text + 1) : none;
+  bounds_.assign(list.commands.size(), PixelRect{});
   const PixelRect window{0, 0, width, height};
-  for (size_t i = first; i < list.commands.size(); ++i) {
+  PixelRect clip = window;
+  for (size_t i = 0; i < list.commands.size(); ++i) {
     const DrawCommand& c = list.commands[i];
     if (c.op == DrawOp::Clip) {
       clip = Intersect(c.dst, window);
@@ -142,20 +135,9 @@ void FrameDiff::Record(const DrawList& list, size_t first, PixelRect clip, int w
     e.op = c.op;
     e.clip = clip;
     e.color = ColorBytes(c.color);
-    e.given = c.color;
-    if ((e.color & 0xFF) == 0) continue;  // draws nothing: its place does not matter
-    if (c.op != DrawOp::Text) {
-      e.bounds = Intersect(c.dst, clip);
-    } else if (text < last_.entries.size() && SameAsKept(list, c, clip, last_.entries[text])) {
-      e.bounds = last_.entries[text].bounds;
-      text = after, after = nextText(after + 1);
-    } else if (after < last_.entries.size() && SameAsKept(list, c, clip, last_.entries[after])) {
-      e.bounds = last_.entries[after].bounds;
-      text = nextText(after + 1), after = nextText(text + 1);
-    } else {
-      e.bounds = Intersect(ink.InkOf(c), clip);
-    }
-    if (Empty(e.bounds)) continue;
+    const PixelRect extent = c.op == DrawOp::Text ? ink.InkOf(c) : c.dst;
+    e.bounds = Intersect(extent, clip);
+    if (Empty(e.bounds) || (e.color & 0xFF) == 0) continue;  // draws nothing: its place does not matter
     bounds_[i] = e.bounds;
     if (c.op == DrawOp::Text) {
       KeepText(c, e, out);
@@ -164,47 +146,8 @@ void FrameDiff::Record(const DrawList& list, size_t first, PixelRect clip, int w
     }
     if (c.op == DrawOp::Image) KeepImage(list, c, e, out);
     e.command = static_cast<uint32_t>(i);
-    e.stringsEnd = static_cast<uint32_t>(out.strings.size());
-    e.piecesEnd = static_cast<uint32_t>(out.pieces.size());
     out.entries.push_back(e);
   }
-}
-
-bool FrameDiff::SameAsKept(const DrawList& list, const DrawCommand& c, const PixelRect& clip, const Entry& e) const {
-  if (c.op != e.op || !(clip == e.clip)) return false;
-  if (std::memcmp(&c.color, &e.given, sizeof(Color)) != 0 && ColorBytes(c.color) != e.color) return false;
-  if (c.op == DrawOp::Text) {
-    // Everything the ink is measured from: the same ink, in the same clip.
-    return c.box.x == e.box.x && c.box.y == e.box.y && c.box.w == e.box.w && c.box.h == e.box.h &&
-           c.pixelSize == e.pixelSize && c.bold == e.bold && c.outline == e.outline && c.align == e.align &&
-           SameChars(c.text, last_.strings, e.text, e.textLen);
-  }
-  if (!(c.dst == e.dst)) return false;
-  if (c.op != DrawOp::Image) return true;
-  return c.picture == e.picture && c.slicing == e.slicing && c.sliceSrc == e.sliceSrc && c.sliceDst == e.sliceDst &&
-         c.pieceCount == e.pieceCount && SameChars(c.sprite, last_.strings, e.sprite, e.spriteLen) &&
-         SamePieces(list.pieces.data() + c.firstPiece, last_.pieces.data() + e.firstPiece, e.pieceCount);
-}
-
-void FrameDiff::Splice(size_t keep) {
-  Frame& f = last_;
-  const uint32_t s = keep ? f.entries[keep - 1].stringsEnd : 0, p = keep ? f.entries[keep - 1].piecesEnd : 0;
-  f.entries.resize(keep);
-  f.strings.resize(s);
-  f.pieces.resize(p);
-  for (Entry e : next_.entries) {
-    e.text += s;
-    e.sprite += s;
-    e.stringsEnd += s;
-    e.firstPiece += p;
-    e.piecesEnd += p;
-    f.entries.push_back(e);
-  }
-  f.strings += next_.strings;
-  f.pieces.insert(f.pieces.end(), next_.pieces.begin(), next_.pieces.end());
-  f.index.clear();
-  f.indexed = false;
-  next_.Clear();
 }
 
 void FrameDiff::KeepText(const DrawCommand& c, Entry& e, Frame& out) {
@@ -283,18 +226,6 @@ size_t FrameDiff::Find(Frame& f, size_t from, size_t start, Frame& ef, Entry& e)
     if (!en.hashed) en.hash = HashOf(fr, en), en.hashed = true;
     return en.hash;
   };
-  // What is near is looked at in turn: a frame that changed in a few places finds the rest at
-  // once, without hashing all of both. The index serves what lies further, and everything once
-  // a compare has looked near in vain a few times (a frame of many changes).
-  constexpr size_t kNear = 64, kNearTries = 8;
-  size_t near = from;
-  if (nearMisses_ < kNearTries) {
-    near = std::min(f.entries.size(), from + kNear);
-    for (size_t p = from; p < near; ++p)
-      if (Same(f, f.entries[p], ef, e)) return p;
-    ++nearMisses_;
-    if (near == f.entries.size()) return SIZE_MAX;
-  }
   if (!f.indexed) {
     f.index.clear();
     for (size_t i = start; i < f.entries.size(); ++i) f.index.emplace_back(hashed(f, f.entries[i]), static_cast<uint32_t>(i));
@@ -302,81 +233,55 @@ size_t FrameDiff::Find(Frame& f, size_t from, size_t start, Frame& ef, Entry& e)
     f.indexed = true;
   }
   const uint64_t h = hashed(ef, e);
-  auto p = std::lower_bound(f.index.begin(), f.index.end(), std::pair{h, static_cast<uint32_t>(near)});
+  auto p = std::lower_bound(f.index.begin(), f.index.end(), std::pair{h, static_cast<uint32_t>(from)});
   for (; p != f.index.end() && p->first == h; ++p)
     if (Same(f, f.entries[p->second], ef, e)) return p->second;
   return SIZE_MAX;
 }
 
 DirtyRegion FrameDiff::Next(const DrawList& now, int width, int height, TextInk& ink, const DirtyLimits& limits) {
-  bounds_.assign(now.commands.size(), PixelRect{});
-  const PixelRect window{0, 0, width, height};
+  Record(now, width, height, ink, next_);
+  const bool comparable = valid_ && width == width_ && height == height_;
+  DirtyRegion region;
   samePrefix_ = 0;
-  if (!valid_ || width != width_ || height != height_) {
-    Record(now, 0, window, width, height, ink, last_);
-    width_ = width;
-    height_ = height;
-    valid_ = true;
-    return {};
+  if (comparable) {
+    last_.index.clear();  // made for another start, when it was the next frame
+    last_.indexed = false;
+    size_t k = 0;
+    while (k < last_.entries.size() && k < next_.entries.size() && Same(last_, last_.entries[k], next_, next_.entries[k]))
+      ++k;
+    samePrefix_ = k < next_.entries.size() ? next_.entries[k].command : now.commands.size();
+    // Matched commands form a sequence common to both frames, in order: a pixel no unmatched
+    // command touches sees the same commands in the same order, so it does not change.
+    std::vector<Entry>& a = last_.entries;
+    std::vector<Entry>& b = next_.entries;
+    std::vector<PixelRect> changed;
+    size_t i = k, j = k;  // the first k match already
+    while (i < a.size() && j < b.size()) {
+      if (Same(last_, a[i], next_, b[j])) {
+        ++i, ++j;
+        continue;
+      }
+      const size_t p = Find(last_, i, k, next_, b[j]);  // b[j] further on in the last frame
+      const size_t q = Find(next_, j, k, last_, a[i]);  // a[i] further on in this one
+      if (p != SIZE_MAX && (q == SIZE_MAX || p - i <= q - j)) {
+        for (; i < p; ++i) changed.push_back(a[i].bounds);  // gone
+      } else if (q != SIZE_MAX) {
+        for (; j < q; ++j) changed.push_back(b[j].bounds);  // new
+      } else {
+        changed.push_back(a[i++].bounds);
+        changed.push_back(b[j++].bounds);
+      }
+    }
+    for (; i < a.size(); ++i) changed.push_back(a[i].bounds);
+    for (; j < b.size(); ++j) changed.push_back(b[j].bounds);
+    region = MergeDirty(std::move(changed), width, height, limits);
   }
-  // The common start is compared in place with the kept frame: its entries stay as they are,
-  // so nothing of it is copied and no text of it measured again.
-  std::vector<Entry>& a = last_.entries;
-  size_t k = 0, parted = now.commands.size();
-  PixelRect clip = window;
-  for (size_t i = 0; i < now.commands.size(); ++i) {
-    const DrawCommand& c = now.commands[i];
-    if (c.op == DrawOp::Clip) {
-      clip = Intersect(c.dst, window);
-      continue;
-    }
-    if (c.op == DrawOp::Unclip) {
-      clip = window;
-      continue;
-    }
-    // Equal to a kept entry, it draws: the entry does.
-    if (k < a.size() && SameAsKept(now, c, clip, a[k])) {
-      bounds_[i] = a[k].bounds;
-      a[k++].command = static_cast<uint32_t>(i);
-      continue;
-    }
-    if (ColorByte(c.color.a) == 0) continue;
-    if (Empty(Intersect(c.op == DrawOp::Text ? ink.InkOf(c) : c.dst, clip))) continue;
-    parted = i;
-    break;
-  }
-  samePrefix_ = parted;
-  // From where the frames part, this one is recorded and searched as a whole.
-  if (parted < now.commands.size()) Record(now, parted, clip, width, height, ink, next_, k);
-  else next_.Clear();
-  last_.index.clear();
-  last_.indexed = false;
-  nearMisses_ = 0;
-  // Matched commands form a sequence common to both frames, in order: a pixel no unmatched
-  // command touches sees the same commands in the same order, so it does not change.
-  std::vector<Entry>& b = next_.entries;
-  std::vector<PixelRect> changed;
-  size_t i = k, j = 0;
-  while (i < a.size() && j < b.size()) {
-    if (Same(last_, a[i], next_, b[j])) {
-      ++i, ++j;
-      continue;
-    }
-    const size_t p = Find(last_, i, k, next_, b[j]);  // b[j] further on in the last frame
-    const size_t q = Find(next_, j, 0, last_, a[i]);  // a[i] further on in this one
-    if (p != SIZE_MAX && (q == SIZE_MAX || p - i <= q - j)) {
-      for (; i < p; ++i) changed.push_back(a[i].bounds);  // gone
-    } else if (q != SIZE_MAX) {
-      for (; j < q; ++j) changed.push_back(b[j].bounds);  // new
-    } else {
-      changed.push_back(a[i++].bounds);
-      changed.push_back(b[j++].bounds);
-    }
-  }
-  for (; i < a.size(); ++i) changed.push_back(a[i].bounds);
-  for (; j < b.size(); ++j) changed.push_back(b[j].bounds);
-  Splice(k);
-  return MergeDirty(std::move(changed), width, height, limits);
+  std::swap(last_, next_);
+  width_ = width;
+  height_ = height;
+  valid_ = true;
+  return region;
 }
 
 }  // namespace fc

@@ -7,7 +7,6 @@
 // Redrawing a rectangle: set the clip to it (each Clip of the list narrowed to it), and carry
 // out, in order, the commands whose Bounds touch it. The list covers every pixel, so what was
 // there before does not matter.
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -39,14 +38,8 @@ struct DirtyLimits {
 };
 
 constexpr bool Empty(const PixelRect& r) { return r.w <= 0 || r.h <= 0; }
-// Empty ({}) when they do not meet.
-inline PixelRect Intersect(const PixelRect& a, const PixelRect& b) {
-  const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-  const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
-  if (x1 <= x0 || y1 <= y0) return {};
-  return {x0, y0, x1 - x0, y1 - y0};
-}
-inline bool Overlaps(const PixelRect& a, const PixelRect& b) { return !Empty(Intersect(a, b)); }
+PixelRect Intersect(const PixelRect& a, const PixelRect& b);  // empty ({}) when they do not meet
+bool Overlaps(const PixelRect& a, const PixelRect& b);
 PixelRect Union(const PixelRect& a, const PixelRect& b);  // the box around both
 
 // Remembers the last frame given to it (its own copies: the list's strings live only as long
@@ -74,7 +67,6 @@ class FrameDiff {
     PixelRect bounds, dst, clip;
     PixelRectF box;
     uint32_t color = 0;  // the colour's bytes
-    Color given;         // the colour as the command had it: the same parts give the same bytes
     const void* picture = nullptr;
     Slicing slicing = Slicing::Whole;
     int sliceSrc = 0, sliceDst = 0, pixelSize = 0;
@@ -83,7 +75,6 @@ class FrameDiff {
     uint32_t sprite = 0, spriteLen = 0, text = 0, textLen = 0;  // in strings_
     uint32_t firstPiece = 0, pieceCount = 0;                      // in pieces_
     uint32_t command = 0;                                         // its index in the list
-    uint32_t stringsEnd = 0, piecesEnd = 0;  // the frame's strings and pieces up to and with this one
   };
   struct Frame {
     std::vector<Entry> entries;  // drawing commands only, in order
@@ -101,15 +92,7 @@ class FrameDiff {
       indexed = false;
     }
   };
-  // Records commands from `first` on into `out` (cleared first), starting in `clip`. A text
-  // found unchanged in last_ from entry `kept` on takes its bounds from there.
-  void Record(const DrawList& list, size_t first, PixelRect clip, int width, int height, TextInk& ink, Frame& out,
-              size_t kept = SIZE_MAX);
-  // Whether command `c`, drawn in `clip`, draws just as entry `e` of the kept frame; its bounds
-  // are those of `e` then (a text's ink follows from what is compared).
-  bool SameAsKept(const DrawList& list, const DrawCommand& c, const PixelRect& clip, const Entry& e) const;
-  // Keeps the first `keep` entries of last_ and the tail recorded in next_ after them.
-  void Splice(size_t keep);
+  void Record(const DrawList& list, int width, int height, TextInk& ink, Frame& out);
   // What a text or a picture adds to its entry beyond the place and colour every command has.
   static void KeepText(const DrawCommand& c, Entry& e, Frame& out);
   static void KeepImage(const DrawList& list, const DrawCommand& c, Entry& e, Frame& out);
@@ -118,12 +101,11 @@ class FrameDiff {
   // The first place at or after `from` in `f` that holds a command equal to `e` of `ef`, or
   // SIZE_MAX. Every search of one compare passes the same `start` (at most `from`): the places
   // before it are never indexed.
-  size_t Find(Frame& f, size_t from, size_t start, Frame& ef, Entry& e);
+  static size_t Find(Frame& f, size_t from, size_t start, Frame& ef, Entry& e);
 
   Frame last_, next_;
   std::vector<PixelRect> bounds_;
   size_t samePrefix_ = 0;
-  size_t nearMisses_ = 0;  // searches of this compare that looked near in vain
   int width_ = 0, height_ = 0;
   bool valid_ = false;
 };

@@ -102,16 +102,6 @@ class Component {
   // This component as a T, or null: dynamic_cast's answer. A component's type never changes,
   // so the answer is kept (a bit per type) and later asks cost a bit test; a frame asks it
   // hundreds of times.
-  // The bit As<T> keeps for T, or 0 when T has none.
-  template <class T>
-  static uint64_t TypeBit() {
-    const uint32_t slot = component_detail::TypeSlot<T>();
-    return slot < 64 ? uint64_t{1} << slot : 0;
-  }
-  // True when this component is known (from earlier As calls) to be none of the types whose
-  // bits are in `mask`: one test in place of an As for each.
-  bool KnownNoneOf(uint64_t mask) const { return (typeKnown_ & mask) == mask && !(typeIs_ & mask); }
-
   template <class T>
   T* As() {
     if constexpr (std::is_base_of_v<Component, T> && !std::is_same_v<T, Component>) {
