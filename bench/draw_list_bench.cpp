@@ -20,6 +20,8 @@
 namespace fc {
 namespace {
 
+using bench::StartEnemiesTurn;
+
 // Every picture is there, 32 px square and see-through, looked up as the window's drawer does:
 // the last path asked, else a table by path, behind the memo.
 struct TablePictures final : PictureSource {
@@ -53,15 +55,6 @@ struct FontInk final : TextInk {
     return {r.x, r.y, r.w, r.h};
   }
 };
-
-void StartEnemiesTurn(bench::GameEngine& g) {
-  GameManager* gm = GameManager::Instance();
-  gm->SetHP(100);
-  gm->SetFood(100);
-  gm->EndTurnButtonDown();
-  if (gm->EndTurnMayKill()) gm->EndTurnQuestionYes();
-  g.Step(3);
-}
 
 // Kept out of line so callgrind can count just this: --toggle-collect='*DrawListFrame*'.
 [[gnu::noinline]] DirtyRegion DrawListFrame(Engine& e, PictureSource& pictures, TextInk& ink, DrawList& list,

@@ -93,6 +93,17 @@ inline bool LoadMapWithEnemies(GameEngine& g, int want) {
   return false;
 }
 
+// Full stats, then the End Turn; a few frames in, the first enemy is on its way.
+inline void StartEnemiesTurn(GameEngine& g) {
+  GameManager* gm = GameManager::Instance();
+  gm->SetHP(100);
+  gm->SetFood(100);
+  gm->EndTurnButtonDown();
+  // Four enemies around the player can take more than 100 HP: the warning asks, and is answered.
+  if (gm->EndTurnMayKill()) gm->EndTurnQuestionYes();
+  g.Step(3);
+}
+
 // Loads the game scene on the largest board the settings accept (63 x 64) with `enemies`
 // enemies (the difficulty sets how many); false when the map did not get them all.
 inline bool LoadBigBoard(GameEngine& g, int enemies) {

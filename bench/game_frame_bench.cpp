@@ -15,17 +15,7 @@ namespace fc {
 namespace {
 
 using bench::LoadMapWithEnemies;
-
-// Full stats, then the End Turn; a few frames in, the first enemy is on its way.
-void StartEnemiesTurn(bench::GameEngine& g) {
-  GameManager* gm = GameManager::Instance();
-  gm->SetHP(100);
-  gm->SetFood(100);
-  gm->EndTurnButtonDown();
-  // Four enemies around the player can take more than 100 HP: the warning asks, and is answered.
-  if (gm->EndTurnMayKill()) gm->EndTurnQuestionYes();
-  g.Step(3);
-}
+using bench::StartEnemiesTurn;
 
 void BM_GameFrameEnemiesTurn(benchmark::State& state) {
   bench::GameEngine g(1);
