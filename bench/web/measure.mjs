@@ -11,7 +11,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import {
-  launch, open, pageDir, phone, playerCell, root, settle, startServer, stats, tapAt, tapText, waitText,
+  launch, open, pageDir, phone, root, settle, startServer, tapAt, tapText, waitText, walkOneCell,
 } from '../../tests/web/support.mjs';
 
 const walkOnly = process.argv.includes('--walk');
@@ -138,17 +138,7 @@ async function walkFrames(browser, url, rate) {
   await cdp.send('Emulation.setCPUThrottlingRate', { rate });
   await browser.startTracing(page, { categories: traceCategories });
   let walks = 0;
-  for (let round = 0; round < 4; round++) {
-    const from = await playerCell(page);
-    for (const [dx, dy] of [[0, 1], [1, 0], [-1, 0], [0, -1]]) {
-      const before = (await stats(page)).action;
-      if (before < 10) break;
-      const at = await page.evaluate(([x, y]) => Module.fcTest.cellToCss(x, y), [from.x + dx, from.y + dy]);
-      await tapAt(page, at.x, at.y);
-      await settle(page, 500);
-      if ((await stats(page)).action !== before) { walks++; break; }
-    }
-  }
+  for (let round = 0; round < 4; round++) if (await walkOneCell(page)) walks++;
   const trace = JSON.parse((await browser.stopTracing()).toString('utf8'));
   await context.close();
   const events = trace.traceEvents || trace;

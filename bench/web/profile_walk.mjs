@@ -3,7 +3,7 @@
 //   FC_WEB_PAGE=DIR node bench/web/profile_walk.mjs [N]     (N rows, default 60)
 // The page's functions have names when it is built with -DFC_WEB_PROFILING_FUNCS=ON.
 import {
-  launch, open, phone, playerCell, settle, startServer, stats, tapAt, tapText, waitText,
+  launch, open, phone, settle, startServer, tapAt, tapText, waitText, walkOneCell,
 } from '../../tests/web/support.mjs';
 
 const rows = Number(process.argv[2] || 60);
@@ -20,17 +20,7 @@ const cdp = await context.newCDPSession(page);
 await cdp.send('Profiler.enable');
 await cdp.send('Profiler.setSamplingInterval', { interval: 50 });
 await cdp.send('Profiler.start');
-for (let round = 0; round < 8; round++) {
-  const from = await playerCell(page);
-  for (const [dx, dy] of [[0, 1], [1, 0], [-1, 0], [0, -1]]) {
-    const before = (await stats(page)).action;
-    if (before < 10) break;
-    const at = await page.evaluate(([x, y]) => Module.fcTest.cellToCss(x, y), [from.x + dx, from.y + dy]);
-    await tapAt(page, at.x, at.y);
-    await settle(page, 500);
-    if ((await stats(page)).action !== before) break;
-  }
-}
+for (let round = 0; round < 8; round++) await walkOneCell(page);
 const { profile } = await cdp.send('Profiler.stop');
 await browser.close();
 const byId = new Map(profile.nodes.map((n) => [n.id, n]));

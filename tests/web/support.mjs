@@ -160,6 +160,21 @@ export async function settle(page, quiet = 700, timeout = 20000) {
   }
 }
 
+// A one-cell walk from where the player stands, onto the first neighbour that takes it; false
+// when none does or the action is too low for one.
+export async function walkOneCell(page) {
+  const from = await playerCell(page);
+  for (const [dx, dy] of [[0, 1], [1, 0], [-1, 0], [0, -1]]) {
+    const before = (await stats(page)).action;
+    if (before < 10) return false;
+    const at = await page.evaluate(([x, y]) => Module.fcTest.cellToCss(x, y), [from.x + dx, from.y + dy]);
+    await tapAt(page, at.x, at.y);
+    await settle(page, 500);
+    if ((await stats(page)).action !== before) return true;
+  }
+  return false;
+}
+
 // The player's three stats as the labels show them.
 export async function stats(page) {
   const all = await texts(page);
