@@ -11,7 +11,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import {
-  launch, open, pageDir, phone, root, settle, startServer, tapAt, tapText, waitText, walkOneCell,
+  launch, newGameWithoutTutorial, open, pageDir, phone, root, settle, startServer, tapAt, tapStart, tapText, waitText, walkOneCell,
 } from '../../tests/web/support.mjs';
 
 const walkOnly = process.argv.includes('--walk');
@@ -129,10 +129,8 @@ const traceCategories = ['devtools.timeline', 'disabled-by-default-devtools.time
 async function walkFrames(browser, url, rate) {
   const context = await browser.newContext(phone);
   const page = await open(context, `${url}?seed=4`);
-  await tapAt(page, 195, 422);
-  await tapText(page, '新游戏');
-  await tapText(page, '否');
-  await waitText(page, '行动力：100');
+  await tapStart(page);
+  await newGameWithoutTutorial(page);
   await settle(page);
   const cdp = await context.newCDPSession(page);
   await cdp.send('Emulation.setCPUThrottlingRate', { rate });

@@ -3,7 +3,7 @@
 //   FC_WEB_PAGE=DIR node bench/web/profile_walk.mjs [N]     (N rows, default 60)
 // The page's functions have names when it is built with -DFC_WEB_PROFILING_FUNCS=ON.
 import {
-  launch, open, phone, settle, startServer, tapAt, tapText, waitText, walkOneCell,
+  launch, newGameWithoutTutorial, open, phone, settle, startServer, tapStart, walkOneCell,
 } from '../../tests/web/support.mjs';
 
 const rows = Number(process.argv[2] || 60);
@@ -11,10 +11,8 @@ const served = await startServer();
 const browser = await launch();
 const context = await browser.newContext(phone);
 const page = await open(context, `${served.url}?seed=4`);
-await tapAt(page, 195, 422);
-await tapText(page, '新游戏');
-await tapText(page, '否');
-await waitText(page, '行动力：100');
+await tapStart(page);
+await newGameWithoutTutorial(page);
 await settle(page);
 const cdp = await context.newCDPSession(page);
 await cdp.send('Profiler.enable');
